@@ -1,0 +1,21 @@
+# Writes OUTPUT, a C++ file holding the bytes of each file in FILES (a
+# ;-list) as arrays, in order, with a table of them named by NAME.
+#   cmake -DOUTPUT=... -DNAME=... -DFILES=... -P embed.cmake
+set(body "// Generated from the picture files at build time; do not edit.\n#include <cstddef>\n\nnamespace {\n")
+set(table "")
+set(index 0)
+foreach(file IN LISTS FILES)
+  file(READ "${file}" hex HEX)
+  string(LENGTH "${hex}" hex_length)
+  math(EXPR size "${hex_length} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(REGEX REPLACE "(0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,)" "\\1\n" bytes "${bytes}")
+  string(APPEND body "const unsigned char file${index}[] = {\n${bytes}};\n")
+  string(APPEND table "  {file${index}, ${size}},\n")
+  math(EXPR index "${index} + 1")
+endforeach()
+string(APPEND body "}  // namespace\n\nstruct EmbeddedBytes { const unsigned char* data; std::size_t size; };\n")
+string(APPEND body "extern const EmbeddedBytes ${NAME}[] = {\n${table}};\n")
+file(WRITE "${OUTPUT}.tmp" "${body}")
+file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.tmp")

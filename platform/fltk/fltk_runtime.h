@@ -1,0 +1,39 @@
+// The Linux backend: FLTK 1.3 on X11.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "runtime.h"
+
+namespace nupika::fltk {
+
+class FltkRuntime final : public Runtime {
+ public:
+  FltkRuntime(int argc, char** argv);
+
+  bool PreviousInstance() override;
+  std::string CommandText() override { return command_text_; }
+  std::string ProgramFolder() override;
+  char PathSeparator() const override { return '/'; }
+  TwipSize StageMetrics() override;
+  std::string TimeOfDay() override;
+  int ShowCursor(bool show) override;
+  TwipSize PictureSize(Picture picture) override;
+  std::string ReadProfileString(const std::string& section, const std::string& key,
+                                const std::string& fallback, std::size_t capacity,
+                                const std::string& path) override;
+  int WriteProfileString(const std::string& section, const std::string& key, const std::string& value,
+                         const std::string& path) override;
+  [[noreturn]] void EndProgram() override;
+  void ShowModal(SaverForm& form) override;
+
+  int CursorCounter() const { return cursor_counter_; }
+
+ private:
+  std::string command_text_;
+  int cursor_counter_ = 0;
+  int instance_lock_ = -1;  // held open for the life of the process
+};
+
+}  // namespace nupika::fltk

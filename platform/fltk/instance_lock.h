@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+namespace nupika::fltk {
+
+// The folder for this user's instance lock: $XDG_RUNTIME_DIR, else
+// $XDG_CACHE_HOME/nupika or ~/.cache/nupika. Never a fixed name in a shared
+// folder, where another user could take it first.
+std::string LockFolder();
+
+// Takes the exclusive lock on "nupika.lock" in `folder`. Returns the open
+// descriptor that holds it (kept for the life of the process), -2 when
+// another process holds it, or -1 when no lock file can be had at all.
+int TakeInstanceLock(const std::string& folder);
+
+}  // namespace nupika::fltk

@@ -1,0 +1,190 @@
+#include "saver_window.h"
+
+#include <FL/Fl.H>
+#include <FL/fl_draw.H>
+
+#include <algorithm>
+
+#include "fonts.h"
+#include "picture_cache.h"
+
+namespace nupika::fltk {
+
+SaverWindow* SaverWindow::current_ = nullptr;
+
+namespace {
+
+PixelRect PrimaryScreen() {
+  PixelRect s;
+  Fl::screen_xywh(s.x, s.y, s.w, s.h, 0);
+  return s;
+}
+
+constexpr int kClockFontPixels = 48;  // 36 point at 96 dpi
+
+}  // namespace
+
+SaverWindow::SaverWindow(SaverForm& form, bool cursor_visible)
+    : Fl_Window(0, 0, 1, 1), form_(form), cursor_visible_(cursor_visible) {
+  end();
+  const PixelRect screen = PrimaryScreen();
+  resize(screen.x, screen.y, screen.w, screen.h);
+  // Override-redirect: no frame, no taskbar entry, above every managed window.
+  set_override();
+  color(FL_BLACK);
+  box(FL_NO_BOX);
+  callback([](Fl_Widget*, void*) {});  // never closed but by ending the program
+  clock_font_ = FontFor({"Times New Roman", "Liberation Serif"}, 'P');
+  current_ = this;
+}
+
+SaverWindow::~SaverWindow() {
+  if (buffer_) fl_delete_offscreen(buffer_);
+  if (current_ == this) current_ = nullptr;
+}
+
+void SaverWindow::Run() {
+  form_.Load();
+  for (Timer* timer : form_.Timers()) {
+    auto& slot = slots_.emplace_back(std::make_unique<TimerSlot>(TimerSlot{this, timer}));
+    TimerSlot* s = slot.get();
+    timer->Watch([this, s] { Schedule(*s); });
+    Schedule(*s);
+  }
+  show();
+  ApplyCursor();
+  GrabInput();
+  Fl::run();
+}
+
+void SaverWindow::CursorChanged(bool visible) {
+  if (!current_) return;
+  current_->cursor_visible_ = visible;
+  current_->ApplyCursor();
+}
+
+void SaverWindow::ApplyCursor() {
+  if (shown()) cursor(cursor_visible_ ? FL_CURSOR_DEFAULT : FL_CURSOR_NONE);
+}
+
+void SaverWindow::ReleaseInput() {
+  if (!fl_display) return;
+  XUngrabKeyboard(fl_display, CurrentTime);
+  XUngrabPointer(fl_display, CurrentTime);
+  XSync(fl_display, False);
+}
+
+void SaverWindow::GrabInput() {
+  // The window must be viewable before it can take the grabs; a window
+  // manager may take a moment to map it, and another client may hold a
+  // grab briefly, so keep trying for a while as screen savers do.
+  bool keyboard = false, pointer = false;
+  for (int attempt = 0; attempt < 100 && !(keyboard && pointer); ++attempt) {
+    Fl::wait(0.02);
+    const Window xid = fl_xid(this);
+    if (!xid) continue;
+    if (!keyboard) {
+      keyboard = XGrabKeyboard(fl_display, xid, True, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+    }
+    if (!pointer) {
+      pointer = XGrabPointer(fl_display, xid, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                             GrabModeAsync, GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
+    }
+  }
+  if (const Window xid = fl_xid(this)) XSetInputFocus(fl_display, xid, RevertToParent, CurrentTime);
+  Fl::focus(this);
+}
+
+void SaverWindow::Schedule(TimerSlot& slot) {
+  ++slot.generation;
+  Fl::remove_timeout(OnTimeout, &slot);
+  if (slot.timer->Interval() > 0) Fl::add_timeout(slot.timer->Interval() / 1000.0, OnTimeout, &slot);
+}
+
+void SaverWindow::OnTimeout(void* data) {
+  auto& slot = *static_cast<TimerSlot*>(data);
+  const unsigned generation = slot.generation;
+  slot.window->form_.TimerTick(*slot.timer);
+  // A tick that changed the interval has rescheduled the timer itself.
+  if (slot.generation == generation && slot.timer->Interval() > 0) {
+    Fl::repeat_timeout(slot.timer->Interval() / 1000.0, OnTimeout, data);
+  }
+  slot.window->Repaint();
+}
+
+int SaverWindow::handle(int event) {
+  const float x = Fl::event_x() * kTwipsPerPixel;
+  const float y = Fl::event_y() * kTwipsPerPixel;
+  switch (event) {
+    case FL_KEYBOARD:
+    case FL_SHORTCUT:
+      form_.KeyDown();
+      break;
+    case FL_PUSH:
+      form_.MouseDown(x, y);
+      break;
+    case FL_RELEASE:
+      form_.MouseUp(x, y);
+      break;
+    case FL_MOVE:
+    case FL_DRAG:
+      form_.MouseMove(x, y);
+      break;
+    case FL_ENTER:
+    case FL_LEAVE:
+    case FL_FOCUS:
+    case FL_UNFOCUS:
+      return 1;
+    default:
+      return Fl_Window::handle(event);
+  }
+  Repaint();
+  return 1;
+}
+
+void SaverWindow::draw() { DrawScene({0, 0, w(), h()}); }
+
+void SaverWindow::Repaint() {
+  for (const TwipRect& r : form_.TakeDamage()) Paint(ToPixels(r));
+}
+
+void SaverWindow::Paint(PixelRect r) {
+  const int x1 = std::min(r.x + r.w, w());
+  const int y1 = std::min(r.y + r.h, h());
+  r.x = std::max(r.x, 0);
+  r.y = std::max(r.y, 0);
+  r.w = x1 - r.x;
+  r.h = y1 - r.y;
+  if (!shown() || r.w <= 0 || r.h <= 0) return;
+  make_current();
+  if (!buffer_ || r.w > buffer_w_ || r.h > buffer_h_) {
+    if (buffer_) fl_delete_offscreen(buffer_);
+    buffer_w_ = std::max(r.w, buffer_w_);
+    buffer_h_ = std::max(r.h, buffer_h_);
+    buffer_ = fl_create_offscreen(buffer_w_, buffer_h_);
+  }
+  // Drawn off screen and copied in one piece, so nothing flickers.
+  fl_begin_offscreen(buffer_);
+  DrawScene(r);
+  fl_end_offscreen();
+  fl_copy_offscreen(r.x, r.y, r.w, r.h, buffer_, 0, 0);
+}
+
+void SaverWindow::DrawScene(const PixelRect& r) {
+  fl_rectf(0, 0, r.w, r.h, FL_BLACK);
+  const SaverScene& scene = form_.Scene();
+  if (const Fl_RGB_Image* image = PictureImage(scene.pet_picture)) {
+    const_cast<Fl_RGB_Image*>(image)->draw(ToPixels(scene.pet.left) - r.x, ToPixels(scene.pet.top) - r.y);
+  }
+  if (scene.clock_colour && !scene.clock_text.empty()) {
+    const PixelRect c = ToPixels(scene.clock);
+    fl_push_clip(c.x - r.x, c.y - r.y, c.w, c.h);
+    fl_font(clock_font_, kClockFontPixels);
+    fl_color(scene.clock_colour->r, scene.clock_colour->g, scene.clock_colour->b);
+    fl_draw(scene.clock_text.c_str(), ToPixels(scene.clock.left) - r.x,
+            ToPixels(scene.clock.top) - r.y + fl_height() - fl_descent());
+    fl_pop_clip();
+  }
+}
+
+}  // namespace nupika::fltk

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <FL/Fl_Window.H>
+#include <FL/x.H>
+
+#include <memory>
+#include <vector>
+
+#include "forms.h"
+
+namespace nupika::fltk {
+
+// The full-screen saver window: draws the form's scene and forwards its
+// events. Input belongs to it while it runs: it grabs keyboard and pointer.
+class SaverWindow final : public Fl_Window {
+ public:
+  SaverWindow(SaverForm& form, bool cursor_visible);
+  ~SaverWindow() override;
+
+  // Load, show, grab input, then deliver events until the program ends.
+  void Run();
+
+  // The pointer's display counter crossed zero.
+  static void CursorChanged(bool visible);
+  // Lets go of keyboard and pointer; part of every way out.
+  static void ReleaseInput();
+
+ private:
+  struct TimerSlot {
+    SaverWindow* window;
+    Timer* timer;
+    unsigned generation = 0;
+  };
+
+  int handle(int event) override;
+  void draw() override;
+
+  void ApplyCursor();
+  void GrabInput();
+  void Schedule(TimerSlot& slot);
+  static void OnTimeout(void* data);
+  // Redraws what the last event changed, each rectangle on its own.
+  void Repaint();
+  void Paint(PixelRect r);
+  // Draws the window's area `r` at the current surface's origin.
+  void DrawScene(const PixelRect& r);
+
+  SaverForm& form_;
+  bool cursor_visible_;
+  std::vector<std::unique_ptr<TimerSlot>> slots_;
+  Fl_Offscreen buffer_ = 0;
+  int buffer_w_ = 0;
+  int buffer_h_ = 0;
+  Fl_Font clock_font_;
+
+  static SaverWindow* current_;
+};
+
+}  // namespace nupika::fltk

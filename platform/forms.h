@@ -1,0 +1,120 @@
+// The windows a backend can show, as the program describes them: their
+// elements, timers and event handlers. A backend builds and draws what it
+// finds here and forwards every event; it decides nothing itself.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace nupika {
+
+// Positions and sizes are in twips (1/1440 inch), single precision.
+inline constexpr float kTwipsPerPixel = 15.0f;  // at 96 dpi
+
+struct TwipSize {
+  float width = 0;
+  float height = 0;
+};
+
+struct TwipRect {
+  float left = 0;
+  float top = 0;
+  float width = 0;
+  float height = 0;
+
+  bool Empty() const { return !(width > 0 && height > 0); }
+  bool Contains(float x, float y) const {
+    return !Empty() && x >= left && x < left + width && y >= top && y < top + height;
+  }
+  friend bool operator==(const TwipRect&, const TwipRect&) = default;
+};
+
+// Whole-pixel rectangle covering a twip rectangle: the backends map every
+// position through here so both draw the same pixels.
+struct PixelRect {
+  int x = 0;
+  int y = 0;
+  int w = 0;
+  int h = 0;
+};
+inline int ToPixels(float twips) { return static_cast<int>(std::lround(twips / kTwipsPerPixel)); }
+inline PixelRect ToPixels(const TwipRect& r) {
+  const int x0 = static_cast<int>(std::floor(r.left / kTwipsPerPixel));
+  const int y0 = static_cast<int>(std::floor(r.top / kTwipsPerPixel));
+  const int x1 = static_cast<int>(std::ceil((r.left + r.width) / kTwipsPerPixel));
+  const int y1 = static_cast<int>(std::ceil((r.top + r.height) / kTwipsPerPixel));
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+struct Rgb {
+  std::uint8_t r = 0, g = 0, b = 0;
+  friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+// The pictures built into the program.
+enum class Picture : int {
+  None = -1,
+  Nups1, Nups2, Nups3, Nups4, Nups5, Nups6, Nups7, Nups8,
+  Hima1, Hima2, Hima3, Hima4,
+  Icon,
+};
+inline constexpr int kPetPictureCount = 12;
+
+// A periodic timer: interval in milliseconds (0 = off) that may change at
+// any time, and a text tag. The backend watches it so a change takes effect
+// at once.
+class Timer {
+ public:
+  explicit Timer(std::string name) : name_(std::move(name)) {}
+  Timer(const Timer&) = delete;
+  Timer& operator=(const Timer&) = delete;
+
+  void SetInterval(int ms) {
+    interval_ = ms > 0 ? ms : 0;
+    if (watcher_) watcher_();
+  }
+  int Interval() const { return interval_; }
+  const std::string& Name() const { return name_; }
+  void Watch(std::function<void()> watcher) { watcher_ = std::move(watcher); }
+
+  std::string tag;
+
+ private:
+  std::string name_;
+  int interval_ = 0;
+  std::function<void()> watcher_;
+};
+
+// What the saver window shows, in drawing order: the pet, then the clock.
+struct SaverScene {
+  Picture pet_picture = Picture::None;
+  TwipRect pet;
+  std::string clock_text;
+  TwipRect clock;
+  // Unset: the default text colour, which on the black window shows nothing.
+  std::optional<Rgb> clock_colour;
+};
+
+// The saver window as a backend sees it.
+class SaverForm {
+ public:
+  virtual ~SaverForm() = default;
+
+  virtual void Load() = 0;
+  virtual std::vector<Timer*> Timers() = 0;
+  virtual void TimerTick(Timer& timer) = 0;
+  virtual void KeyDown() = 0;
+  virtual void MouseDown(float x, float y) = 0;
+  virtual void MouseUp(float x, float y) = 0;
+  virtual void MouseMove(float x, float y) = 0;
+
+  virtual const SaverScene& Scene() const = 0;
+  // The rectangles whose pixels changed since the last call.
+  virtual std::vector<TwipRect> TakeDamage() = 0;
+};
+
+}  // namespace nupika

@@ -1,0 +1,54 @@
+// What the program asks of the system it runs on. Everything here is a fact
+// or a service; the rules that use them live in startup/, settings/, saver/
+// and dialog/, and one backend per system (platform/fltk, platform/win32)
+// answers them. Tests answer them with a fake of their own.
+#pragma once
+
+#include <string>
+
+#include "forms.h"
+
+namespace nupika {
+
+class Runtime {
+ public:
+  virtual ~Runtime() = default;
+
+  // Another process of this program is already running.
+  virtual bool PreviousInstance() = 0;
+  // The argument text of the process, exactly as the system hands it over.
+  virtual std::string CommandText() = 0;
+  // The folder holding the running program file, as the system names it
+  // (UTF-8); a trailing separator may or may not be present.
+  virtual std::string ProgramFolder() = 0;
+  // The path separator of this system's file names.
+  virtual char PathSeparator() const = 0;
+
+  // The screen's size in twips.
+  virtual TwipSize StageMetrics() = 0;
+  // The time of day in the user's own time format, with seconds (UTF-8).
+  virtual std::string TimeOfDay() = 0;
+  // Shows (true) or hides (false) the pointer one step and returns the new
+  // display counter; the pointer is visible while the counter is 0 or more.
+  virtual int ShowCursor(bool show) = 0;
+  // The size in twips a picture element takes when it shows this picture.
+  virtual TwipSize PictureSize(Picture picture) = 0;
+
+  // The profile functions: `section`/`key` in the file at `path` (UTF-8).
+  // Read gives at most `capacity` - 1 characters and `fallback` when the
+  // file, section or key is missing. Write returns nonzero on success.
+  virtual std::string ReadProfileString(const std::string& section, const std::string& key,
+                                        const std::string& fallback, std::size_t capacity,
+                                        const std::string& path) = 0;
+  virtual int WriteProfileString(const std::string& section, const std::string& key,
+                                 const std::string& value, const std::string& path) = 0;
+
+  // Stops the process at once: no closing handler, no further event.
+  [[noreturn]] virtual void EndProgram() = 0;
+
+  // Creates the window, runs its load handler, shows it and delivers its
+  // events until it is gone.
+  virtual void ShowModal(SaverForm& form) = 0;
+};
+
+}  // namespace nupika

@@ -1,0 +1,73 @@
+#include "clock.h"
+
+#include "settings.h"
+
+namespace nupika {
+
+Rgb PaletteColour(int index) {
+  static constexpr Rgb kPalette[16] = {
+      {0, 0, 0},       {0, 0, 128},     {0, 128, 0},     {0, 128, 128},
+      {128, 0, 0},     {128, 0, 128},   {128, 128, 0},   {192, 192, 192},
+      {128, 128, 128}, {0, 0, 255},     {0, 255, 0},     {0, 255, 255},
+      {255, 0, 0},     {255, 0, 255},   {255, 255, 0},   {255, 255, 255},
+  };
+  return kPalette[static_cast<unsigned>(index) & 15u];
+}
+
+ClockOptions ReadClockOptions(Runtime& runtime) {
+  ClockOptions o;
+  o.show = ReadOption(runtime, 1);
+  for (int i = 0; i < 3; ++i) o.row[i] = ReadOption(runtime, 2 + i);
+  for (int i = 0; i < 5; ++i) o.place[i] = ReadOption(runtime, 5 + i);
+  return o;
+}
+
+void SetupClock(Runtime& runtime, const ClockOptions& o, Timer& timer6, TextElement& rcode) {
+  const auto [b, c, d] = o.row;
+  const auto [e, f, g, h, l] = o.place;
+  timer6.SetInterval(0);
+  if (o.show == 1) timer6.SetInterval(kClockInterval);
+  // Sums in a wider type: edited files may hold any 16-bit values.
+  if (int{b} + c + d == 1) timer6.tag = kScrollingTag;
+  if (int{e} + f + g + h + l == 1) timer6.tag = kFixedTag;
+
+  const TwipSize stage = runtime.StageMetrics();
+  const float W = stage.width;
+  const float H = stage.height;
+  if (e == 1 || h == 1) rcode.Left = 20.0f;
+  if (b == 1 || c == 1) rcode.Left = W / 2.0f - 1300.0f;
+  if (d == 1 || g == 1) rcode.Left = W / 2.0f - 1300.0f;
+  if (f == 1 || l == 1) rcode.Left = W - 2650.0f;
+
+  if (e == 1 || b == 1) rcode.Top = 20.0f;
+  if (f == 1) rcode.Top = 20.0f;
+  if (c == 1 || g == 1) rcode.Top = H / 2.0f - 1000.0f;
+  if (h == 1 || d == 1) rcode.Top = H - 1000.0f;
+  if (l == 1) rcode.Top = H - 1000.0f;
+}
+
+void StepClock(Runtime& runtime, ClockState& s, const Timer& timer6, TextElement& rcode) {
+  std::int16_t scroll_step = 0;
+  std::int16_t edge_step = 0;
+  if (timer6.tag == kScrollingTag) {
+    scroll_step = 10;
+    edge_step = 50;
+  }
+  if (s.ClockColour < 6 || s.ClockColour > 15) {
+    s.ClockColour = 6;
+    s.ClockTicks = 51;
+  }
+  rcode.Caption = runtime.TimeOfDay();
+  rcode.Left -= scroll_step;
+  const float W = runtime.StageMetrics().width;
+  if (rcode.Left < -2650.0f) rcode.Left = W;
+  if (rcode.Left < 0.0f || rcode.Left > W - 2650.0f) rcode.Left -= edge_step;
+  if (s.ClockTicks > 50) {
+    rcode.ForeColor = PaletteColour(s.ClockColour);
+    s.ClockColour += 1;
+    s.ClockTicks = 0;
+  }
+  s.ClockTicks += 1;
+}
+
+}  // namespace nupika

@@ -1,0 +1,43 @@
+// The clock overlay: the time of day, scrolling along a row or standing in
+// one of five places, its colour stepping through palette entries 6 to 15.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "elements.h"
+#include "runtime.h"
+
+namespace nupika {
+
+struct ClockState {
+  std::int16_t ClockColour = 0;
+  std::int16_t ClockTicks = 0;
+};
+
+// The nine "time" options, 1 = chosen.
+struct ClockOptions {
+  std::int16_t show = 0;                // "Val1"
+  std::array<std::int16_t, 3> row{};    // "Val2".."Val4": upper, middle, lower scrolling row
+  std::array<std::int16_t, 5> place{};  // "Val5".."Val9": upper left, upper right, centre, lower left, lower right
+};
+
+inline constexpr int kClockInterval = 60;  // ms
+inline constexpr float kClockWidth = 2655.0f;
+inline constexpr float kClockHeight = 735.0f;
+inline constexpr float kClockDesignLeft = 960.0f;
+inline constexpr float kClockDesignTop = 6120.0f;
+
+// Timer tags for the two modes; a clock left with an empty tag (no single
+// choice of either kind) stands still, like a fixed one.
+inline constexpr const char* kScrollingTag = "1";
+inline constexpr const char* kFixedTag = "0";
+
+// The classic 16-colour palette by index.
+Rgb PaletteColour(int index);
+
+ClockOptions ReadClockOptions(Runtime& runtime);
+void SetupClock(Runtime& runtime, const ClockOptions& options, Timer& timer6, TextElement& rcode);
+void StepClock(Runtime& runtime, ClockState& state, const Timer& timer6, TextElement& rcode);
+
+}  // namespace nupika

@@ -1,0 +1,50 @@
+// The saver window: black, full screen, no pointer; the pet and the clock
+// drawn on it; a key, a click or the third move of the mouse ends it.
+#pragma once
+
+#include <vector>
+
+#include "clock.h"
+#include "elements.h"
+#include "exit_rules.h"
+#include "pet.h"
+#include "random.h"
+#include "runtime.h"
+
+namespace nupika {
+
+class Nocto final : public SaverForm {
+ public:
+  explicit Nocto(Runtime& runtime);
+
+  void Load() override;
+  std::vector<Timer*> Timers() override { return {&Timer1, &Timer6}; }
+  void TimerTick(Timer& timer) override;
+  void KeyDown() override;
+  void MouseDown(float x, float y) override;
+  void MouseUp(float x, float y) override;
+  void MouseMove(float x, float y) override;
+  const SaverScene& Scene() const override { return shown_; }
+  std::vector<TwipRect> TakeDamage() override;
+
+  Timer Timer1{"Timer1"};
+  Timer Timer6{"Timer6"};
+  TextElement rcode;
+  PictureElement gnup;
+
+  ExitState exit;
+  PetState pet;
+  ClockState clock;
+  PetRandom random;
+
+ private:
+  // Mouse events over the pet or the clock belong to them, and they ignore
+  // them.
+  bool OverElement(float x, float y) const;
+
+  Runtime& runtime_;
+  bool pressed_on_surface_ = false;
+  SaverScene shown_;
+};
+
+}  // namespace nupika

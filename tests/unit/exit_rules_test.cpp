@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "cursor.h"
+#include "exit_rules.h"
+#include "fake_runtime.h"
+#include "nocto.h"
+
+namespace nupika {
+namespace {
+
+using testing::FakeRuntime;
+using testing::ProgramEnded;
+
+struct MoveCase {
+  const char* name;
+  std::vector<std::pair<float, float>> moves;
+  int quits_at;  // index of the move that ends the saver, -1 for none
+};
+
+TEST(CountMove, ThirdChangeOfPositionEnds) {
+  const MoveCase cases[] = {
+      {"first move at the origin is no change", {{0, 0}, {15, 0}, {30, 0}}, -1},
+      {"first move elsewhere counts", {{15, 15}, {30, 15}, {45, 15}}, 2},
+      {"repeats of one place never end it", {{15, 15}, {15, 15}, {15, 15}, {15, 15}, {15, 15}}, -1},
+      {"repeats between changes", {{15, 15}, {15, 15}, {30, 30}, {30, 30}, {45, 45}}, 4},
+      {"a change in y alone counts", {{0, 15}, {0, 30}, {0, 45}}, 2},
+      {"back and forth counts each time", {{15, 0}, {0, 0}, {15, 0}}, 2},
+      {"fractions round half to even", {{0.5f, 0}, {0, 0}, {1.5f, 0}, {2, 0}, {3, 0}}, 4},
+      // Past 32767 twips (a 4K screen): a still pointer stays still.
+      {"far positions repeat", {{57585, 32385}, {57585, 32385}, {57585, 32385}}, -1},
+      {"far positions change", {{40000, 30000}, {50000, 35000}, {57585, 40000}}, 2},
+  };
+  for (const auto& c : cases) {
+    ExitState state;
+    int quit = -1;
+    for (int i = 0; i < static_cast<int>(c.moves.size()) && quit < 0; ++i) {
+      if (CountMove(state, c.moves[i].first, c.moves[i].second)) quit = i;
+    }
+    EXPECT_EQ(quit, c.quits_at) << c.name;
+  }
+}
+
+TEST(Cursor, HiddenAtLeastOneStepAndRestoredToZero) {
+  struct Case {
+    int entry, hidden, hide_calls, restore_calls;
+  };
+  for (const Case c : {Case{0, -1, 1, 1}, Case{-1, -2, 1, 2}, Case{-3, -4, 1, 4}, Case{2, -1, 3, 1}}) {
+    FakeRuntime rt;
+    rt.cursor_counter = c.entry;
+    HideCursor(rt);
+    EXPECT_EQ(rt.cursor_counter, c.hidden) << c.entry;
+    EXPECT_EQ(rt.show_cursor_calls, c.hide_calls) << c.entry;
+    rt.show_cursor_calls = 0;
+    EXPECT_THROW(QuitSaver(rt), ProgramEnded);
+    EXPECT_EQ(rt.cursor_counter, 0) << c.entry;
+    EXPECT_EQ(rt.show_cursor_calls, c.restore_calls) << c.entry;
+  }
+}
+
+TEST(Cursor, CounterIsReadAsSixteenBits) {
+  // A counter that only looks negative once cut to 16 bits is taken as hidden.
+  FakeRuntime rt;
+  rt.cursor_counter = 65536;
+  HideCursor(rt);
+  EXPECT_EQ(rt.cursor_counter, 65535);
+}
+
+class NoctoEvents : public ::testing::Test {
+ protected:
+  void SetUp() override { nocto.Load(); }
+  FakeRuntime rt;
+  Nocto nocto{rt};
+};
+
+TEST_F(NoctoEvents, LoadHidesThePointerAndStartsThePet) {
+  EXPECT_EQ(rt.cursor_counter, -1);
+  EXPECT_EQ(nocto.Timer1.Interval(), 70);
+  EXPECT_EQ(nocto.Timer6.Interval(), 0);
+  EXPECT_EQ(nocto.gnup.picture, Picture::None);
+}
+
+TEST_F(NoctoEvents, AnyKeyEndsWithThePointerBack) {
+  EXPECT_THROW(nocto.KeyDown(), ProgramEnded);
+  EXPECT_EQ(rt.cursor_counter, 0);
+}
+
+TEST_F(NoctoEvents, ClickOnTheSurfaceEnds) {
+  nocto.MouseDown(15, 15);
+  EXPECT_THROW(nocto.MouseUp(15, 15), ProgramEnded);
+  EXPECT_EQ(rt.cursor_counter, 0);
+}
+
+TEST_F(NoctoEvents, ClockRectangleSwallowsMouseEvents) {
+  // The clock stands at (960, 6120), 2655 x 735, even while it shows nothing.
+  const std::pair<float, float> inside[] = {{960, 6120}, {3614, 6854}, {2000, 6500}};
+  for (auto [x, y] : inside) {
+    nocto.MouseDown(x, y);
+    nocto.MouseUp(x, y);
+    nocto.MouseMove(x, y);
+  }
+  EXPECT_EQ(nocto.exit.MoveCount, 0);
+  nocto.MouseDown(959, 6120);  // one twip outside
+  EXPECT_THROW(nocto.MouseUp(959, 6120), ProgramEnded);
+}
+
+TEST_F(NoctoEvents, PetRectangleSwallowsMouseEventsOnceItHasAPicture) {
+  nocto.TimerTick(nocto.Timer1);
+  ASSERT_NE(nocto.gnup.picture, Picture::None);
+  const TwipRect pet = nocto.gnup.Rect();
+  nocto.MouseMove(pet.left, pet.top);
+  nocto.MouseMove(pet.left + 1499, pet.top + 1499);
+  nocto.MouseDown(pet.left + 700, pet.top + 700);
+  nocto.MouseUp(pet.left + 2000, pet.top + 700);  // released elsewhere: still the pet's click
+  EXPECT_EQ(nocto.exit.MoveCount, 0);
+  nocto.MouseMove(pet.left - 1, pet.top);
+  EXPECT_EQ(nocto.exit.MoveCount, 1);
+  nocto.MouseMove(pet.left + 1500, pet.top);
+  EXPECT_EQ(nocto.exit.MoveCount, 2);
+}
+
+}  // namespace
+}  // namespace nupika
