@@ -1,9 +1,10 @@
 # Writes OUTPUT, a C++ file holding the bytes of each file in FILES (a
-# ;-list) as arrays, in order, with a table of them named by NAME.
+# |-separated list) as arrays, in order, with a table of them named by NAME.
 #   cmake -DOUTPUT=... -DNAME=... -DFILES=... -P embed.cmake
 set(body "// Generated from the picture files at build time; do not edit.\n#include <cstddef>\n\nnamespace {\n")
 set(table "")
 set(index 0)
+string(REPLACE "|" ";" FILES "${FILES}")
 foreach(file IN LISTS FILES)
   file(READ "${file}" hex HEX)
   string(LENGTH "${hex}" hex_length)

@@ -1,12 +1,13 @@
 #pragma once
 
+// Before the X headers, whose macro None would clash with Picture::None.
+#include "forms.h"
+
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 
 #include <memory>
 #include <vector>
-
-#include "forms.h"
 
 namespace nupika::fltk {
 

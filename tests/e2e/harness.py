@@ -1,0 +1,194 @@
+"""The real program under Xvfb, natively or under Wine, for the end-to-end
+tests: start a private X server, start the saver, drive it with xdotool,
+read back the cursor and screenshots, and clean everything up."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+from PIL import Image
+
+WINE_ENV = {"WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml="}
+
+
+def wait_for(condition, timeout, interval=0.05):
+    """Polls until condition() is true; returns whether it became true."""
+    deadline = time.monotonic() + timeout
+    while True:
+        if condition():
+            return True
+        if time.monotonic() >= deadline:
+            return False
+        time.sleep(interval)
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+class Xvfb:
+    def __init__(self, width, height):
+        self.width, self.height = width, height
+        read_end, write_end = os.pipe()
+        # -noreset: the server would otherwise reset (and centre the pointer)
+        # whenever its last client disconnects.
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
+             "-noreset", "-nolisten", "tcp"],
+            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            start_new_session=True)
+        os.close(write_end)
+        with os.fdopen(read_end) as f:
+            number = f.readline().strip()
+        if not number:
+            self.proc.kill()
+            raise Failure("Xvfb did not start")
+        self.display = ":" + number
+
+    def close(self):
+        self.proc.terminate()
+        try:
+            self.proc.wait(5)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+
+
+class Session:
+    """One test's world: an X server, a folder holding a copy of the program
+    (so a pelvo.ini beside it is the test's own), and the processes started."""
+
+    def __init__(self, args, width=1024, height=768):
+        self.args = args
+        self.backend = args.backend
+        self.temp = tempfile.mkdtemp(prefix=f"nupika-e2e-{self.backend}-")
+        self.folder = os.path.join(self.temp, "ヌピカ saver")
+        os.makedirs(self.folder)
+        self.program = os.path.join(self.folder, os.path.basename(args.program))
+        shutil.copy2(args.program, self.program)
+        runtime_dir = os.path.join(self.temp, "run")
+        os.makedirs(runtime_dir, mode=0o700)
+        self.x = Xvfb(width, height)
+        self.env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": self.temp,
+            "DISPLAY": self.x.display,
+            "XDG_RUNTIME_DIR": runtime_dir,
+            "LANG": "C.UTF-8",
+        }
+        if self.backend == "wine":
+            self.env.update(WINE_ENV)
+            self.env["WINEPREFIX"] = args.prefix
+            self.env["HOME"] = os.environ.get("HOME", self.temp)
+        self.procs = []
+        self.shots = 0
+
+    # -- processes -----------------------------------------------------
+    def start(self, *switches):
+        command = [self.program, *switches]
+        if self.backend == "wine":
+            command = ["wine", *command]
+        proc = subprocess.Popen(command, env=self.env, cwd=self.temp, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                start_new_session=True)
+        proc.started = time.monotonic()
+        self.procs.append(proc)
+        return proc
+
+    def write_settings(self, text):
+        with open(os.path.join(self.folder, "pelvo.ini"), "w", newline="\r\n") as f:
+            f.write(text)
+
+    def close(self):
+        for proc in self.procs:
+            if proc.poll() is None:
+                try:
+                    os.killpg(proc.pid, 9)
+                except ProcessLookupError:
+                    pass
+                proc.wait()
+        if self.backend == "wine":
+            subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+            subprocess.run(["wineserver", "-w"], env=self.env, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+        self.x.close()
+        shutil.rmtree(self.temp, ignore_errors=True)
+
+    # -- what the X server shows ---------------------------------------
+    def probe(self, what):
+        out = subprocess.run([self.args.probe, what], env=self.env, capture_output=True, text=True,
+                             timeout=10)
+        return out.stdout
+
+    def cursor_hidden(self):
+        return self.probe("cursor").strip() == "hidden"
+
+    def full_screen_window(self):
+        wanted = f"0 0 {self.x.width} {self.x.height}"
+        return any(line.strip() == wanted for line in self.probe("windows").splitlines())
+
+    def saver_ready(self, proc):
+        """The saver covers the screen and has hidden the pointer."""
+        return proc.poll() is None and self.full_screen_window() and self.cursor_hidden()
+
+    def wait_ready(self, proc, timeout=None):
+        timeout = timeout or (20 if self.backend == "wine" else 5)
+        check(wait_for(lambda: self.saver_ready(proc), timeout),
+              f"the saver did not cover the screen with the pointer hidden within {timeout} s")
+
+    def screenshot(self, name):
+        self.shots += 1
+        path = os.path.join(self.args.artifacts, f"{self.shots:02d}-{name}.png")
+        os.makedirs(self.args.artifacts, exist_ok=True)
+        subprocess.run(["import", "-display", self.x.display, "-window", "root", path],
+                       check=True, timeout=20, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return Image.open(path).convert("RGB")
+
+    # -- input ----------------------------------------------------------
+    def xdotool(self, *words):
+        subprocess.run(["xdotool", *map(str, words)], env=self.env, check=True, timeout=10)
+
+    def ends_within(self, proc, seconds):
+        try:
+            proc.wait(seconds)
+            return True
+        except subprocess.TimeoutExpired:
+            return False
+
+
+# -- wine prefix, shared by the wine tests of one run -------------------
+FONT_REPLACEMENTS = {
+    # Windows fonts the program asks for, drawn with metric-compatible or
+    # Japanese fonts that Debian ships.
+    "Times New Roman": "Liberation Serif",
+    "MS PGothic": "IPAPGothic",
+    "ＭＳ Ｐゴシック": "IPAPGothic",
+}
+
+
+def create_prefix(prefix):
+    shutil.rmtree(prefix, ignore_errors=True)
+    env = dict(os.environ, WINEPREFIX=prefix, DISPLAY="", **WINE_ENV)
+    subprocess.run(["wineboot", "-i"], env=env, check=True, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, timeout=240)
+    for name, replacement in FONT_REPLACEMENTS.items():
+        subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\Fonts\Replacements", "/v", name,
+                        "/t", "REG_SZ", "/d", replacement, "/f"], env=env, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+    subprocess.run(["wineserver", "-w"], env=env, timeout=120)
+
+
+def remove_prefix(prefix):
+    env = dict(os.environ, WINEPREFIX=prefix, **WINE_ENV)
+    if os.path.isdir(prefix):
+        subprocess.run(["wineserver", "-k"], env=env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+    shutil.rmtree(prefix, ignore_errors=True)

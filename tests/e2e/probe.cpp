@@ -1,0 +1,58 @@
+// Reads what the X server shows, for the end-to-end tests:
+//   probe cursor    "hidden" when the pointer's current image is fully
+//                   transparent, else "visible"
+//   probe windows   one line per viewable top-level window: "x y w h"
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+
+#include <cstdio>
+#include <cstring>
+
+static int CursorState(Display* display) {
+  int event_base, error_base;
+  if (!XFixesQueryExtension(display, &event_base, &error_base)) {
+    std::fprintf(stderr, "no XFIXES\n");
+    return 2;
+  }
+  XFixesCursorImage* image = XFixesGetCursorImage(display);
+  if (!image) return 2;
+  bool visible = false;
+  for (int i = 0; i < image->width * image->height; ++i) {
+    if ((image->pixels[i] >> 24) & 0xff) visible = true;
+  }
+  std::printf("%s\n", visible ? "visible" : "hidden");
+  XFree(image);
+  return 0;
+}
+
+static int Windows(Display* display) {
+  Window root_return, parent;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, DefaultRootWindow(display), &root_return, &parent, &children, &count)) return 2;
+  for (unsigned int i = 0; i < count; ++i) {
+    XWindowAttributes a;
+    if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable && a.c_class == InputOutput) {
+      std::printf("%d %d %d %d\n", a.x, a.y, a.width, a.height);
+    }
+  }
+  if (children) XFree(children);
+  return 0;
+}
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: probe cursor|windows\n");
+    return 2;
+  }
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) {
+    std::fprintf(stderr, "cannot open display\n");
+    return 2;
+  }
+  const int rc = std::strcmp(argv[1], "cursor") == 0    ? CursorState(display)
+                 : std::strcmp(argv[1], "windows") == 0 ? Windows(display)
+                                                        : 2;
+  XCloseDisplay(display);
+  return rc;
+}

@@ -1,0 +1,57 @@
+#!/usr/bin/python3
+"""Runs one end-to-end case against the real program.
+
+  run.py --backend linux|wine --case NAME --program PATH --probe PATH --artifacts DIR [--prefix DIR]
+  run.py --backend wine --create-prefix DIR | --remove-prefix DIR
+"""
+
+import argparse
+import sys
+import time
+import traceback
+
+import harness
+import saver_cases
+
+CASES = dict(saver_cases.CASES)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--backend", choices=["linux", "wine"], required=True)
+    parser.add_argument("--case")
+    parser.add_argument("--program")
+    parser.add_argument("--probe")
+    parser.add_argument("--track")
+    parser.add_argument("--frames")
+    parser.add_argument("--artifacts", default="e2e-artifacts")
+    parser.add_argument("--prefix")
+    parser.add_argument("--create-prefix")
+    parser.add_argument("--remove-prefix")
+    args = parser.parse_args()
+
+    if args.create_prefix:
+        harness.create_prefix(args.create_prefix)
+        return 0
+    if args.remove_prefix:
+        harness.remove_prefix(args.remove_prefix)
+        return 0
+
+    case = CASES[args.case]
+    started = time.monotonic()
+    try:
+        case(args)
+    except harness.Failure as failure:
+        print(f"FAILED {args.backend}/{args.case}: {failure}")
+        print("0 passed, 1 failed")
+        return 1
+    except Exception:
+        traceback.print_exc()
+        print("0 passed, 1 failed")
+        return 1
+    print(f"passed {args.backend}/{args.case} in {time.monotonic() - started:.1f} s")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

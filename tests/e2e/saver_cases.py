@@ -1,0 +1,119 @@
+"""The saver window end to end: black full screen without a pointer, and the
+ways out: a key, a click, the third move of the mouse."""
+
+import time
+
+from harness import Session, check, wait_for
+
+# Places away from the pet (which starts near the top right) and from the
+# clock's design place, so the moves and clicks land on the bare window.
+PLACES = [(300, 600), (360, 620), (420, 640)]
+
+
+def started_saver(args, settings=None, pointer_at=(0, 0)):
+    session = Session(args)
+    try:
+        if settings is not None:
+            session.write_settings(settings)
+        # The pointer starts at the origin, where a first report is no move.
+        session.xdotool("mousemove", *pointer_at)
+        proc = session.start("/s")
+        session.wait_ready(proc)
+    except BaseException:
+        session.close()
+        raise
+    return session, proc
+
+
+def black_full_screen(args):
+    session, proc = started_saver(args)
+    try:
+        shot = session.screenshot("saver")
+        # Apart from the pet, every pixel is the window's black.
+        lit = [xy for xy in ((x, y) for x in range(0, shot.width, 4) for y in range(0, shot.height, 4))
+               if shot.getpixel(xy) != (0, 0, 0)]
+        if lit:
+            xs = [x for x, _ in lit]
+            ys = [y for _, y in lit]
+            check(max(xs) - min(xs) < 104 and max(ys) - min(ys) < 104,
+                  f"non-black pixels outside one pet-sized area: x {min(xs)}..{max(xs)}, y {min(ys)}..{max(ys)}")
+        check(proc.poll() is None, "the saver ended by itself")
+    finally:
+        session.close()
+
+
+def key_ends(args):
+    session, proc = started_saver(args)
+    try:
+        session.xdotool("key", "a")
+        check(session.ends_within(proc, 5), "a key did not end the saver")
+        check(wait_for(lambda: not session.cursor_hidden(), 5), "the pointer did not come back")
+    finally:
+        session.close()
+
+
+def moves(args):
+    session, proc = started_saver(args)
+    try:
+        first, second, third = PLACES
+        session.xdotool("mousemove", *first)
+        for _ in range(4):  # the same place again and again is no move
+            session.xdotool("mousemove", *first)
+        session.xdotool("mousemove", *second)
+        time.sleep(0.5)
+        check(proc.poll() is None, "two changes of position ended the saver")
+        session.xdotool("mousemove", *third)
+        check(session.ends_within(proc, 5), "the third change of position did not end the saver")
+        check(wait_for(lambda: not session.cursor_hidden(), 5), "the pointer did not come back")
+    finally:
+        session.close()
+
+
+def click_ends(args):
+    session, proc = started_saver(args, pointer_at=PLACES[0])
+    try:
+        session.xdotool("click", "1")
+        check(session.ends_within(proc, 5), "a click did not end the saver")
+        check(wait_for(lambda: not session.cursor_hidden(), 5), "the pointer did not come back")
+    finally:
+        session.close()
+
+
+def unknown_switch(args):
+    session = Session(args)
+    try:
+        for switch in ["/x", "/s1", "/p 123"]:
+            proc = session.start(*switch.split(" "))
+            showed = False
+            while proc.poll() is None and time.monotonic() - proc.started < 30:
+                showed = showed or session.full_screen_window()
+                time.sleep(0.02)
+            elapsed = time.monotonic() - proc.started
+            check(not showed, f"{switch} showed a window")
+            # Under Wine the process start itself takes most of the budget.
+            limit = 1.0 if args.backend == "linux" else 5.0
+            check(elapsed < limit, f"{switch}: the process took {elapsed:.1f} s to end")
+    finally:
+        session.close()
+
+
+def second_instance(args):
+    session, first = started_saver(args)
+    try:
+        second = session.start("/s")
+        limit = 1.0 if args.backend == "linux" else 5.0
+        check(session.ends_within(second, limit), f"a second start did not end within {limit} s")
+        time.sleep(0.3)
+        check(first.poll() is None and session.saver_ready(first), "the first saver did not keep running")
+    finally:
+        session.close()
+
+
+CASES = {
+    "black_full_screen": black_full_screen,
+    "key_ends": key_ends,
+    "moves": moves,
+    "click_ends": click_ends,
+    "unknown_switch": unknown_switch,
+    "second_instance": second_instance,
+}
