@@ -1,0 +1,17 @@
+// Profile files on Windows: the system's profile functions, reached by the
+// file's wide-character path so any folder name works.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace nupika::win32 {
+
+// Same contract as Runtime::ReadProfileString / WriteProfileString; all text
+// is UTF-8.
+std::string ReadProfileFile(const std::string& section, const std::string& key, const std::string& fallback,
+                            std::size_t capacity, const std::string& path);
+int WriteProfileFile(const std::string& section, const std::string& key, const std::string& value,
+                     const std::string& path);
+
+}  // namespace nupika::win32
