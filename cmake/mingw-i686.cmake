@@ -14,3 +14,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
 # One self-contained program: no libgcc or libstdc++ DLL beside the .scr.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+
+# SSE arithmetic in single precision, never x87's wider registers, and no
+# fused multiply-add: the pet's choices and steps must come out bit for bit
+# as they do in the 64-bit Linux build.
+set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse -ffp-contract=off")
+set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse -ffp-contract=off")

@@ -1,0 +1,12 @@
+// The program's text is UTF-8; the system's is UTF-16.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace nupika::win32 {
+
+std::string Utf8(std::wstring_view text);
+std::wstring Utf16(std::string_view text);
+
+}  // namespace nupika::win32

@@ -1,0 +1,73 @@
+#include "win32_runtime.h"
+
+#include <utility>
+
+#include "picture_cache.h"
+#include "profile_file.h"
+#include "saver_window.h"
+#include "text.h"
+
+namespace nupika::win32 {
+
+Win32Runtime::Win32Runtime(HINSTANCE instance, std::string command_text)
+    : instance_(instance), command_text_(std::move(command_text)) {}
+
+bool Win32Runtime::PreviousInstance() {
+  // "Local\": one saver per session, as each session has its own desktop.
+  instance_mutex_ = CreateMutexW(nullptr, FALSE, L"Local\\NupikaScreenSaver");
+  return GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+std::string Win32Runtime::ProgramFolder() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return {};
+    if (n < path.size()) {
+      path.resize(n);
+      break;
+    }
+    path.resize(path.size() * 2);  // cut short: the path is longer than the buffer
+  }
+  const auto slash = path.find_last_of(L"\\/");
+  if (slash == std::wstring::npos) return {};
+  // A drive's root keeps its separator: "C:\", not the drive-relative "C:".
+  const bool root = slash > 0 && path[slash - 1] == L':';
+  return Utf8(std::wstring_view(path).substr(0, root ? slash + 1 : slash));
+}
+
+TwipSize Win32Runtime::StageMetrics() {
+  return {GetSystemMetrics(SM_CXSCREEN) * kTwipsPerPixel, GetSystemMetrics(SM_CYSCREEN) * kTwipsPerPixel};
+}
+
+std::string Win32Runtime::TimeOfDay() {
+  // One call into a buffer ample for any time format: sizing it first could
+  // race the clock into a longer text ("9:59:59" to "10:00:00").
+  wchar_t text[128];
+  const int n = GetTimeFormatW(LOCALE_USER_DEFAULT, 0, nullptr, nullptr, text, static_cast<int>(std::size(text)));
+  return n > 1 ? Utf8(std::wstring_view(text, static_cast<std::size_t>(n - 1))) : std::string();
+}
+
+int Win32Runtime::ShowCursor(bool show) { return ::ShowCursor(show ? TRUE : FALSE); }
+
+TwipSize Win32Runtime::PictureSize(Picture picture) {
+  const SIZE size = PictureBitmapSize(picture);
+  return {size.cx * kTwipsPerPixel, size.cy * kTwipsPerPixel};
+}
+
+std::string Win32Runtime::ReadProfileString(const std::string& section, const std::string& key,
+                                            const std::string& fallback, std::size_t capacity,
+                                            const std::string& path) {
+  return ReadProfileFile(section, key, fallback, capacity, path);
+}
+
+int Win32Runtime::WriteProfileString(const std::string& section, const std::string& key,
+                                     const std::string& value, const std::string& path) {
+  return WriteProfileFile(section, key, value, path);
+}
+
+void Win32Runtime::EndProgram() { ExitProcess(0); }
+
+void Win32Runtime::ShowModal(SaverForm& form) { RunSaverWindow(instance_, form); }
+
+}  // namespace nupika::win32

@@ -1,0 +1,37 @@
+// The Windows backend: the Win32 API and GDI.
+#pragma once
+
+#include <string>
+
+#include "runtime.h"
+#include "windows_api.h"
+
+namespace nupika::win32 {
+
+class Win32Runtime final : public Runtime {
+ public:
+  Win32Runtime(HINSTANCE instance, std::string command_text);
+
+  bool PreviousInstance() override;
+  std::string CommandText() override { return command_text_; }
+  std::string ProgramFolder() override;
+  char PathSeparator() const override { return '\\'; }
+  TwipSize StageMetrics() override;
+  std::string TimeOfDay() override;
+  int ShowCursor(bool show) override;
+  TwipSize PictureSize(Picture picture) override;
+  std::string ReadProfileString(const std::string& section, const std::string& key,
+                                const std::string& fallback, std::size_t capacity,
+                                const std::string& path) override;
+  int WriteProfileString(const std::string& section, const std::string& key, const std::string& value,
+                         const std::string& path) override;
+  [[noreturn]] void EndProgram() override;
+  void ShowModal(SaverForm& form) override;
+
+ private:
+  HINSTANCE instance_;
+  std::string command_text_;
+  HANDLE instance_mutex_ = nullptr;  // held open for the life of the process
+};
+
+}  // namespace nupika::win32

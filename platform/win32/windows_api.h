@@ -1,0 +1,15 @@
+// <windows.h> as the backend uses it.
+#pragma once
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <windowsx.h>
+
+// winbase.h maps this name to WriteProfileStringW, which would rename the
+// Runtime member of the same name wherever both headers are seen.
+#undef WriteProfileString
