@@ -72,8 +72,10 @@ static bool NudgeFromEdge(Runtime& runtime, PictureElement& gnup) {
   return true;
 }
 
+std::int16_t ActionFor(float r) { return static_cast<std::int16_t>(5.0f * r + 1.0f); }
+
 static void ChooseAction(PetState& s, PetRandom& random) {
-  s.Action = static_cast<std::int16_t>(5.0f * random.Next() + 1.0f);
+  s.Action = ActionFor(random.Next());
   s.ActionTicks = 0;
   s.IdleFrame = 0;
 }

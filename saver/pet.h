@@ -23,6 +23,9 @@ struct PetState {
 
 inline constexpr int kPetInterval = 70;  // ms
 
+// The action a pseudo-random r (0 <= r < 1) chooses: Int(5 r + 1), 1 to 5.
+std::int16_t ActionFor(float r);
+
 void PlacePet(Runtime& runtime, PictureElement& gnup);
 void StepPet(Runtime& runtime, PetState& state, PictureElement& gnup, PetRandom& random);
 

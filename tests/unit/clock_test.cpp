@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "clock.h"
+#include "fake_runtime.h"
+#include "nocto.h"
+#include "settings.h"
+
+namespace nupika {
+namespace {
+
+using testing::FakeRuntime;
+
+// 1920 x 1080 pixels: W = 28800, H = 16200 twips.
+constexpr float W = 28800, H = 16200;
+
+ClockOptions Options(std::string chosen) {
+  // chosen: the "Val" numbers set to 1, e.g. "13" for Val1 and Val3.
+  ClockOptions o;
+  for (char c : chosen) {
+    const int n = c - '0';
+    if (n == 1) o.show = 1;
+    else if (n <= 4) o.row[n - 2] = 1;
+    else o.place[n - 5] = 1;
+  }
+  return o;
+}
+
+struct SetupCase {
+  const char* chosen;
+  int interval;
+  const char* tag;
+  float left, top;
+};
+
+TEST(ClockSetup, Placements) {
+  const SetupCase cases[] = {
+      {"12", 60, "1", W / 2 - 1300, 20},
+      {"13", 60, "1", W / 2 - 1300, H / 2 - 1000},
+      {"14", 60, "1", W / 2 - 1300, H - 1000},
+      {"15", 60, "0", 20, 20},
+      {"16", 60, "0", W - 2650, 20},
+      {"17", 60, "0", W / 2 - 1300, H / 2 - 1000},
+      {"18", 60, "0", 20, H - 1000},
+      {"19", 60, "0", W - 2650, H - 1000},
+      {"1", 60, "", 960, 6120},                  // no choice: the design place, unset mode
+      {"", 0, "", 960, 6120},                    // nothing at all
+      {"123", 60, "", W / 2 - 1300, H / 2 - 1000},  // two rows: unset mode, the later rules win
+      {"1259", 60, "1", W - 2650, H - 1000},     // one row, two places: scrolling
+      {"125", 60, "0", W / 2 - 1300, 20},        // one of each kind: fixed wins
+      {"3", 0, "1", W / 2 - 1300, H / 2 - 1000}, // clock off: placed but never run
+  };
+  for (const auto& c : cases) {
+    FakeRuntime rt;
+    Timer timer6("Timer6");
+    timer6.SetInterval(99);
+    TextElement rcode{960, 6120, 2655, 735, "label1", {}};
+    SetupClock(rt, Options(c.chosen), timer6, rcode);
+    SCOPED_TRACE(std::string("Val ") + c.chosen);
+    EXPECT_EQ(timer6.Interval(), c.interval);
+    EXPECT_EQ(timer6.tag, c.tag);
+    EXPECT_EQ(rcode.Left, c.left);
+    EXPECT_EQ(rcode.Top, c.top);
+  }
+}
+
+TEST(ClockSetup, ReadsTheNineOptionsFromTheSettingsFile) {
+  FakeRuntime rt;
+  auto& file = rt.files["/opt/nupika/pelvo.ini"];
+  file[{"time", "Val1"}] = "1";
+  file[{"time", "Val6"}] = "1";
+  file[{"time", "Val2"}] = "0";
+  Nocto nocto(rt);
+  nocto.Load();
+  EXPECT_EQ(nocto.Timer6.Interval(), 60);
+  EXPECT_EQ(nocto.Timer6.tag, "0");
+  EXPECT_EQ(nocto.rcode.Left, W - 2650);
+  EXPECT_EQ(nocto.rcode.Top, 20);
+}
+
+struct StepCase {
+  const char* name;
+  const char* tag;
+  float left;
+  std::int16_t colour, ticks;
+  // after
+  float left_after;
+  std::int16_t colour_after, ticks_after;
+  int shown;  // palette entry now set, -1 for no change
+};
+
+TEST(ClockStep, OneTick) {
+  const StepCase cases[] = {
+      {"first tick sets colour 6 at once", "1", 13100, 0, 0, 13090, 7, 1, 6},
+      {"colours last 51 ticks", "1", 13100, 7, 50, 13090, 7, 51, -1},
+      {"the 51st tick moves on", "1", 13100, 7, 51, 13090, 8, 1, 7},
+      {"colour 15 shows for one tick", "1", 13100, 15, 51, 13090, 16, 1, 15},
+      {"after 15 comes 6 in the same tick", "1", 13100, 16, 2, 13090, 7, 1, 6},
+      {"partly off the left edge: six times as fast", "1", -2600, 7, 1, -2660, 7, 2, -1},
+      {"past -2650 it wraps to W and moves on", "1", -2660, 7, 1, W - 50, 7, 2, -1},
+      {"partly off the right edge", "1", W - 2600, 7, 1, W - 2660, 7, 2, -1},
+      {"fully on screen at the left edge", "1", 10, 7, 1, 0, 7, 2, -1},
+      {"fixed clock never moves", "0", -100, 7, 1, -100, 7, 2, -1},
+      {"unset mode stands still", "", 960, 0, 0, 960, 7, 1, 6},
+  };
+  for (const auto& c : cases) {
+    FakeRuntime rt;
+    rt.time_of_day = "23:59:58";
+    Timer timer6("Timer6");
+    timer6.tag = c.tag;
+    TextElement rcode{c.left, 20, 2655, 735, "label1", {}};
+    ClockState state{c.colour, c.ticks};
+    StepClock(rt, state, timer6, rcode);
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(rcode.Left, c.left_after);
+    EXPECT_EQ(state.ClockColour, c.colour_after);
+    EXPECT_EQ(state.ClockTicks, c.ticks_after);
+    EXPECT_EQ(rcode.Caption, "23:59:58");
+    if (c.shown < 0) {
+      EXPECT_FALSE(rcode.ForeColor.has_value());
+    } else {
+      EXPECT_EQ(rcode.ForeColor, PaletteColour(c.shown));
+    }
+  }
+}
+
+TEST(ClockStep, CyclesThroughTheTenColours) {
+  FakeRuntime rt;
+  Timer timer6("Timer6");
+  timer6.tag = "0";
+  TextElement rcode{20, 20, 2655, 735, "label1", {}};
+  ClockState state;
+  std::string order;
+  std::optional<Rgb> last;
+  for (int tick = 0; tick < 9 * 51 + 2; ++tick) {
+    StepClock(rt, state, timer6, rcode);
+    if (rcode.ForeColor != last) {
+      for (int i = 6; i <= 15; ++i)
+        if (PaletteColour(i) == *rcode.ForeColor) order += std::to_string(i) + " ";
+      last = rcode.ForeColor;
+    }
+  }
+  // 6..14 for 51 ticks each, 15 for one tick, then 6 again.
+  EXPECT_EQ(order, "6 7 8 9 10 11 12 13 14 15 6 ");
+  EXPECT_EQ(PaletteColour(6), (Rgb{128, 128, 0}));
+  EXPECT_EQ(PaletteColour(7), (Rgb{192, 192, 192}));
+  EXPECT_EQ(PaletteColour(15), (Rgb{255, 255, 255}));
+}
+
+}  // namespace
+}  // namespace nupika
