@@ -11,9 +11,10 @@ import time
 import traceback
 
 import harness
+import pet_cases
 import saver_cases
 
-CASES = dict(saver_cases.CASES)
+CASES = {**saver_cases.CASES, **pet_cases.CASES}
 
 
 def main():

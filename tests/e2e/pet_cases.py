@@ -1,0 +1,83 @@
+"""The pet on the real saver: drawn where the walker puts it, with the
+frame's exact pixels, moving, and owning the clicks that land on it."""
+
+import os
+import subprocess
+import time
+
+from PIL import Image
+
+from harness import check
+from saver_cases import PLACES, started_saver
+
+FRAMES = ["nups1", "nups2", "nups3", "nups4", "nups5", "nups6", "nups7", "nups8",
+          "hima1", "hima2", "hima3", "hima4"]
+
+
+def lit_box(shot):
+    """Bounding box (left, top, right, bottom) of the pixels that are not black."""
+    return shot.point(lambda v: 255 if v else 0).convert("L").getbbox()
+
+
+def track(args, session, ticks=400):
+    out = subprocess.run([args.track, str(session.x.width), str(session.x.height), str(ticks)],
+                         capture_output=True, text=True, check=True).stdout
+    return [tuple(map(int, line.split())) for line in out.splitlines()]
+
+
+def frame(args, index):
+    return Image.open(os.path.join(args.frames, FRAMES[index] + ".bmp")).convert("RGB")
+
+
+def matching_tick(args, session, shot):
+    """The tick whose place and frame the screenshot shows exactly, or None."""
+    for tick, x, y, index in track(args, session):
+        if index < 0:
+            continue
+        picture = frame(args, index)
+        region = shot.crop((x, y, x + picture.width, y + picture.height))
+        if list(region.getdata()) == list(picture.getdata()):
+            return tick
+    return None
+
+
+def pet_where_the_walker_puts_it(args):
+    session, proc = started_saver(args)
+    try:
+        time.sleep(1.0)
+        first = session.screenshot("pet-1")
+        box = lit_box(first)
+        check(box is not None, "no pet on the screen")
+        check(box[2] - box[0] <= 100 and box[3] - box[1] <= 100, f"the lit pixels span {box}, more than one frame")
+        tick = matching_tick(args, session, first)
+        check(tick is not None, f"the pixels at {box} are no frame at any place the walker reaches")
+        time.sleep(0.7)
+        second = session.screenshot("pet-2")
+        later = matching_tick(args, session, second)
+        check(later is not None and later > tick, f"the pet did not move on (ticks {tick}, then {later})")
+        check(lit_box(second) != box, "the pet stands where it stood")
+        check(proc.poll() is None, "the saver ended by itself")
+    finally:
+        session.close()
+
+
+def click_on_pet(args):
+    session, proc = started_saver(args)
+    try:
+        time.sleep(0.8)
+        box = lit_box(session.screenshot("before-click"))
+        check(box is not None, "no pet on the screen")
+        centre = ((box[0] + box[2]) // 2, (box[1] + box[3]) // 2)
+        session.xdotool("mousemove", *centre, "click", "1")
+        time.sleep(0.5)
+        check(proc.poll() is None, f"a click on the pet at {centre} ended the saver")
+        session.xdotool("mousemove", *PLACES[0], "click", "1")
+        check(session.ends_within(proc, 5), "a click beside the pet did not end the saver")
+    finally:
+        session.close()
+
+
+CASES = {
+    "pet_where_the_walker_puts_it": pet_where_the_walker_puts_it,
+    "click_on_pet": click_on_pet,
+}

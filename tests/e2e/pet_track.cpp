@@ -1,0 +1,28 @@
+// Prints where the walker puts the pet on a W x H pixel screen, tick by
+// tick, as the end-to-end tests expect to find it on screen:
+//   pet_track W H TICKS   ->   "tick x y frame" per line (pixels; frame 0..11)
+#include <cstdio>
+#include <cstdlib>
+
+#include "fake_runtime.h"
+#include "pet.h"
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: pet_track W H TICKS\n");
+    return 2;
+  }
+  nupika::testing::FakeRuntime runtime;
+  runtime.stage = {std::atoi(argv[1]) * nupika::kTwipsPerPixel, std::atoi(argv[2]) * nupika::kTwipsPerPixel};
+  nupika::PetState state;
+  nupika::PictureElement gnup;
+  nupika::PetRandom random;
+  nupika::PlacePet(runtime, gnup);
+  const int ticks = std::atoi(argv[3]);
+  for (int tick = 1; tick <= ticks; ++tick) {
+    nupika::StepPet(runtime, state, gnup, random);
+    std::printf("%d %d %d %d\n", tick, nupika::ToPixels(gnup.Left), nupika::ToPixels(gnup.Top),
+                static_cast<int>(gnup.picture));
+  }
+  return 0;
+}
