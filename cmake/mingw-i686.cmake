@@ -20,3 +20,6 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 # as they do in the 64-bit Linux build.
 set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse -ffp-contract=off")
 set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse -ffp-contract=off")
+
+# The runtime libraries come with debug sections the shipped program needs not.
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
