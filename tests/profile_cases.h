@@ -1,0 +1,158 @@
+// One table of profile-file cases, run against our Linux reader and writer
+// (unit tests) and against the Windows profile functions under Wine
+// (tests/wine_profile), so the two are held to the same answers.
+//
+// Every case starts from `before` (or no file), writes `write` when given,
+// then reads `section`/`key` as the settings do (fallback "", 255
+// characters) and expects `read`; the file must then hold `after` byte for
+// byte (for a read-only case: be unchanged, or still absent).
+//
+// Where Wine's file differs from Windows', `wine` says why. Windows edits the
+// file in place and keeps every byte it does not change, as we do; Wine
+// rewrites the whole file from what it parsed (WineRewrite below), so it
+// drops blank lines, removes blanks around names and values and ends every
+// line with CRLF. Read results never differ.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace nupika::testing {
+
+using namespace std::string_view_literals;
+
+struct ProfileCase {
+  const char* name;
+  std::optional<std::string_view> before;  // the file's bytes; nothing: no file
+  const char* section;
+  const char* key;
+  std::optional<std::string_view> write;  // the value written first; nothing: only a read
+  std::string_view read;
+  std::optional<std::string_view> after = std::nullopt;  // the file after the write
+  const char* wine = nullptr;  // why Wine leaves WineRewrite(after) instead
+};
+
+inline constexpr const char* kWineDropsBlankLines =
+    "Wine drops blank lines; Windows keeps them where they are";
+inline constexpr const char* kWineTrimsLines =
+    "Wine removes the blanks around every name and value of the file; Windows keeps lines it does not change";
+inline constexpr const char* kWineLineEndings =
+    "Wine ends every line with CRLF; we keep the file's LF (Windows would add its new line with CRLF); "
+    "all three read alike";
+inline constexpr const char* kWineFinalNewline =
+    "Wine ends the last line with CRLF; Windows and we change only the value";
+
+// Long values, as macros too so file bytes can be spelled around them.
+#define NUPIKA_254 \
+  "1234567890123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890" \
+  "1234567890123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890" \
+  "12345678901234567890123456789012345678901234567890abcd"
+#define NUPIKA_300 NUPIKA_254 "efghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWX"
+inline constexpr std::string_view k254 = NUPIKA_254;
+inline constexpr std::string_view k300 = NUPIKA_300;
+static_assert(k254.size() == 254 && k300.size() == 300);
+
+inline const ProfileCase kProfileCases[] = {
+    // Reading.
+    {"missing file", std::nullopt, "time", "Val1", {}, ""},
+    {"missing section", "[Window]\r\ntop1=1470\r\n"sv, "time", "Val1", {}, ""},
+    {"missing key", "[time]\r\nVal1=1\r\n"sv, "time", "Val2", {}, ""},
+    {"names match without regard to case", "[TIME]\r\nvAL1=1\r\n"sv, "time", "Val1", {}, "1"},
+    {"blanks around names and values ignored, inner ones kept", " \t[ time ]\t \r\n \tVal1 \t= 1 2 \t\r\n"sv,
+     "time", "Val1", {}, "1 2"},
+    {"first of two equal keys", "[time]\r\nVal1=1\r\nval1=0\r\n"sv, "time", "Val1", {}, "1"},
+    {"only the first of two equal sections", "[time]\r\nVal1=1\r\n[Time]\r\nVal2=1\r\n"sv, "time", "Val2", {},
+     ""},
+    {"a key of the section before is not found", "[Window]\r\nVal1=1\r\n[time]\r\nVal2=1\r\n"sv, "time", "Val1",
+     {}, ""},
+    {"a key before any section belongs to none", "Val1=1\r\n[time]\r\nVal2=1\r\n"sv, "time", "Val1", {}, ""},
+    {"a comment line is no key", "[time]\r\n;Val1=1\r\nVal2=1\r\n"sv, "time", "Val1", {}, ""},
+    {"a line without = is no key", "[time]\r\nVal1\r\nVal2=1\r\n"sv, "time", "Val1", {}, ""},
+    {"LF file", "[Window]\ntop1=1\n[time]\nVal1=0\n"sv, "time", "Val1", {}, "0"},
+    {"no final newline", "[time]\r\nVal1=1"sv, "time", "Val1", {}, "1"},
+    {"value of 254 characters read whole", "[time]\r\nVal1=" NUPIKA_254 "\r\n"sv, "time", "Val1", {}, k254},
+    {"longer value cut to 254 characters", "[time]\r\nVal1=" NUPIKA_300 "\r\n"sv, "time", "Val1", {}, k254},
+    {"one pair of quotes around the value stripped", "[time]\r\nVal1=\"1\"\r\nVal2='2\r\n"sv, "time", "Val1",
+     {}, "1"},
+    {"an unpaired quote kept", "[time]\r\nVal1=\"1\"\r\nVal2='2\r\n"sv, "time", "Val2", {}, "'2"},
+    {"a NUL ends the value", "[time]\r\nVal1=1\0002\r\n"sv, "time", "Val1", {}, "1"},
+
+    // Writing.
+    {"file created", std::nullopt, "time", "Val1", "1"sv, "1", "[time]\r\nVal1=1\r\n"sv},
+    {"empty file", ""sv, "time", "Val1", "1"sv, "1", "[time]\r\nVal1=1\r\n"sv},
+    {"new section appended after the last line", "[Window]\r\ntop1=1470\r\nleft1=855\r\n"sv, "time", "Val1",
+     "1"sv, "1", "[Window]\r\ntop1=1470\r\nleft1=855\r\n[time]\r\nVal1=1\r\n"sv},
+    {"new section after a file with no final newline", "[Window]\r\ntop1=1470"sv, "time", "Val1", "1"sv, "1",
+     "[Window]\r\ntop1=1470\r\n[time]\r\nVal1=1\r\n"sv},
+    {"new section after a blank last line", "[Window]\r\ntop1=1470\r\n\r\n"sv, "time", "Val1", "1"sv, "1",
+     "[Window]\r\ntop1=1470\r\n\r\n[time]\r\nVal1=1\r\n"sv, kWineDropsBlankLines},
+    {"key added after the section's last key", "[time]\r\nVal1=1\r\n[Window]\r\ntop1=1470\r\n"sv, "time", "Val2",
+     "0"sv, "0", "[time]\r\nVal1=1\r\nVal2=0\r\n[Window]\r\ntop1=1470\r\n"sv},
+    {"key added before the section's trailing blank lines", "[time]\r\nVal1=1\r\n\r\n\r\n[Window]\r\ntop1=1\r\n"sv,
+     "time", "Val2", "0"sv, "0", "[time]\r\nVal1=1\r\nVal2=0\r\n\r\n\r\n[Window]\r\ntop1=1\r\n"sv,
+     kWineDropsBlankLines},
+    {"key added to a section without keys", "[time]\r\n[Window]\r\ntop1=1470\r\n"sv, "time", "Val1", "1"sv, "1",
+     "[time]\r\nVal1=1\r\n[Window]\r\ntop1=1470\r\n"sv},
+    {"key added after the last line of a file with no final newline", "[time]\r\nVal1=0"sv, "time", "Val2", "1"sv,
+     "1", "[time]\r\nVal1=0\r\nVal2=1\r\n"sv},
+    {"value replaced in place, the line's key spelling kept", "[Time]\r\n  VAL1 \t=  0 \r\nVal2=0\r\n"sv, "time",
+     "Val1", "1"sv, "1", "[Time]\r\nVAL1=1\r\nVal2=0\r\n"sv},
+    {"comments, unknown keys and sections kept",
+     "; caf\xE9 settings\r\n[Mine]\r\nk=v\r\n[time]\r\n; clock\r\nVal1=0\r\nOther=x\r\n[Window]\r\ntop1=5\r\n"sv,
+     "time", "Val1", "1"sv, "1",
+     "; caf\xE9 settings\r\n[Mine]\r\nk=v\r\n[time]\r\n; clock\r\nVal1=1\r\nOther=x\r\n[Window]\r\ntop1=5\r\n"sv},
+    {"a line without = kept and passed over", "[time]\r\nnote\r\nVal1=0\r\n"sv, "time", "Val2", "1"sv, "1",
+     "[time]\r\nnote\r\nVal1=0\r\nVal2=1\r\n"sv},
+    {"first of two equal keys replaced", "[time]\r\nVal1=0\r\nVal1=0\r\n"sv, "time", "Val1", "1"sv, "1",
+     "[time]\r\nVal1=1\r\nVal1=0\r\n"sv},
+    {"key added to the first of two equal sections", "[time]\r\nVal1=0\r\n[time]\r\nVal2=0\r\n"sv, "time", "Val2",
+     "1"sv, "1", "[time]\r\nVal1=0\r\nVal2=1\r\n[time]\r\nVal2=0\r\n"sv},
+    {"value of 254 characters written and read whole", "[time]\r\nVal1=0\r\n"sv, "time", "Val1", k254, k254,
+     "[time]\r\nVal1=" NUPIKA_254 "\r\n"sv},
+    {"longer value written whole, read cut", "[time]\r\nVal1=0\r\n"sv, "time", "Val1", k300, k254,
+     "[time]\r\nVal1=" NUPIKA_300 "\r\n"sv},
+    {"other lines' blanks kept", " [Window] \r\n  top1 = 5 \r\n[ time ]\r\nVal1=0\r\n"sv, "time", "Val1", "1"sv, "1",
+     " [Window] \r\n  top1 = 5 \r\n[ time ]\r\nVal1=1\r\n"sv, kWineTrimsLines},
+    {"LF file keeps LF for a new key", "[time]\nVal1=0\n[Window]\ntop1=1\n"sv, "time", "Val2", "1"sv, "1",
+     "[time]\nVal1=0\nVal2=1\n[Window]\ntop1=1\n"sv, kWineLineEndings},
+    {"LF file keeps LF for a new section", "[Window]\ntop1=1\n"sv, "time", "Val1", "1"sv, "1",
+     "[Window]\ntop1=1\n[time]\nVal1=1\n"sv, kWineLineEndings},
+    {"value replaced on a last line with no final newline", "[time]\r\nVal1=0"sv, "time", "Val1", "1"sv, "1",
+     "[time]\r\nVal1=1"sv, kWineFinalNewline},
+};
+
+#undef NUPIKA_254
+#undef NUPIKA_300
+
+// The file Wine leaves after a write: every line trimmed, blank lines
+// dropped, "[name]" and "name=value" without blanks, each line ended by
+// CRLF.
+inline std::string WineRewrite(std::string_view text) {
+  const auto trim = [](std::string_view s) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+    return s;
+  };
+  std::string out;
+  while (!text.empty()) {
+    const std::size_t newline = text.find('\n');
+    const std::string_view line = trim(text.substr(0, newline));
+    text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
+    if (line.empty()) continue;
+    const std::size_t close = line.rfind(']');
+    const std::size_t equals = line.find('=');
+    if (line.front() == '[' && close != std::string_view::npos) {
+      out.append("[").append(trim(line.substr(1, close - 1))).append("]");
+    } else if (equals != std::string_view::npos) {
+      out.append(trim(line.substr(0, equals))).append("=").append(trim(line.substr(equals + 1)));
+    } else {
+      out.append(line);
+    }
+    out.append("\r\n");
+  }
+  return out;
+}
+
+}  // namespace nupika::testing

@@ -1,0 +1,172 @@
+// The profile-file case table against the Windows profile functions, through
+// the Windows build's own glue (platform/win32/profile_file.cpp): a console
+// program, run under Wine by the Linux build's test "wine.profile_cases".
+// Each case runs in a folder of its own whose name has spaces and Japanese
+// characters, so every call also goes through the wide-character path.
+#include <windows.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "profile_cases.h"
+#include "profile_file.h"
+
+namespace {
+
+using nupika::testing::kProfileCases;
+using nupika::testing::ProfileCase;
+
+std::wstring Wide(std::string_view text) {
+  const int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(n), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+  return wide;
+}
+
+std::string Utf8(std::wstring_view text) {
+  const int n =
+      ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(n), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), n, nullptr, nullptr);
+  return utf8;
+}
+
+bool Put(const std::string& path, std::string_view bytes) {
+  const HANDLE file = ::CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const BOOL ok = ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  ::CloseHandle(file);
+  return ok && written == bytes.size();
+}
+
+std::optional<std::string> Get(const std::string& path) {
+  const HANDLE file = ::CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::string bytes;
+  char chunk[4096];
+  DWORD n = 0;
+  while (::ReadFile(file, chunk, sizeof chunk, &n, nullptr) && n > 0) bytes.append(chunk, n);
+  ::CloseHandle(file);
+  return bytes;
+}
+
+std::string Shown(const std::optional<std::string_view>& bytes) {
+  if (!bytes) return "<no file>";
+  std::string out;
+  for (const unsigned char c : *bytes) {
+    char hex[8];
+    if (c == '\r') out += "\\r";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\t') out += "\\t";
+    else if (c < 0x20 || c >= 0x7F) std::snprintf(hex, sizeof hex, "\\x%02X", c), out += hex;
+    else out += static_cast<char>(c);
+  }
+  return out;
+}
+
+std::string WithoutCr(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (c != '\r') out += c;
+  }
+  return out;
+}
+
+// Wine names itself through an export of its ntdll.
+const char* WineVersion() {
+  using Version = const char*(CDECL*)();
+  const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+  const auto get = ntdll ? reinterpret_cast<Version>(reinterpret_cast<void*>(::GetProcAddress(ntdll, "wine_get_version"))) : nullptr;
+  return get ? get() : nullptr;
+}
+
+// What this system's profile functions should leave: our bytes on Windows,
+// Wine's rewrite of them where the table says Wine differs. On Windows the
+// LF cases are judged without CRs: it ends the line it adds with CRLF.
+bool FileAsExpected(const ProfileCase& c, const std::optional<std::string>& actual, bool wine,
+                    std::string& expected) {
+  const std::optional<std::string_view> bytes = c.write ? c.after : c.before;
+  if (!bytes) {
+    expected = Shown(std::nullopt);
+    return !actual;
+  }
+  if (!actual) {
+    expected = Shown(bytes);
+    return false;
+  }
+  if (wine && c.wine) {
+    expected = Shown(nupika::testing::WineRewrite(*bytes));
+    return *actual == nupika::testing::WineRewrite(*bytes);
+  }
+  expected = Shown(bytes);
+  if (!wine && c.wine == nupika::testing::kWineLineEndings) return WithoutCr(*actual) == WithoutCr(*bytes);
+  return *actual == *bytes;
+}
+
+}  // namespace
+
+int main() {
+  const char* wine = WineVersion();
+  std::printf("profile cases under %s %s\n", wine ? "Wine" : "Windows", wine ? wine : "");
+
+  wchar_t temp[MAX_PATH + 1];
+  const DWORD length = ::GetTempPathW(MAX_PATH + 1, temp);
+  if (length == 0 || length > MAX_PATH) {
+    std::printf("no temporary folder\n");
+    return 2;
+  }
+  const std::string base = Utf8(temp) + "nupika 設定 フォルダ " + std::to_string(::GetCurrentProcessId()) + "\\";
+  if (!::CreateDirectoryW(Wide(base).c_str(), nullptr)) {
+    std::printf("cannot create %s\n", base.c_str());
+    return 2;
+  }
+
+  int passed = 0;
+  int failed = 0;
+  int index = 0;
+  for (const ProfileCase& c : kProfileCases) {
+    // A folder and so a file name of its own per case: Wine keeps parsed
+    // files in a cache keyed by name.
+    const std::string folder = base + "case " + std::to_string(++index) + "\\";
+    const std::string path = folder + "pelvo.ini";
+    std::vector<std::string> problems;
+    if (!::CreateDirectoryW(Wide(folder).c_str(), nullptr)) problems.push_back("cannot create the case's folder");
+    if (c.before && !Put(path, *c.before)) problems.push_back("cannot write the file before");
+
+    if (c.write) {
+      const int result = nupika::win32::WriteProfileFile(c.section, c.key, std::string(*c.write), path);
+      if (result != 1) problems.push_back("write returned " + std::to_string(result));
+    }
+    const std::string read = nupika::win32::ReadProfileFile(c.section, c.key, "", 255, path);
+    if (read != c.read) problems.push_back("read \"" + Shown(read) + "\", expected \"" + Shown(c.read) + "\"");
+    const std::optional<std::string> actual = Get(path);
+    std::string expected;
+    if (!FileAsExpected(c, actual, wine != nullptr, expected)) {
+      problems.push_back("file  " + Shown(actual));
+      problems.push_back("wanted " + expected);
+    }
+
+    ::DeleteFileW(Wide(path).c_str());
+    ::RemoveDirectoryW(Wide(folder).c_str());
+
+    if (problems.empty()) {
+      ++passed;
+      std::printf("ok    %s\n", c.name);
+      if (wine && c.wine) std::printf("      (Wine differs from Windows here: %s)\n", c.wine);
+    } else {
+      ++failed;
+      std::printf("FAIL  %s\n", c.name);
+      for (const auto& problem : problems) std::printf("      %s\n", problem.c_str());
+    }
+  }
+  ::RemoveDirectoryW(Wide(base).c_str());
+
+  std::printf("%d passed, %d failed\n", passed, failed);
+  return failed == 0 ? 0 : 1;
+}
