@@ -4,6 +4,7 @@
 #include <FL/fl_draw.H>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "fonts.h"
 #include "picture_cache.h"
@@ -13,6 +14,11 @@ namespace nupika::fltk {
 SaverWindow* SaverWindow::current_ = nullptr;
 
 namespace {
+
+// Every key ends the saver, so it composes no text. FLTK opens an input
+// method with the display regardless, and parsing the locale's compose
+// table there was most of the start-up time: give it an empty one.
+void SkipComposeTable() { setenv("XCOMPOSEFILE", "/dev/null", 1); }
 
 PixelRect PrimaryScreen() {
   PixelRect s;
@@ -27,6 +33,7 @@ constexpr int kClockFontPixels = 48;  // 36 point at 96 dpi
 SaverWindow::SaverWindow(SaverForm& form, bool cursor_visible)
     : Fl_Window(0, 0, 1, 1), form_(form), cursor_visible_(cursor_visible) {
   end();
+  SkipComposeTable();
   const PixelRect screen = PrimaryScreen();
   resize(screen.x, screen.y, screen.w, screen.h);
   // Override-redirect: no frame, no taskbar entry, above every managed window.
@@ -34,7 +41,6 @@ SaverWindow::SaverWindow(SaverForm& form, bool cursor_visible)
   color(FL_BLACK);
   box(FL_NO_BOX);
   callback([](Fl_Widget*, void*) {});  // never closed but by ending the program
-  clock_font_ = FontFor({"Times New Roman", "Liberation Serif"}, 'P');
   current_ = this;
 }
 
@@ -179,6 +185,9 @@ void SaverWindow::DrawScene(const PixelRect& r) {
   if (scene.clock_colour && !scene.clock_text.empty()) {
     const PixelRect c = ToPixels(scene.clock);
     fl_push_clip(c.x - r.x, c.y - r.y, c.w, c.h);
+    // Looked up on first use: asking fontconfig costs start-up time that a
+    // saver without the clock need not pay.
+    if (clock_font_ < 0) clock_font_ = FontFor({"Times New Roman", "Liberation Serif"}, 'P');
     fl_font(clock_font_, kClockFontPixels);
     fl_color(scene.clock_colour->r, scene.clock_colour->g, scene.clock_colour->b);
     fl_draw(scene.clock_text.c_str(), ToPixels(scene.clock.left) - r.x,

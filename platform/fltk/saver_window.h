@@ -52,7 +52,7 @@ class SaverWindow final : public Fl_Window {
   Fl_Offscreen buffer_ = 0;
   int buffer_w_ = 0;
   int buffer_h_ = 0;
-  Fl_Font clock_font_;
+  Fl_Font clock_font_ = -1;
 
   static SaverWindow* current_;
 };

@@ -10,11 +10,12 @@ import sys
 import time
 import traceback
 
+import clock_cases
 import harness
 import pet_cases
 import saver_cases
 
-CASES = {**saver_cases.CASES, **pet_cases.CASES}
+CASES = {**saver_cases.CASES, **pet_cases.CASES, **clock_cases.CASES}
 
 
 def main():

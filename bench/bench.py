@@ -1,0 +1,102 @@
+#!/usr/bin/python3
+"""Benchmark of the running Linux saver on a 1920 x 1080 Xvfb.
+
+Reports, for the pet alone and for the pet with the scrolling clock: CPU time
+of the program and of the X server over a fixed run (as % of one core), the
+program's peak resident memory, and the time from start to the window and to
+the first frame of the pet on screen.
+
+  bench.py PROGRAM FIRST_FRAME [SECONDS]
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+WIDTH, HEIGHT = 1920, 1080
+CLOCK = "[time]\nVal1=1\nVal3=1\n"
+
+
+def cpu_seconds(pid):
+    # Nanoseconds on a CPU, far finer than the clock ticks of /proc/PID/stat.
+    with open(f"/proc/{pid}/schedstat") as f:
+        return int(f.read().split()[0]) / 1e9
+
+
+def peak_kib(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    return 0
+
+
+def start_xvfb():
+    read_end, write_end = os.pipe()
+    proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{WIDTH}x{HEIGHT}x24",
+                             "-noreset", "-nolisten", "tcp"], pass_fds=[write_end],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as f:
+        return proc, ":" + f.readline().strip()
+
+
+def run(program, first_frame, seconds, settings):
+    temp = tempfile.mkdtemp(prefix="nupika-bench-")
+    xvfb, display = start_xvfb()
+    saver = None
+    try:
+        copy = os.path.join(temp, "nupika")
+        shutil.copy2(program, copy)
+        if settings:
+            with open(os.path.join(temp, "pelvo.ini"), "w") as f:
+                f.write(settings)
+        os.makedirs(os.path.join(temp, "run"), mode=0o700)
+        env = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=os.path.join(temp, "run"))
+        # The pet's first frame lands 50 twips left of and 20 below W - 5000, 0.
+        x = round((WIDTH * 15 - 5000 - 50) / 15)
+        out = subprocess.run([first_frame, copy, str(x), "3", "100", "100"], env=env,
+                             capture_output=True, text=True, check=True).stdout.split()
+        window_ms, frame_ms, saver = float(out[0]), float(out[1]), int(out[2])
+        time.sleep(1.0)  # past start-up
+        t0, p0, x0 = time.monotonic(), cpu_seconds(saver), cpu_seconds(xvfb.pid)
+        time.sleep(seconds)
+        t1, p1, x1 = time.monotonic(), cpu_seconds(saver), cpu_seconds(xvfb.pid)
+        wall = t1 - t0
+        return {
+            "program": 100 * (p1 - p0) / wall,
+            "xserver": 100 * (x1 - x0) / wall,
+            "peak_mib": peak_kib(saver) / 1024,
+            "window_ms": window_ms,
+            "frame_ms": frame_ms,
+        }
+    finally:
+        if saver:
+            try:
+                os.kill(saver, signal.SIGKILL)
+                os.waitpid(saver, 0)
+            except (ProcessLookupError, ChildProcessError):
+                pass
+        xvfb.terminate()
+        xvfb.wait()
+        shutil.rmtree(temp, ignore_errors=True)
+
+
+def main():
+    sys.stdout.reconfigure(line_buffering=True)
+    program, first_frame = sys.argv[1], sys.argv[2]
+    seconds = float(sys.argv[3]) if len(sys.argv) > 3 else 20
+    print(f"{WIDTH} x {HEIGHT} Xvfb, {seconds:.0f} s run")
+    print(f"{'':14}{'program':>9}{'X server':>10}{'together':>10}{'peak RSS':>10}{'window':>9}{'1st frame':>11}")
+    for name, settings in [("pet", None), ("pet + clock", CLOCK)]:
+        r = run(program, first_frame, seconds, settings)
+        print(f"{name:14}{r['program']:8.2f}%{r['xserver']:9.2f}%{r['program'] + r['xserver']:9.2f}%"
+              f"{r['peak_mib']:7.1f} MiB{r['window_ms']:6.0f} ms{r['frame_ms']:8.0f} ms")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,94 @@
+"""The clock on the real saver, set up from a pelvo.ini beside the program:
+its place, its colours and its scrolling."""
+
+import time
+
+from harness import check
+from saver_cases import started_saver
+
+DARK_YELLOW = (128, 128, 0)    # palette entry 6, the first colour
+LIGHT_GREY = (192, 192, 192)  # entry 7, about three seconds later
+
+
+def settings(*chosen):
+    lines = ["[time]"] + [f"Val{n}={1 if n in chosen else 0}" for n in range(1, 10)]
+    return "\n".join(lines) + "\n"
+
+
+def clock_rect(session, left, top):
+    """The clock's 2655 x 735 twip element in pixels, from its place in twips."""
+    x, y = left / 15, top / 15
+    return (int(x), int(y), int(x + 2655 / 15 + 1), int(y + 735 / 15 + 1))
+
+
+def pixels_of(shot, colour, box=None):
+    region = shot.crop(box) if box else shot
+    ox, oy = (box[0], box[1]) if box else (0, 0)
+    w = region.width
+    return [(ox + i % w, oy + i // w) for i, p in enumerate(region.getdata()) if p == colour]
+
+
+def fixed_upper_right(args):
+    session, proc = started_saver(args, settings=settings(1, 6))
+    try:
+        W = session.x.width * 15
+        box = clock_rect(session, W - 2650, 20)
+        time.sleep(1.0)
+        shot = session.screenshot("dark-yellow")
+        check(len(pixels_of(shot, DARK_YELLOW, box)) > 30, f"no dark yellow text in {box}")
+        outside = [p for p in pixels_of(shot, DARK_YELLOW) if not (box[0] <= p[0] < box[2] and box[1] <= p[1] < box[3])]
+        check(not outside, f"clock pixels outside its place, e.g. {outside[:3]}")
+        time.sleep(3.0)
+        shot = session.screenshot("light-grey")
+        check(len(pixels_of(shot, LIGHT_GREY, box)) > 30, f"no light grey text in {box} three seconds on")
+    finally:
+        session.close()
+
+
+def scrolling_middle_row(args):
+    session, proc = started_saver(args, settings=settings(1, 3))
+    try:
+        W, H = session.x.width * 15, session.x.height * 15
+        top = H / 2 - 1000
+        band = (0, int(top / 15), session.x.width, int((top + 735) / 15) + 1)
+
+        def left_edge(name):
+            before = time.monotonic()
+            shot = session.screenshot(name)
+            at = (before + time.monotonic()) / 2
+            xs = [x for x, _ in pixels_of(shot, DARK_YELLOW, band)]
+            check(xs, f"no dark yellow text in the middle row {band}")
+            return min(xs), at
+
+        time.sleep(0.3)
+        x1, t1 = left_edge("scroll-1")
+        time.sleep(1.0)
+        x2, t2 = left_edge("scroll-2")
+        moved = (x1 - x2) * 15  # twips to the left
+        expected = (t2 - t1) / 0.060 * 10
+        check(0.6 * expected <= moved <= 1.4 * expected,
+              f"moved {moved:.0f} twips left in {t2 - t1:.2f} s; about {expected:.0f} expected")
+        check(abs(x1 * 15 - (W / 2 - 1300)) < 600, f"the text started at x {x1}, not mid-row")
+    finally:
+        session.close()
+
+
+def clock_off(args):
+    session, proc = started_saver(args, settings=settings(3))
+    try:
+        time.sleep(1.0)
+        shot = session.screenshot("no-clock")
+        box = shot.point(lambda v: 255 if v else 0).convert("L").getbbox()
+        # Only the pet is lit: one frame's worth of pixels at the most.
+        check(box is None or (box[2] - box[0] <= 100 and box[3] - box[1] <= 100),
+              f"lit pixels beyond the pet: {box}")
+        check(proc.poll() is None, "the saver ended by itself")
+    finally:
+        session.close()
+
+
+CASES = {
+    "clock_fixed_upper_right": fixed_upper_right,
+    "clock_scrolling_middle_row": scrolling_middle_row,
+    "clock_off": clock_off,
+}
