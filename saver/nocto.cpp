@@ -1,5 +1,7 @@
 #include "nocto.h"
 
+#include <algorithm>
+
 #include "cursor.h"
 
 namespace nupika {
@@ -47,6 +49,28 @@ void Nocto::MouseMove(float x, float y) {
   if (CountMove(exit, x, y)) QuitSaver(runtime_);
 }
 
+// Overlapping rectangles (a pet's old and new place, mostly) are drawn as
+// one: a single copy to the screen instead of two.
+static void MergeOverlaps(std::vector<TwipRect>& rects) {
+  auto overlap = [](const TwipRect& a, const TwipRect& b) {
+    return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
+           b.top < a.top + a.height;
+  };
+  for (std::size_t i = 0; i < rects.size(); ++i) {
+    for (std::size_t j = i + 1; j < rects.size(); ++j) {
+      if (!overlap(rects[i], rects[j])) continue;
+      const TwipRect& a = rects[i];
+      const TwipRect& b = rects[j];
+      const float left = std::min(a.left, b.left), top = std::min(a.top, b.top);
+      const float right = std::max(a.left + a.width, b.left + b.width);
+      const float bottom = std::max(a.top + a.height, b.top + b.height);
+      rects[i] = {left, top, right - left, bottom - top};
+      rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
+      j = i;  // the grown rectangle may now overlap ones already passed
+    }
+  }
+}
+
 std::vector<TwipRect> Nocto::TakeDamage() {
   std::vector<TwipRect> damage;
   auto changed = [&damage](const TwipRect& before, const TwipRect& after) {
@@ -68,6 +92,7 @@ std::vector<TwipRect> Nocto::TakeDamage() {
     shown_.clock_colour = rcode.ForeColor;
     shown_.clock = clock_rect;
   }
+  MergeOverlaps(damage);
   return damage;
 }
 

@@ -58,6 +58,9 @@ void SaverWindow::Run() {
     Schedule(*s);
   }
   show();
+  // Copies need no exposure events back: nothing ever covers this window.
+  make_current();
+  XSetGraphicsExposures(fl_display, fl_gc, False);
   ApplyCursor();
   GrabInput();
   Fl::run();

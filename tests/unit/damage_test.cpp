@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include "fake_runtime.h"
+#include "nocto.h"
+
+namespace nupika {
+namespace {
+
+using testing::FakeRuntime;
+
+class Damage : public ::testing::Test {
+ protected:
+  void Load(bool clock) {
+    if (clock) {
+      auto& file = rt.files["/opt/nupika/pelvo.ini"];
+      file[{"time", "Val1"}] = "1";
+      file[{"time", "Val5"}] = "1";  // fixed, upper left: far from the pet
+    }
+    nocto.Load();
+  }
+  FakeRuntime rt;
+  Nocto nocto{rt};
+};
+
+TEST_F(Damage, PetTickRedrawsTheUnionOfItsOldAndNewPlace) {
+  Load(false);
+  EXPECT_TRUE(nocto.TakeDamage().empty());  // load is drawn by the first paint
+  nocto.TimerTick(nocto.Timer1);
+  const TwipRect first = nocto.gnup.Rect();
+  EXPECT_EQ(nocto.TakeDamage(), std::vector<TwipRect>{first});  // it had no picture before
+  nocto.TimerTick(nocto.Timer1);
+  const TwipRect second = nocto.gnup.Rect();
+  const float left = std::min(first.left, second.left), top = std::min(first.top, second.top);
+  const TwipRect both{left, top, std::max(first.left, second.left) + 1500 - left,
+                      std::max(first.top, second.top) + 1500 - top};
+  EXPECT_EQ(nocto.TakeDamage(), std::vector<TwipRect>{both});
+  EXPECT_TRUE(nocto.TakeDamage().empty());  // nothing changed since
+}
+
+TEST_F(Damage, ClockRedrawsOnlyWhenItsTextColourOrPlaceChanges) {
+  Load(true);
+  nocto.TimerTick(nocto.Timer6);  // colour and text set
+  EXPECT_EQ(nocto.TakeDamage(), std::vector<TwipRect>{nocto.rcode.Rect()});
+  nocto.TimerTick(nocto.Timer6);  // same second, same colour, fixed place
+  EXPECT_TRUE(nocto.TakeDamage().empty());
+  rt.time_of_day = "9:05:08";
+  nocto.TimerTick(nocto.Timer6);
+  EXPECT_EQ(nocto.TakeDamage(), std::vector<TwipRect>{nocto.rcode.Rect()});
+}
+
+TEST_F(Damage, ClockOffDrawsNothingOfIt) {
+  Load(false);
+  // Its caption in the default colour shows nothing, wherever it stands.
+  nocto.rcode.Caption = "changed";
+  nocto.rcode.Left = 5000;
+  EXPECT_TRUE(nocto.TakeDamage().empty());
+  EXPECT_FALSE(nocto.Scene().clock_colour.has_value());
+}
+
+}  // namespace
+}  // namespace nupika
