@@ -89,7 +89,7 @@ def run(program, first_frame, seconds, settings):
 def main():
     sys.stdout.reconfigure(line_buffering=True)
     program, first_frame = sys.argv[1], sys.argv[2]
-    seconds = float(sys.argv[3]) if len(sys.argv) > 3 else 20
+    seconds = float(sys.argv[3]) if len(sys.argv) > 3 else 30
     print(f"{WIDTH} x {HEIGHT} Xvfb, {seconds:.0f} s run")
     print(f"{'':14}{'program':>9}{'X server':>10}{'together':>10}{'peak RSS':>10}{'window':>9}{'1st frame':>11}")
     for name, settings in [("pet", None), ("pet + clock", CLOCK)]:

@@ -71,6 +71,13 @@ static void MergeOverlaps(std::vector<TwipRect>& rects) {
   }
 }
 
+// Whether two places of an element draw on the same pixels: a clock that
+// scrolled less than a pixel needs no redrawing.
+static bool SamePixels(const TwipRect& a, const TwipRect& b) {
+  return ToPixels(a.left) == ToPixels(b.left) && ToPixels(a.top) == ToPixels(b.top) && a.width == b.width &&
+         a.height == b.height;
+}
+
 std::vector<TwipRect> Nocto::TakeDamage() {
   std::vector<TwipRect> damage;
   auto changed = [&damage](const TwipRect& before, const TwipRect& after) {
@@ -78,20 +85,22 @@ std::vector<TwipRect> Nocto::TakeDamage() {
     if (!after.Empty() && !(after == before)) damage.push_back(after);
   };
   const TwipRect pet_rect = gnup.picture == Picture::None ? TwipRect{} : gnup.Rect();
-  if (gnup.picture != shown_.pet_picture || !(pet_rect == shown_.pet)) {
+  if (gnup.picture != shown_.pet_picture || !SamePixels(pet_rect, shown_.pet)) {
     changed(shown_.pet, pet_rect);
-    shown_.pet_picture = gnup.picture;
-    shown_.pet = pet_rect;
   }
+  shown_.pet_picture = gnup.picture;
+  shown_.pet = pet_rect;
+
   const TwipRect clock_rect = rcode.Rect();
-  if (rcode.Caption != shown_.clock_text || rcode.ForeColor != shown_.clock_colour ||
-      !(clock_rect == shown_.clock)) {
-    // Text in the default colour shows nothing on the black window.
-    if (rcode.ForeColor || shown_.clock_colour) changed(shown_.clock, clock_rect);
-    shown_.clock_text = rcode.Caption;
-    shown_.clock_colour = rcode.ForeColor;
-    shown_.clock = clock_rect;
+  // Text in the default colour shows nothing on the black window.
+  const bool visible = rcode.ForeColor || shown_.clock_colour;
+  if (visible && (rcode.Caption != shown_.clock_text || rcode.ForeColor != shown_.clock_colour ||
+                  !SamePixels(clock_rect, shown_.clock))) {
+    changed(shown_.clock, clock_rect);
   }
+  shown_.clock_text = rcode.Caption;
+  shown_.clock_colour = rcode.ForeColor;
+  shown_.clock = clock_rect;
   MergeOverlaps(damage);
   return damage;
 }

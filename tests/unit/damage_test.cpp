@@ -48,6 +48,21 @@ TEST_F(Damage, ClockRedrawsOnlyWhenItsTextColourOrPlaceChanges) {
   EXPECT_EQ(nocto.TakeDamage(), std::vector<TwipRect>{nocto.rcode.Rect()});
 }
 
+TEST_F(Damage, ScrollingClockRedrawsWhenItReachesANewPixel) {
+  Load(true);
+  nocto.Timer6.tag = "1";  // scrolling: 10 twips a tick, 15 twips a pixel
+  nocto.rcode.Left = 3000;  // pixel 200
+  nocto.TimerTick(nocto.Timer6);  // 2990: pixel 199
+  nocto.TakeDamage();
+  std::vector<int> redrawn;
+  for (int tick = 0; tick < 6; ++tick) {
+    nocto.TimerTick(nocto.Timer6);
+    redrawn.push_back(nocto.TakeDamage().empty() ? 0 : 1);
+  }
+  // 2980 2970 2960 2950 2940 2930: pixels 199 198 197 197 196 195
+  EXPECT_EQ(redrawn, (std::vector<int>{0, 1, 1, 0, 1, 1}));
+}
+
 TEST_F(Damage, ClockOffDrawsNothingOfIt) {
   Load(false);
   // Its caption in the default colour shows nothing, wherever it stands.
