@@ -12,6 +12,7 @@ the first frame of the pet on screen.
 import os
 import shutil
 import signal
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -45,6 +46,30 @@ def start_xvfb():
         return proc, ":" + f.readline().strip()
 
 
+def stop(pid):
+    """Ends a saver that first_frame started (so not our child) and waits it out."""
+    try:
+        os.kill(pid, signal.SIGKILL)
+    except ProcessLookupError:
+        return
+    while os.path.exists(f"/proc/{pid}"):
+        time.sleep(0.02)
+
+
+def first_frames(program, first_frame, display, temp, env, starts=5):
+    """Median times to the window and to the pet's first frame over several starts."""
+    # The pet's first frame lands 50 twips left of and 20 below W - 5000, 0.
+    x = round((WIDTH * 15 - 5000 - 50) / 15)
+    windows, frames = [], []
+    for _ in range(starts):
+        out = subprocess.run([first_frame, program, str(x), "3", "100", "100"], env=env,
+                             capture_output=True, text=True, check=True).stdout.split()
+        windows.append(float(out[0]))
+        frames.append(float(out[1]))
+        stop(int(out[2]))
+    return statistics.median(windows), statistics.median(frames)
+
+
 def run(program, first_frame, seconds, settings):
     temp = tempfile.mkdtemp(prefix="nupika-bench-")
     xvfb, display = start_xvfb()
@@ -57,11 +82,11 @@ def run(program, first_frame, seconds, settings):
                 f.write(settings)
         os.makedirs(os.path.join(temp, "run"), mode=0o700)
         env = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=os.path.join(temp, "run"))
-        # The pet's first frame lands 50 twips left of and 20 below W - 5000, 0.
+        window_ms, frame_ms = first_frames(copy, first_frame, display, temp, env)
         x = round((WIDTH * 15 - 5000 - 50) / 15)
         out = subprocess.run([first_frame, copy, str(x), "3", "100", "100"], env=env,
                              capture_output=True, text=True, check=True).stdout.split()
-        window_ms, frame_ms, saver = float(out[0]), float(out[1]), int(out[2])
+        saver = int(out[2])
         time.sleep(1.0)  # past start-up
         t0, p0, x0 = time.monotonic(), cpu_seconds(saver), cpu_seconds(xvfb.pid)
         time.sleep(seconds)
@@ -76,11 +101,7 @@ def run(program, first_frame, seconds, settings):
         }
     finally:
         if saver:
-            try:
-                os.kill(saver, signal.SIGKILL)
-                os.waitpid(saver, 0)
-            except (ProcessLookupError, ChildProcessError):
-                pass
+            stop(saver)
         xvfb.terminate()
         xvfb.wait()
         shutil.rmtree(temp, ignore_errors=True)

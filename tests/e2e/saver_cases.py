@@ -10,8 +10,8 @@ from harness import Session, check, wait_for
 PLACES = [(300, 600), (360, 620), (420, 640)]
 
 
-def started_saver(args, settings=None, pointer_at=(0, 0)):
-    session = Session(args)
+def started_saver(args, settings=None, pointer_at=(0, 0), size=(1024, 768)):
+    session = Session(args, *size)
     try:
         if settings is not None:
             session.write_settings(settings)
@@ -83,18 +83,21 @@ def click_ends(args):
 
 def unknown_switch(args):
     session = Session(args)
+    # Long texts only natively: a Windows command line holds at most 32767 characters.
+    long_text = ["/s" + "x" * (100 * 1024)] if args.backend == "linux" else ["/s" + "x" * 30000]
     try:
-        for switch in ["/x", "/s1", "/p 123"]:
-            proc = session.start(*switch.split(" "))
+        for switch in [["/x"], ["/s1"], ["/p", "123"], ["/s", "/s"], ["/sヌピカ"], ["/s\t"], long_text]:
+            proc = session.start(*switch)
             showed = False
             while proc.poll() is None and time.monotonic() - proc.started < 30:
                 showed = showed or session.full_screen_window()
                 time.sleep(0.02)
             elapsed = time.monotonic() - proc.started
-            check(not showed, f"{switch} showed a window")
+            name = " ".join(switch)[:20]
+            check(not showed, f"{name!r} showed a window")
             # Under Wine the process start itself takes most of the budget.
             limit = 1.0 if args.backend == "linux" else 5.0
-            check(elapsed < limit, f"{switch}: the process took {elapsed:.1f} s to end")
+            check(elapsed < limit, f"{name!r}: the process took {elapsed:.1f} s to end")
     finally:
         session.close()
 
@@ -111,6 +114,23 @@ def second_instance(args):
         session.close()
 
 
+def four_k(args):
+    """On a 3840 x 2160 screen positions pass 32767 twips; the saver still
+    covers the screen and counts moves out there like anywhere else."""
+    session, proc = started_saver(args, size=(3840, 2160))
+    try:
+        far = [(3000, 2000), (3300, 2050), (3600, 2100)]
+        session.xdotool("mousemove", *far[0])
+        time.sleep(0.2)
+        session.xdotool("mousemove", *far[1])
+        time.sleep(0.5)
+        check(proc.poll() is None, "two changes of position ended the saver")
+        session.xdotool("mousemove", *far[2])
+        check(session.ends_within(proc, 5), "the third change of position did not end the saver")
+    finally:
+        session.close()
+
+
 CASES = {
     "black_full_screen": black_full_screen,
     "key_ends": key_ends,
@@ -118,4 +138,5 @@ CASES = {
     "click_ends": click_ends,
     "unknown_switch": unknown_switch,
     "second_instance": second_instance,
+    "four_k": four_k,
 }
