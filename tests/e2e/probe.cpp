@@ -2,8 +2,12 @@
 //   probe cursor    "hidden" when the pointer's current image is fully
 //                   transparent, else "visible"
 //   probe windows   one line per viewable top-level window: "x y w h"
+//   probe keywindow a small window that keeps the keyboard focus and prints
+//                   "ready", then a line per key it receives, until killed
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
+
+#include <sys/select.h>
 
 #include <cstdio>
 #include <cstring>
@@ -40,9 +44,40 @@ static int Windows(Display* display) {
   return 0;
 }
 
+static int KeyWindow(Display* display) {
+  const Window w = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 200, 200, 0, 0, 0);
+  XSelectInput(display, w, KeyPressMask | StructureNotifyMask);
+  XMapWindow(display, w);
+  for (XEvent e;;) {
+    XNextEvent(display, &e);
+    if (e.type == MapNotify) break;
+  }
+  std::printf("ready\n");
+  std::fflush(stdout);
+  const int fd = ConnectionNumber(display);
+  for (;;) {
+    // Asks for the focus again and again: only a grab can keep keys away.
+    XSetInputFocus(display, w, RevertToParent, CurrentTime);
+    XFlush(display);
+    fd_set read;
+    FD_ZERO(&read);
+    FD_SET(fd, &read);
+    timeval tick{0, 100000};
+    select(fd + 1, &read, nullptr, nullptr, &tick);
+    while (XPending(display)) {
+      XEvent e;
+      XNextEvent(display, &e);
+      if (e.type == KeyPress) {
+        std::printf("key %u\n", e.xkey.keycode);
+        std::fflush(stdout);
+      }
+    }
+  }
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: probe cursor|windows\n");
+    std::fprintf(stderr, "usage: probe cursor|windows|keywindow\n");
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -52,6 +87,7 @@ int main(int argc, char** argv) {
   }
   const int rc = std::strcmp(argv[1], "cursor") == 0    ? CursorState(display)
                  : std::strcmp(argv[1], "windows") == 0 ? Windows(display)
+                 : std::strcmp(argv[1], "keywindow") == 0 ? KeyWindow(display)
                                                         : 2;
   XCloseDisplay(display);
   return rc;

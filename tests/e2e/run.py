@@ -15,7 +15,7 @@ import harness
 import pet_cases
 import saver_cases
 
-CASES = {**saver_cases.CASES, **pet_cases.CASES, **clock_cases.CASES}
+CASES = {**saver_cases.CASES, **saver_cases.LINUX_ONLY, **pet_cases.CASES, **clock_cases.CASES}
 
 
 def main():

@@ -1,6 +1,7 @@
 """The saver window end to end: black full screen without a pointer, and the
 ways out: a key, a click, the third move of the mouse."""
 
+import subprocess
 import time
 
 from harness import Session, check, wait_for
@@ -114,6 +115,31 @@ def second_instance(args):
         session.close()
 
 
+def keys_stay_with_the_saver(args):
+    """A window under the saver that keeps asking for the keyboard focus
+    gets no key while the saver runs, and gets keys again once it ends."""
+    session = Session(args)
+    try:
+        keys = subprocess.Popen([args.probe, "keywindow"], env=session.env, stdout=subprocess.PIPE,
+                                text=True, start_new_session=True)
+        session.procs.append(keys)
+        check(keys.stdout.readline().strip() == "ready", "the key window did not come up")
+        session.xdotool("mousemove", 0, 0)
+        proc = session.start("/s")
+        session.wait_ready(proc)
+        time.sleep(0.3)  # the window under it has asked for the focus a few times since
+        session.xdotool("key", "a")
+        check(session.ends_within(proc, 5), "a key did not end the saver")
+        session.xdotool("mousemove", 100, 100, "key", "b")
+        time.sleep(0.5)
+        keys.kill()
+        received = keys.stdout.read().split("\n")
+        check(len([k for k in received if k.startswith("key")]) == 1,
+              f"the window under the saver got {received} (one key, the one after the saver, expected)")
+    finally:
+        session.close()
+
+
 def four_k(args):
     """On a 3840 x 2160 screen positions pass 32767 twips; the saver still
     covers the screen and counts moves out there like anywhere else."""
@@ -140,3 +166,7 @@ CASES = {
     "second_instance": second_instance,
     "four_k": four_k,
 }
+
+# Only the native backend grabs the keyboard; under Wine, as on Windows, the
+# saver is the foreground window instead.
+LINUX_ONLY = {"keys_stay_with_the_saver": keys_stay_with_the_saver}
