@@ -14,6 +14,7 @@
 // line with CRLF. Read results never differ.
 #pragma once
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -151,6 +152,21 @@ inline std::string WineRewrite(std::string_view text) {
       out.append(line);
     }
     out.append("\r\n");
+  }
+  return out;
+}
+
+// Bytes as a failure message can show them.
+inline std::string Shown(const std::optional<std::string_view>& bytes) {
+  if (!bytes) return "<no file>";
+  std::string out;
+  for (const unsigned char c : *bytes) {
+    char hex[8];
+    if (c == '\r') out += "\\r";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\t') out += "\\t";
+    else if (c < 0x20 || c >= 0x7F) std::snprintf(hex, sizeof hex, "\\x%02X", c), out += hex;
+    else out += static_cast<char>(c);
   }
   return out;
 }

@@ -24,6 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::kProfileCases;
+using testing::Shown;
 
 // A fresh folder named as a user's folder may be: spaces, Japanese (UTF-8).
 class TempFolder {
@@ -59,21 +60,6 @@ std::optional<std::string> Get(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Bytes as a failure message can show them.
-std::string Shown(const std::optional<std::string_view>& bytes) {
-  if (!bytes) return "<no file>";
-  std::string out;
-  for (const unsigned char c : *bytes) {
-    char hex[8];
-    if (c == '\r') out += "\\r";
-    else if (c == '\n') out += "\\n";
-    else if (c == '\t') out += "\\t";
-    else if (c < 0x20 || c >= 0x7F) std::snprintf(hex, sizeof hex, "\\x%02X", c), out += hex;
-    else out += static_cast<char>(c);
-  }
-  return out;
 }
 
 mode_t Mode(const std::string& path) {

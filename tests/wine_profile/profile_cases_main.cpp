@@ -18,6 +18,7 @@ namespace {
 
 using nupika::testing::kProfileCases;
 using nupika::testing::ProfileCase;
+using nupika::testing::Shown;
 
 std::wstring Wide(std::string_view text) {
   const int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
@@ -54,20 +55,6 @@ std::optional<std::string> Get(const std::string& path) {
   while (::ReadFile(file, chunk, sizeof chunk, &n, nullptr) && n > 0) bytes.append(chunk, n);
   ::CloseHandle(file);
   return bytes;
-}
-
-std::string Shown(const std::optional<std::string_view>& bytes) {
-  if (!bytes) return "<no file>";
-  std::string out;
-  for (const unsigned char c : *bytes) {
-    char hex[8];
-    if (c == '\r') out += "\\r";
-    else if (c == '\n') out += "\\n";
-    else if (c == '\t') out += "\\t";
-    else if (c < 0x20 || c >= 0x7F) std::snprintf(hex, sizeof hex, "\\x%02X", c), out += hex;
-    else out += static_cast<char>(c);
-  }
-  return out;
 }
 
 std::string WithoutCr(std::string_view text) {
