@@ -29,8 +29,7 @@ def pixels_of(shot, colour, box=None):
 
 
 def fixed_upper_right(args):
-    session, proc = started_saver(args, settings=settings(1, 6))
-    try:
+    with started_saver(args, settings=settings(1, 6)) as (session, proc):
         W = session.x.width * 15
         box = clock_rect(session, W - 2650, 20)
         time.sleep(1.0)
@@ -41,13 +40,10 @@ def fixed_upper_right(args):
         time.sleep(3.0)
         shot = session.screenshot("light-grey")
         check(len(pixels_of(shot, LIGHT_GREY, box)) > 30, f"no light grey text in {box} three seconds on")
-    finally:
-        session.close()
 
 
 def scrolling_middle_row(args):
-    session, proc = started_saver(args, settings=settings(1, 3))
-    try:
+    with started_saver(args, settings=settings(1, 3)) as (session, proc):
         W, H = session.x.width * 15, session.x.height * 15
         top = H / 2 - 1000
         band = (0, int(top / 15), session.x.width, int((top + 735) / 15) + 1)
@@ -69,13 +65,10 @@ def scrolling_middle_row(args):
         check(0.6 * expected <= moved <= 1.4 * expected,
               f"moved {moved:.0f} twips left in {t2 - t1:.2f} s; about {expected:.0f} expected")
         check(abs(x1 * 15 - (W / 2 - 1300)) < 600, f"the text started at x {x1}, not mid-row")
-    finally:
-        session.close()
 
 
 def clock_off(args):
-    session, proc = started_saver(args, settings=settings(3))
-    try:
+    with started_saver(args, settings=settings(3)) as (session, proc):
         time.sleep(1.0)
         shot = session.screenshot("no-clock")
         box = shot.point(lambda v: 255 if v else 0).convert("L").getbbox()
@@ -83,8 +76,6 @@ def clock_off(args):
         check(box is None or (box[2] - box[0] <= 100 and box[3] - box[1] <= 100),
               f"lit pixels beyond the pet: {box}")
         check(proc.poll() is None, "the saver ended by itself")
-    finally:
-        session.close()
 
 
 CASES = {

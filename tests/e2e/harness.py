@@ -106,6 +106,12 @@ class Session:
         with open(os.path.join(self.folder, "pelvo.ini"), "w", newline="\r\n") as f:
             f.write(text)
 
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
     def close(self):
         for proc in self.procs:
             if proc.poll() is None:

@@ -42,8 +42,7 @@ def matching_tick(args, session, shot):
 
 
 def pet_where_the_walker_puts_it(args):
-    session, proc = started_saver(args)
-    try:
+    with started_saver(args) as (session, proc):
         time.sleep(1.0)
         first = session.screenshot("pet-1")
         box = lit_box(first)
@@ -57,13 +56,10 @@ def pet_where_the_walker_puts_it(args):
         check(later is not None and later > tick, f"the pet did not move on (ticks {tick}, then {later})")
         check(lit_box(second) != box, "the pet stands where it stood")
         check(proc.poll() is None, "the saver ended by itself")
-    finally:
-        session.close()
 
 
 def click_on_pet(args):
-    session, proc = started_saver(args)
-    try:
+    with started_saver(args) as (session, proc):
         time.sleep(0.8)
         box = lit_box(session.screenshot("before-click"))
         check(box is not None, "no pet on the screen")
@@ -73,8 +69,6 @@ def click_on_pet(args):
         check(proc.poll() is None, f"a click on the pet at {centre} ended the saver")
         session.xdotool("mousemove", *PLACES[0], "click", "1")
         check(session.ends_within(proc, 5), "a click beside the pet did not end the saver")
-    finally:
-        session.close()
 
 
 CASES = {
