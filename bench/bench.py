@@ -6,7 +6,11 @@ of the program and of the X server over a fixed run (as % of one core), the
 program's peak resident memory, and the time from start to the window and to
 the first frame of the pet on screen.
 
-  bench.py PROGRAM FIRST_FRAME [SECONDS]
+For scale it also reports what a process costs here that does nothing but
+wake up as often as the saver's timers do: the floor beneath the program's
+figure (and, roughly, beneath the X server's, which wakes as often).
+
+  bench.py PROGRAM FIRST_FRAME WAKEUP_FLOOR [SECONDS]
 """
 
 import os
@@ -109,14 +113,18 @@ def run(program, first_frame, seconds, settings):
 
 def main():
     sys.stdout.reconfigure(line_buffering=True)
-    program, first_frame = sys.argv[1], sys.argv[2]
-    seconds = float(sys.argv[3]) if len(sys.argv) > 3 else 30
+    program, first_frame, floor = sys.argv[1], sys.argv[2], sys.argv[3]
+    seconds = float(sys.argv[4]) if len(sys.argv) > 4 else 30
     print(f"{WIDTH} x {HEIGHT} Xvfb, {seconds:.0f} s run")
     print(f"{'':14}{'program':>9}{'X server':>10}{'together':>10}{'peak RSS':>10}{'window':>9}{'1st frame':>11}")
     for name, settings in [("pet", None), ("pet + clock", CLOCK)]:
         r = run(program, first_frame, seconds, settings)
         print(f"{name:14}{r['program']:8.2f}%{r['xserver']:9.2f}%{r['program'] + r['xserver']:9.2f}%"
               f"{r['peak_mib']:7.1f} MiB{r['window_ms']:6.0f} ms{r['frame_ms']:8.0f} ms")
+    for name, intervals in [("70 ms", ["70"]), ("60 + 70 ms", ["60", "70"])]:
+        cost = subprocess.run([floor, str(seconds), *intervals], capture_output=True, text=True,
+                              check=True).stdout.strip()
+        print(f"floor: a process that only wakes every {name}: {cost}% of one core")
 
 
 if __name__ == "__main__":

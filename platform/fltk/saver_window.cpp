@@ -46,6 +46,7 @@ SaverWindow::SaverWindow(SaverForm& form, bool cursor_visible)
 
 SaverWindow::~SaverWindow() {
   if (buffer_) fl_delete_offscreen(buffer_);
+  if (clock_cache_.pixmap) fl_delete_offscreen(clock_cache_.pixmap);
   if (current_ == this) current_ = nullptr;
 }
 
@@ -166,6 +167,7 @@ void SaverWindow::Paint(PixelRect r) {
   r.h = y1 - r.y;
   if (!shown() || r.w <= 0 || r.h <= 0) return;
   make_current();
+  UpdateClockCache();
   if (!buffer_ || r.w > buffer_w_ || r.h > buffer_h_) {
     if (buffer_) fl_delete_offscreen(buffer_);
     buffer_w_ = std::max(r.w, buffer_w_);
@@ -179,24 +181,59 @@ void SaverWindow::Paint(PixelRect r) {
   fl_copy_offscreen(r.x, r.y, r.w, r.h, buffer_, 0, 0);
 }
 
+void SaverWindow::DrawClockText(int x, int y) {
+  // Looked up on first use: asking fontconfig costs start-up time that a
+  // saver without the clock need not pay.
+  if (clock_font_ < 0) clock_font_ = FontFor({"Times New Roman", "Liberation Serif"}, 'P');
+  const SaverScene& scene = form_.Scene();
+  fl_font(clock_font_, kClockFontPixels);
+  fl_color(scene.clock_colour->r, scene.clock_colour->g, scene.clock_colour->b);
+  fl_draw(scene.clock_text.c_str(), x, y + fl_height() - fl_descent());
+}
+
+void SaverWindow::UpdateClockCache() {
+  const SaverScene& scene = form_.Scene();
+  if (!scene.clock_colour) return;
+  const PixelRect c = ToPixels(scene.clock);
+  if (clock_cache_.pixmap && clock_cache_.text == scene.clock_text && clock_cache_.colour == *scene.clock_colour &&
+      clock_cache_.w == c.w + 2 && clock_cache_.h == c.h + 2) {
+    return;
+  }
+  if (!clock_cache_.pixmap || clock_cache_.w != c.w + 2 || clock_cache_.h != c.h + 2) {
+    if (clock_cache_.pixmap) fl_delete_offscreen(clock_cache_.pixmap);
+    clock_cache_.w = c.w + 2;
+    clock_cache_.h = c.h + 2;
+    clock_cache_.pixmap = fl_create_offscreen(clock_cache_.w, clock_cache_.h);
+  }
+  clock_cache_.text = scene.clock_text;
+  clock_cache_.colour = *scene.clock_colour;
+  fl_begin_offscreen(clock_cache_.pixmap);
+  fl_rectf(0, 0, clock_cache_.w, clock_cache_.h, FL_BLACK);
+  DrawClockText(1, 1);  // a pixel of margin: the text's origin rounds apart from its box
+  fl_end_offscreen();
+}
+
 void SaverWindow::DrawScene(const PixelRect& r) {
   fl_rectf(0, 0, r.w, r.h, FL_BLACK);
   const SaverScene& scene = form_.Scene();
-  if (const Fl_RGB_Image* image = PictureImage(scene.pet_picture)) {
+  const Fl_RGB_Image* image = PictureImage(scene.pet_picture);
+  if (image) {
     const_cast<Fl_RGB_Image*>(image)->draw(ToPixels(scene.pet.left) - r.x, ToPixels(scene.pet.top) - r.y);
   }
-  if (scene.clock_colour && !scene.clock_text.empty()) {
-    const PixelRect c = ToPixels(scene.clock);
-    fl_push_clip(c.x - r.x, c.y - r.y, c.w, c.h);
-    // Looked up on first use: asking fontconfig costs start-up time that a
-    // saver without the clock need not pay.
-    if (clock_font_ < 0) clock_font_ = FontFor({"Times New Roman", "Liberation Serif"}, 'P');
-    fl_font(clock_font_, kClockFontPixels);
-    fl_color(scene.clock_colour->r, scene.clock_colour->g, scene.clock_colour->b);
-    fl_draw(scene.clock_text.c_str(), ToPixels(scene.clock.left) - r.x,
-            ToPixels(scene.clock.top) - r.y + fl_height() - fl_descent());
-    fl_pop_clip();
+  if (!scene.clock_colour || scene.clock_text.empty()) return;
+  const PixelRect c = ToPixels(scene.clock);
+  const int tx = ToPixels(scene.clock.left), ty = ToPixels(scene.clock.top);
+  const PixelRect pet = ToPixels(scene.pet);
+  const bool over_pet = image && pet.x < c.x + c.w && c.x < pet.x + pet.w && pet.y < c.y + c.h && c.y < pet.y + pet.h;
+  if (!over_pet && clock_cache_.pixmap && clock_cache_.text == scene.clock_text &&
+      clock_cache_.colour == *scene.clock_colour) {
+    // Text on black is what transparent text over the bare window looks like.
+    fl_copy_offscreen(c.x - r.x, c.y - r.y, c.w, c.h, clock_cache_.pixmap, 1 - (tx - c.x), 1 - (ty - c.y));
+    return;
   }
+  fl_push_clip(c.x - r.x, c.y - r.y, c.w, c.h);
+  DrawClockText(tx - r.x, ty - r.y);
+  fl_pop_clip();
 }
 
 }  // namespace nupika::fltk

@@ -7,6 +7,7 @@
 #include <FL/x.H>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace nupika::fltk {
@@ -45,6 +46,8 @@ class SaverWindow final : public Fl_Window {
   void Paint(PixelRect r);
   // Draws the window's area `r` at the current surface's origin.
   void DrawScene(const PixelRect& r);
+  void DrawClockText(int x, int y);
+  void UpdateClockCache();
 
   SaverForm& form_;
   bool cursor_visible_;
@@ -53,6 +56,15 @@ class SaverWindow final : public Fl_Window {
   int buffer_w_ = 0;
   int buffer_h_ = 0;
   Fl_Font clock_font_ = -1;
+  // The clock's text on black, drawn once per text or colour: while the pet
+  // is elsewhere, each step of a scrolling clock is a copy of it.
+  struct ClockCache {
+    Fl_Offscreen pixmap = 0;
+    int w = 0;
+    int h = 0;
+    std::string text;
+    Rgb colour;
+  } clock_cache_;
 
   static SaverWindow* current_;
 };
