@@ -62,14 +62,13 @@ enum class Picture : int {
   Hima1, Hima2, Hima3, Hima4,
   Icon,
 };
-inline constexpr int kPetPictureCount = 12;
 
 // A periodic timer: interval in milliseconds (0 = off) that may change at
 // any time, and a text tag. The backend watches it so a change takes effect
 // at once.
 class Timer {
  public:
-  explicit Timer(std::string name) : name_(std::move(name)) {}
+  Timer() = default;
   Timer(const Timer&) = delete;
   Timer& operator=(const Timer&) = delete;
 
@@ -78,13 +77,11 @@ class Timer {
     if (watcher_) watcher_();
   }
   int Interval() const { return interval_; }
-  const std::string& Name() const { return name_; }
   void Watch(std::function<void()> watcher) { watcher_ = std::move(watcher); }
 
   std::string tag;
 
  private:
-  std::string name_;
   int interval_ = 0;
   std::function<void()> watcher_;
 };

@@ -27,8 +27,8 @@ class Nocto final : public SaverForm {
   const SaverScene& Scene() const override { return shown_; }
   std::vector<TwipRect> TakeDamage() override;
 
-  Timer Timer1{"Timer1"};
-  Timer Timer6{"Timer6"};
+  Timer Timer1;
+  Timer Timer6;
   TextElement rcode;
   PictureElement gnup;
 

@@ -28,8 +28,6 @@ class FltkRuntime final : public Runtime {
   [[noreturn]] void EndProgram() override;
   void ShowModal(SaverForm& form) override;
 
-  int CursorCounter() const { return cursor_counter_; }
-
  private:
   std::string command_text_;
   int cursor_counter_ = 0;

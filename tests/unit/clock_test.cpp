@@ -53,7 +53,7 @@ TEST(ClockSetup, Placements) {
   };
   for (const auto& c : cases) {
     FakeRuntime rt;
-    Timer timer6("Timer6");
+    Timer timer6;
     timer6.SetInterval(99);
     TextElement rcode{960, 6120, 2655, 735, "label1", {}};
     SetupClock(rt, Options(c.chosen), timer6, rcode);
@@ -107,7 +107,7 @@ TEST(ClockStep, OneTick) {
   for (const auto& c : cases) {
     FakeRuntime rt;
     rt.time_of_day = "23:59:58";
-    Timer timer6("Timer6");
+    Timer timer6;
     timer6.tag = c.tag;
     TextElement rcode{c.left, 20, 2655, 735, "label1", {}};
     ClockState state{c.colour, c.ticks};
@@ -127,7 +127,7 @@ TEST(ClockStep, OneTick) {
 
 TEST(ClockStep, CyclesThroughTheTenColours) {
   FakeRuntime rt;
-  Timer timer6("Timer6");
+  Timer timer6;
   timer6.tag = "0";
   TextElement rcode{20, 20, 2655, 735, "label1", {}};
   ClockState state;
