@@ -65,7 +65,8 @@ enum class Picture : int {
 
 // A periodic timer: interval in milliseconds (0 = off) that may change at
 // any time, and a text tag. The backend watches it so a change takes effect
-// at once.
+// at once. The tolerance is how many milliseconds a tick may wait so that it
+// shares a wakeup with another timer's tick (see TimerSchedule).
 class Timer {
  public:
   Timer() = default;
@@ -77,12 +78,15 @@ class Timer {
     if (watcher_) watcher_();
   }
   int Interval() const { return interval_; }
+  void SetTolerance(int ms) { tolerance_ = ms > 0 ? ms : 0; }
+  int Tolerance() const { return tolerance_; }
   void Watch(std::function<void()> watcher) { watcher_ = std::move(watcher); }
 
   std::string tag;
 
  private:
   int interval_ = 0;
+  int tolerance_ = 0;
   std::function<void()> watcher_;
 };
 

@@ -40,4 +40,7 @@ ClockOptions ReadClockOptions(Runtime& runtime);
 void SetupClock(Runtime& runtime, const ClockOptions& options, Timer& timer6, TextElement& rcode);
 void StepClock(Runtime& runtime, ClockState& state, const Timer& timer6, TextElement& rcode);
 
+// Whether the next step will set the text colour.
+bool ColourChangesNextStep(const ClockState& state);
+
 }  // namespace nupika

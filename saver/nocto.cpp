@@ -26,7 +26,13 @@ void Nocto::Load() {
 
 void Nocto::TimerTick(Timer& timer) {
   if (&timer == &Timer1) StepPet(runtime_, pet, gnup, random);
-  if (&timer == &Timer6) StepClock(runtime_, clock, Timer6, rcode);
+  if (&timer == &Timer6) {
+    StepClock(runtime_, clock, Timer6, rcode);
+    // Between colour changes a step may wait for the pet's next one, so the
+    // two are drawn in one wakeup; a new colour (and the single tick of
+    // white) comes on time.
+    Timer6.SetTolerance(ColourChangesNextStep(clock) ? 0 : kPetInterval);
+  }
 }
 
 void Nocto::KeyDown() { QuitSaver(runtime_); }

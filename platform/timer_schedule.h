@@ -1,0 +1,44 @@
+// When a backend wakes up for a form's timers. Every wakeup costs both this
+// program and the display server far more than the little a tick does, so
+// ticks that fall close together share one: a tick with a tolerance waits,
+// up to that many milliseconds, for another timer's next tick, and runs
+// just before it. A tick with none to wait for runs on time. Ticks are never
+// early, keep their timer's rhythm (each one interval after the one before,
+// not after the moment it ran), and are dropped only when the backend could
+// not wake for longer than an interval beyond the tolerance (a stalled or
+// suspended machine), as a busy system drops timer messages.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "forms.h"
+
+namespace nupika {
+
+class TimerSchedule {
+ public:
+  // Milliseconds on a clock that never goes back; the origin is the caller's.
+  using Ms = double;
+
+  // The timer starts, or starts again, from `now` with its current interval;
+  // an interval of 0 stops it. Call it whenever the interval is set.
+  void Restart(Timer& timer, Ms now);
+
+  // When to wake next; nothing while no timer runs.
+  std::optional<Ms> NextWake() const;
+
+  // The next tick due at `now` (the earliest due first), its timer moved on
+  // to its following tick; nullptr once none is due. Take them one at a time
+  // and run each before taking the next, since a tick may restart a timer.
+  Timer* TakeDue(Ms now);
+
+ private:
+  struct Entry {
+    Timer* timer;
+    Ms due;
+  };
+  std::vector<Entry> entries_;
+};
+
+}  // namespace nupika
