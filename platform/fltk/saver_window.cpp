@@ -4,6 +4,7 @@
 #include <FL/fl_draw.H>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 #include "fonts.h"
@@ -27,6 +28,10 @@ PixelRect PrimaryScreen() {
 }
 
 constexpr int kClockFontPixels = 48;  // 36 point at 96 dpi
+
+TimerSchedule::Ms Now() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 }  // namespace
 
@@ -53,11 +58,13 @@ SaverWindow::~SaverWindow() {
 void SaverWindow::Run() {
   form_.Load();
   for (Timer* timer : form_.Timers()) {
-    auto& slot = slots_.emplace_back(std::make_unique<TimerSlot>(TimerSlot{this, timer}));
-    TimerSlot* s = slot.get();
-    timer->Watch([this, s] { Schedule(*s); });
-    Schedule(*s);
+    timer->Watch([this, timer] {
+      schedule_.Restart(*timer, Now());
+      PlanWake();
+    });
+    schedule_.Restart(*timer, Now());
   }
+  PlanWake();
   show();
   // Copies need no exposure events back: nothing ever covers this window.
   make_current();
@@ -105,21 +112,21 @@ void SaverWindow::GrabInput() {
   Fl::focus(this);
 }
 
-void SaverWindow::Schedule(TimerSlot& slot) {
-  ++slot.generation;
-  Fl::remove_timeout(OnTimeout, &slot);
-  if (slot.timer->Interval() > 0) Fl::add_timeout(slot.timer->Interval() / 1000.0, OnTimeout, &slot);
+void SaverWindow::PlanWake() {
+  Fl::remove_timeout(OnWake, this);
+  const std::optional<TimerSchedule::Ms> wake = schedule_.NextWake();
+  if (!wake) return;
+  planned_wake_ = *wake;
+  Fl::add_timeout(std::max(0.0, *wake - Now()) / 1000.0, OnWake, this);
 }
 
-void SaverWindow::OnTimeout(void* data) {
-  auto& slot = *static_cast<TimerSlot*>(data);
-  const unsigned generation = slot.generation;
-  slot.window->form_.TimerTick(*slot.timer);
-  // A tick that changed the interval has rescheduled the timer itself.
-  if (slot.generation == generation && slot.timer->Interval() > 0) {
-    Fl::repeat_timeout(slot.timer->Interval() / 1000.0, OnTimeout, data);
-  }
-  slot.window->Repaint();
+void SaverWindow::OnWake(void* data) {
+  auto& window = *static_cast<SaverWindow*>(data);
+  // FLTK keeps time by another clock: when it calls, the planned moment has come.
+  const TimerSchedule::Ms now = std::max(Now(), window.planned_wake_);
+  while (Timer* timer = window.schedule_.TakeDue(now)) window.form_.TimerTick(*timer);
+  window.Repaint();
+  window.PlanWake();
 }
 
 int SaverWindow::handle(int event) {

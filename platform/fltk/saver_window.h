@@ -2,11 +2,11 @@
 
 // Before the X headers, whose macro None would clash with Picture::None.
 #include "forms.h"
+#include "timer_schedule.h"
 
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,19 +28,14 @@ class SaverWindow final : public Fl_Window {
   static void ReleaseInput();
 
  private:
-  struct TimerSlot {
-    SaverWindow* window;
-    Timer* timer;
-    unsigned generation = 0;
-  };
-
   int handle(int event) override;
   void draw() override;
 
   void ApplyCursor();
   void GrabInput();
-  void Schedule(TimerSlot& slot);
-  static void OnTimeout(void* data);
+  // Sets the one FLTK timeout to the schedule's next wakeup.
+  void PlanWake();
+  static void OnWake(void* data);
   // Redraws what the last event changed, each rectangle on its own.
   void Repaint();
   void Paint(PixelRect r);
@@ -51,7 +46,8 @@ class SaverWindow final : public Fl_Window {
 
   SaverForm& form_;
   bool cursor_visible_;
-  std::vector<std::unique_ptr<TimerSlot>> slots_;
+  TimerSchedule schedule_;
+  TimerSchedule::Ms planned_wake_ = 0;
   Fl_Offscreen buffer_ = 0;
   int buffer_w_ = 0;
   int buffer_h_ = 0;

@@ -1,20 +1,23 @@
 #include "saver_window.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "picture_cache.h"
 #include "resource.h"
 #include "text.h"
+#include "timer_schedule.h"
 
 namespace nupika::win32 {
 
 namespace {
 
 constexpr wchar_t kClassName[] = L"NupikaSaverWindow";
-// Window timer ids must be nonzero: Timers()[i] runs as id kFirstTimerId + i.
-constexpr UINT_PTR kFirstTimerId = 1;
+// The one window timer: it wakes the saver when the schedule says.
+constexpr UINT_PTR kWakeTimerId = 1;
 
 // Everything the saver window owns.
 struct SaverWindow {
@@ -23,6 +26,8 @@ struct SaverWindow {
   SaverForm& form;
   HWND hwnd = nullptr;
   std::vector<Timer*> timers;
+  TimerSchedule schedule;
+  TimerSchedule::Ms planned_wake = 0;
   // The off-screen surface each area is drawn on before it is copied to
   // the window; grown to the largest area so far.
   HDC buffer_dc = nullptr;
@@ -41,21 +46,34 @@ HFONT CreateClockFont() {
                      L"Times New Roman");
 }
 
-void Schedule(SaverWindow& w, std::size_t index) {
-  const int interval = w.timers[index]->Interval();
-  if (interval > 0) {
-    SetTimer(w.hwnd, kFirstTimerId + index, static_cast<UINT>(interval), nullptr);
-  } else {
-    KillTimer(w.hwnd, kFirstTimerId + index);
+TimerSchedule::Ms Now() {
+  LARGE_INTEGER frequency, count;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&count);
+  return static_cast<double>(count.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+void PlanWake(SaverWindow& w) {
+  const std::optional<TimerSchedule::Ms> wake = w.schedule.NextWake();
+  if (!wake) {
+    KillTimer(w.hwnd, kWakeTimerId);
+    return;
   }
+  w.planned_wake = *wake;
+  const double wait = std::ceil(std::max(0.0, *wake - Now()));
+  SetTimer(w.hwnd, kWakeTimerId, static_cast<UINT>(wait), nullptr);
 }
 
 void WatchTimers(SaverWindow& w) {
   w.timers = w.form.Timers();
-  for (std::size_t i = 0; i < w.timers.size(); ++i) {
-    w.timers[i]->Watch([&w, i] { Schedule(w, i); });
-    Schedule(w, i);
+  for (Timer* timer : w.timers) {
+    timer->Watch([&w, timer] {
+      w.schedule.Restart(*timer, Now());
+      PlanWake(w);
+    });
+    w.schedule.Restart(*timer, Now());
   }
+  PlanWake(w);
 }
 
 void UnwatchTimers(SaverWindow& w) {
@@ -146,8 +164,11 @@ void OnPaint(SaverWindow& w) {
 }
 
 void OnTimer(SaverWindow& w, UINT_PTR id) {
-  if (id < kFirstTimerId || id - kFirstTimerId >= w.timers.size()) return;
-  w.form.TimerTick(*w.timers[id - kFirstTimerId]);
+  if (id != kWakeTimerId) return;
+  // Window timers keep coarse time: when one comes, the planned moment has.
+  const TimerSchedule::Ms now = std::max(Now(), w.planned_wake);
+  while (Timer* timer = w.schedule.TakeDue(now)) w.form.TimerTick(*timer);
+  PlanWake(w);
 }
 
 float Twips(int pixels) { return static_cast<float>(pixels) * kTwipsPerPixel; }
