@@ -43,6 +43,7 @@ class SaverWindow final : public Fl_Window {
   void DrawScene(const PixelRect& r);
   void DrawClockText(int x, int y);
   void UpdateClockCache();
+  bool ClockCacheCurrent() const;
 
   SaverForm& form_;
   bool cursor_visible_;
@@ -60,6 +61,7 @@ class SaverWindow final : public Fl_Window {
     int h = 0;
     std::string text;
     Rgb colour;
+    PixelRect ink;  // where the letters are, in the pixmap
   } clock_cache_;
 
   static SaverWindow* current_;
