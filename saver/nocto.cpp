@@ -90,23 +90,27 @@ std::vector<TwipRect> Nocto::TakeDamage() {
     if (!before.Empty()) damage.push_back(before);
     if (!after.Empty() && !(after == before)) damage.push_back(after);
   };
+  // The scene keeps the places last drawn, not the latest ones: an element
+  // that moved too little to redraw is still where the screen shows it,
+  // and its next damage must cover that.
   const TwipRect pet_rect = gnup.picture == Picture::None ? TwipRect{} : gnup.Rect();
   if (gnup.picture != shown_.pet_picture || !SamePixels(pet_rect, shown_.pet)) {
     changed(shown_.pet, pet_rect);
+    shown_.pet_picture = gnup.picture;
+    shown_.pet = pet_rect;
   }
-  shown_.pet_picture = gnup.picture;
-  shown_.pet = pet_rect;
 
   const TwipRect clock_rect = rcode.Rect();
   // Text in the default colour shows nothing on the black window.
   const bool visible = rcode.ForeColor || shown_.clock_colour;
-  if (visible && (rcode.Caption != shown_.clock_text || rcode.ForeColor != shown_.clock_colour ||
-                  !SamePixels(clock_rect, shown_.clock))) {
-    changed(shown_.clock, clock_rect);
+  const bool clock_changed = rcode.Caption != shown_.clock_text || rcode.ForeColor != shown_.clock_colour ||
+                             !SamePixels(clock_rect, shown_.clock);
+  if (visible && clock_changed) changed(shown_.clock, clock_rect);
+  if (!visible || clock_changed) {
+    shown_.clock_text = rcode.Caption;
+    shown_.clock_colour = rcode.ForeColor;
+    shown_.clock = clock_rect;
   }
-  shown_.clock_text = rcode.Caption;
-  shown_.clock_colour = rcode.ForeColor;
-  shown_.clock = clock_rect;
   MergeOverlaps(damage);
   return damage;
 }

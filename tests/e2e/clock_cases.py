@@ -54,6 +54,8 @@ def scrolling_middle_row(args):
             at = (before + time.monotonic()) / 2
             xs = [x for x, _ in pixels_of(shot, DARK_YELLOW, band)]
             check(xs, f"no dark yellow text in the middle row {band}")
+            # Each step blackens where the text was: no trail behind it.
+            check(max(xs) - min(xs) <= 2655 / 15 + 1, f"{name}: text from x {min(xs)} to {max(xs)}, wider than the clock")
             return min(xs), at
 
         time.sleep(0.3)

@@ -63,6 +63,29 @@ TEST_F(Damage, ScrollingClockRedrawsWhenItReachesANewPixel) {
   EXPECT_EQ(redrawn, (std::vector<int>{0, 1, 1, 0, 1, 1}));
 }
 
+// Whatever a backend last drew of the clock is inside the next damage, so
+// no column of it stays behind, even where the clock's box straddles a
+// pixel more after a step too small to redraw.
+TEST_F(Damage, ScrollingClockDamageCoversWhereItWasLastDrawn) {
+  Load(true);
+  nocto.Timer6.tag = "1";
+  nocto.rcode.Left = 3000;
+  nocto.TimerTick(nocto.Timer6);
+  nocto.TakeDamage();
+  PixelRect drawn = ToPixels(nocto.Scene().clock);
+  for (int tick = 0; tick < 40; ++tick) {
+    nocto.TimerTick(nocto.Timer6);
+    const std::vector<TwipRect> damage = nocto.TakeDamage();
+    if (damage.empty()) continue;
+    ASSERT_EQ(damage.size(), 1u);
+    const PixelRect r = ToPixels(damage[0]);
+    SCOPED_TRACE(tick);
+    EXPECT_LE(r.x, drawn.x);
+    EXPECT_GE(r.x + r.w, drawn.x + drawn.w);
+    drawn = ToPixels(nocto.Scene().clock);
+  }
+}
+
 TEST_F(Damage, ClockOffDrawsNothingOfIt) {
   Load(false);
   // Its caption in the default colour shows nothing, wherever it stands.
