@@ -2,13 +2,15 @@
 """Benchmark of the running Linux saver on a 1920 x 1080 Xvfb.
 
 Reports, for the pet alone and for the pet with the scrolling clock: CPU time
-of the program and of the X server over a fixed run (as % of one core), the
-program's peak resident memory, and the time from start to the window and to
-the first frame of the pet on screen.
+of the program and of the X server over a fixed run (as % of one core; the
+median of three runs, each of a fresh start), the program's peak resident
+memory, and the time from start to the window and to the first frame of the
+pet on screen.
 
 For scale it also reports what a process costs here that does nothing but
-wake up as often as the saver's timers do: the floor beneath the program's
-figure (and, roughly, beneath the X server's, which wakes as often).
+wake up as often as the saver does (every 70 ms, the clock's steps riding
+along): the floor beneath the program's figure, and roughly beneath the X
+server's, which wakes as often.
 
   bench.py PROGRAM FIRST_FRAME WAKEUP_FLOOR [SECONDS]
 """
@@ -88,18 +90,25 @@ def run(program, first_frame, seconds, settings):
         env = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=os.path.join(temp, "run"))
         window_ms, frame_ms = first_frames(copy, first_frame, display, temp, env)
         x = round((WIDTH * 15 - 5000 - 50) / 15)
-        out = subprocess.run([first_frame, copy, str(x), "3", "100", "100"], env=env,
-                             capture_output=True, text=True, check=True).stdout.split()
-        saver = int(out[2])
-        time.sleep(1.0)  # past start-up
-        t0, p0, x0 = time.monotonic(), cpu_seconds(saver), cpu_seconds(xvfb.pid)
-        time.sleep(seconds)
-        t1, p1, x1 = time.monotonic(), cpu_seconds(saver), cpu_seconds(xvfb.pid)
-        wall = t1 - t0
+        runs, peaks = [], []
+        for _ in range(3):
+            out = subprocess.run([first_frame, copy, str(x), "3", "100", "100"], env=env,
+                                 capture_output=True, text=True, check=True).stdout.split()
+            saver = int(out[2])
+            time.sleep(1.0)  # past start-up
+            t0, p0, x0 = time.monotonic(), cpu_seconds(saver), cpu_seconds(xvfb.pid)
+            time.sleep(seconds)
+            t1, p1, x1 = time.monotonic(), cpu_seconds(saver), cpu_seconds(xvfb.pid)
+            wall = t1 - t0
+            runs.append((100 * (p1 - p0) / wall, 100 * (x1 - x0) / wall))
+            peaks.append(peak_kib(saver) / 1024)
+            stop(saver)
+            saver = None
+        program, xserver = sorted(runs, key=sum)[1]
         return {
-            "program": 100 * (p1 - p0) / wall,
-            "xserver": 100 * (x1 - x0) / wall,
-            "peak_mib": peak_kib(saver) / 1024,
+            "program": program,
+            "xserver": xserver,
+            "peak_mib": max(peaks),
             "window_ms": window_ms,
             "frame_ms": frame_ms,
         }
@@ -114,17 +123,15 @@ def run(program, first_frame, seconds, settings):
 def main():
     sys.stdout.reconfigure(line_buffering=True)
     program, first_frame, floor = sys.argv[1], sys.argv[2], sys.argv[3]
-    seconds = float(sys.argv[4]) if len(sys.argv) > 4 else 30
-    print(f"{WIDTH} x {HEIGHT} Xvfb, {seconds:.0f} s run")
+    seconds = float(sys.argv[4]) if len(sys.argv) > 4 else 20
+    print(f"{WIDTH} x {HEIGHT} Xvfb, median of three {seconds:.0f} s runs")
     print(f"{'':14}{'program':>9}{'X server':>10}{'together':>10}{'peak RSS':>10}{'window':>9}{'1st frame':>11}")
     for name, settings in [("pet", None), ("pet + clock", CLOCK)]:
         r = run(program, first_frame, seconds, settings)
         print(f"{name:14}{r['program']:8.2f}%{r['xserver']:9.2f}%{r['program'] + r['xserver']:9.2f}%"
               f"{r['peak_mib']:7.1f} MiB{r['window_ms']:6.0f} ms{r['frame_ms']:8.0f} ms")
-    for name, intervals in [("70 ms", ["70"]), ("60 + 70 ms", ["60", "70"])]:
-        cost = subprocess.run([floor, str(seconds), *intervals], capture_output=True, text=True,
-                              check=True).stdout.strip()
-        print(f"floor: a process that only wakes every {name}: {cost}% of one core")
+    cost = subprocess.run([floor, str(seconds), "70"], capture_output=True, text=True, check=True).stdout.strip()
+    print(f"floor: a process that only wakes every 70 ms: {cost}% of one core")
 
 
 if __name__ == "__main__":
