@@ -213,11 +213,10 @@ void SaverWindow::Paint(PixelRect r) {
   const PixelRect clock = clock_shown ? ToPixels(scene.clock) : PixelRect{};
   const bool pet_here = image && Overlap(pet, r);
   const bool clock_here = clock_shown && Overlap(clock, r);
-  // Where only one of them shows, it is copied straight to the screen and
-  // the rest blackened around it: no pixel is drawn twice, so nothing
-  // flickers, and the display server has the least to do.
-  // Copies are the display server's dearest work, so only the part that is
-  // not black is copied.
+  // Where only one of them shows, its lit part is copied straight to the
+  // screen and the rest blackened around it: no pixel is drawn twice, so
+  // nothing flickers, and the display server copies (its dearest work) as
+  // little as it can.
   if (!pet_here && !clock_here) {
     FillAround(r, {});
     return;
@@ -312,7 +311,7 @@ void SaverWindow::DrawScene(const PixelRect& r) {
   const PixelRect c = ToPixels(scene.clock);
   const int tx = ToPixels(scene.clock.left), ty = ToPixels(scene.clock.top);
   const PixelRect pet = ToPixels(scene.pet);
-  const bool over_pet = image && pet.x < c.x + c.w && c.x < pet.x + pet.w && pet.y < c.y + c.h && c.y < pet.y + pet.h;
+  const bool over_pet = image && Overlap(pet, c);
   if (!over_pet && ClockCacheCurrent()) {
     // Text on black is what transparent text over the bare window looks like.
     fl_copy_offscreen(c.x - r.x, c.y - r.y, c.w, c.h, clock_cache_.pixmap, 1 - (tx - c.x), 1 - (ty - c.y));
