@@ -70,6 +70,6 @@ void StepClock(Runtime& runtime, ClockState& s, const Timer& timer6, TextElement
   s.ClockTicks += 1;
 }
 
-bool ColourChangesNextStep(const ClockState& s) { return s.ClockColour < 6 || s.ClockColour > 15 || s.ClockTicks > 50; }
+bool WhiteNextStep(const ClockState& s) { return s.ClockColour == 15 && s.ClockTicks > 50; }
 
 }  // namespace nupika

@@ -40,7 +40,8 @@ ClockOptions ReadClockOptions(Runtime& runtime);
 void SetupClock(Runtime& runtime, const ClockOptions& options, Timer& timer6, TextElement& rcode);
 void StepClock(Runtime& runtime, ClockState& state, const Timer& timer6, TextElement& rcode);
 
-// Whether the next step will set the text colour.
-bool ColourChangesNextStep(const ClockState& state);
+// Whether the next step turns the text white, the colour that lasts a
+// single step.
+bool WhiteNextStep(const ClockState& state);
 
 }  // namespace nupika

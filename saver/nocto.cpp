@@ -28,10 +28,10 @@ void Nocto::TimerTick(Timer& timer) {
   if (&timer == &Timer1) StepPet(runtime_, pet, gnup, random);
   if (&timer == &Timer6) {
     StepClock(runtime_, clock, Timer6, rcode);
-    // Between colour changes a step may wait for the pet's next one, so the
-    // two are drawn in one wakeup; a new colour (and the single tick of
-    // white) comes on time.
-    Timer6.SetTolerance(ColourChangesNextStep(clock) ? 0 : kPetInterval);
+    // A step may wait for the pet's next one, so the two are drawn in one
+    // wakeup. The step that turns the text white comes on time: waiting, it
+    // could run with the next, which turns it back, and white never show.
+    Timer6.SetTolerance(WhiteNextStep(clock) ? 0 : kPetInterval);
   }
 }
 

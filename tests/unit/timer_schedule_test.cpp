@@ -158,10 +158,10 @@ TEST(TimerSchedule, TheScrollingClockRidesOnThePetsWakeupsAndShowsEveryColour) {
   }
   expected.push_back(6);
   EXPECT_EQ(colours, expected);
-  // Only the colour changes, about one in three seconds, wake on their own.
+  // Only the turn to white, once a cycle, wakes on its own.
   const auto pet_ticks = static_cast<std::size_t>(until / 70);
   EXPECT_GE(wakes, pet_ticks);
-  EXPECT_LE(wakes, pet_ticks + 2 * 71);
+  EXPECT_LE(wakes, pet_ticks + 7 + 1);
 }
 
 }  // namespace
