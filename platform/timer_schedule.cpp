@@ -24,6 +24,12 @@ std::optional<TimerSchedule::Ms> TimerSchedule::NextWake() const {
   return wake;
 }
 
+std::optional<TimerSchedule::Ms> TimerSchedule::PlanWake() {
+  const std::optional<Ms> wake = NextWake();
+  if (wake) planned_ = *wake;
+  return wake;
+}
+
 Timer* TimerSchedule::TakeDue(Ms now) {
   auto next = std::min_element(entries_.begin(), entries_.end(),
                                [](const Entry& a, const Entry& b) { return a.due < b.due; });

@@ -9,6 +9,7 @@
 // suspended machine), as a busy system drops timer messages.
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -27,6 +28,17 @@ class TimerSchedule {
 
   // When to wake next; nothing while no timer runs.
   std::optional<Ms> NextWake() const;
+  // The same, remembered as the wakeup a backend now waits for.
+  std::optional<Ms> PlanWake();
+
+  // Runs `tick` for each tick due at the planned wakeup, the earliest first.
+  // A toolkit keeps time by another clock and may call a hair before the
+  // planned moment by this one: when it calls, the moment counts as come.
+  template <class Tick>
+  void RunDue(Ms now, Tick tick) {
+    now = std::max(now, planned_);
+    while (Timer* timer = TakeDue(now)) tick(*timer);
+  }
 
   // The next tick due at `now` (the earliest due first), its timer moved on
   // to its following tick; nullptr once none is due. Take them one at a time
@@ -39,6 +51,7 @@ class TimerSchedule {
     Ms due;
   };
   std::vector<Entry> entries_;
+  Ms planned_ = 0;
 };
 
 }  // namespace nupika

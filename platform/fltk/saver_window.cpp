@@ -115,17 +115,14 @@ void SaverWindow::GrabInput() {
 
 void SaverWindow::PlanWake() {
   Fl::remove_timeout(OnWake, this);
-  const std::optional<TimerSchedule::Ms> wake = schedule_.NextWake();
+  const std::optional<TimerSchedule::Ms> wake = schedule_.PlanWake();
   if (!wake) return;
-  planned_wake_ = *wake;
   Fl::add_timeout(std::max(0.0, *wake - Now()) / 1000.0, OnWake, this);
 }
 
 void SaverWindow::OnWake(void* data) {
   auto& window = *static_cast<SaverWindow*>(data);
-  // FLTK keeps time by another clock: when it calls, the planned moment has come.
-  const TimerSchedule::Ms now = std::max(Now(), window.planned_wake_);
-  while (Timer* timer = window.schedule_.TakeDue(now)) window.form_.TimerTick(*timer);
+  window.schedule_.RunDue(Now(), [&window](Timer& timer) { window.form_.TimerTick(timer); });
   window.Repaint();
   window.PlanWake();
 }

@@ -48,7 +48,6 @@ class SaverWindow final : public Fl_Window {
   SaverForm& form_;
   bool cursor_visible_;
   TimerSchedule schedule_;
-  TimerSchedule::Ms planned_wake_ = 0;
   Fl_Offscreen buffer_ = 0;
   int buffer_w_ = 0;
   int buffer_h_ = 0;

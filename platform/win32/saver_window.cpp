@@ -27,7 +27,6 @@ struct SaverWindow {
   HWND hwnd = nullptr;
   std::vector<Timer*> timers;
   TimerSchedule schedule;
-  TimerSchedule::Ms planned_wake = 0;
   // The off-screen surface each area is drawn on before it is copied to
   // the window; grown to the largest area so far.
   HDC buffer_dc = nullptr;
@@ -54,12 +53,11 @@ TimerSchedule::Ms Now() {
 }
 
 void PlanWake(SaverWindow& w) {
-  const std::optional<TimerSchedule::Ms> wake = w.schedule.NextWake();
+  const std::optional<TimerSchedule::Ms> wake = w.schedule.PlanWake();
   if (!wake) {
     KillTimer(w.hwnd, kWakeTimerId);
     return;
   }
-  w.planned_wake = *wake;
   const double wait = std::ceil(std::max(0.0, *wake - Now()));
   SetTimer(w.hwnd, kWakeTimerId, static_cast<UINT>(wait), nullptr);
 }
@@ -165,9 +163,7 @@ void OnPaint(SaverWindow& w) {
 
 void OnTimer(SaverWindow& w, UINT_PTR id) {
   if (id != kWakeTimerId) return;
-  // Window timers keep coarse time: when one comes, the planned moment has.
-  const TimerSchedule::Ms now = std::max(Now(), w.planned_wake);
-  while (Timer* timer = w.schedule.TakeDue(now)) w.form.TimerTick(*timer);
+  w.schedule.RunDue(Now(), [&w](Timer& timer) { w.form.TimerTick(timer); });
   PlanWake(w);
 }
 

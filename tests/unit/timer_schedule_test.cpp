@@ -105,6 +105,21 @@ TEST(TimerSchedule, RestartAndStop) {
   EXPECT_EQ(schedule.TakeDue(1000), nullptr);
 }
 
+// A toolkit calling a hair early by this clock still gets the planned
+// ticks, not a second wakeup for them.
+TEST(TimerSchedule, APlannedWakeupRunsItsTicksEvenWhenCalledEarly) {
+  Timer pet, clock;
+  Make(pet, 70, 0);
+  Make(clock, 60, 70);
+  TimerSchedule schedule;
+  schedule.Restart(pet, 0);
+  schedule.Restart(clock, 0);
+  EXPECT_EQ(schedule.PlanWake(), 70);
+  int ticks = 0;
+  schedule.RunDue(69.98, [&ticks](Timer&) { ++ticks; });
+  EXPECT_EQ(ticks, 2);  // the clock's at 60 and the pet's at 70
+}
+
 TEST(TimerSchedule, AfterAStallOnlyTheLastDueTickRunsAndTheRhythmHolds) {
   Timer pet, clock;
   Make(pet, 70, 0);
