@@ -1,7 +1,6 @@
 #include "profile_text.h"
 
 #include <cstddef>
-#include <vector>
 
 namespace nupika::profile {
 namespace {
@@ -26,6 +25,12 @@ bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
+std::string Folded(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) c = AsciiLower(c);
+  return folded;
+}
+
 enum class Kind { Other, Section, Key };
 
 struct Line {
@@ -37,43 +42,48 @@ struct Line {
   std::string_view value;  // a key's value, trimmed
 };
 
-Line Classify(std::string_view text, std::size_t begin, std::size_t end, std::size_t next) {
-  Line line;
-  line.begin = begin;
-  line.end = end;
-  line.next = next;
-  const std::string_view content = Trim(text.substr(begin, end - begin));
-  if (content.empty()) return line;
+void Classify(std::string_view text, Line& line) {
+  const std::string_view content = Trim(text.substr(line.begin, line.end - line.begin));
+  if (content.empty()) return;
   if (content.front() == '[') {
     const std::size_t close = content.rfind(']');
     if (close != std::string_view::npos) {
       line.kind = Kind::Section;
       line.name = Trim(content.substr(1, close - 1));
-      return line;
+      return;
     }
   }
-  if (content.front() == ';') return line;  // a comment, whatever it holds
+  if (content.front() == ';') return;  // a comment, whatever it holds
   const std::size_t equals = content.find('=');
-  if (equals == std::string_view::npos) return line;  // not a key, kept as it is
+  if (equals == std::string_view::npos) return;  // not a key, kept as it is
   line.kind = Kind::Key;
   line.name = Trim(content.substr(0, equals));
   line.value = Trim(content.substr(equals + 1));
-  return line;
 }
 
-std::vector<Line> SplitLines(std::string_view text) {
-  std::vector<Line> lines;
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    const std::size_t newline = text.find('\n', begin);
-    std::size_t end = newline == std::string_view::npos ? text.size() : newline;
-    const std::size_t next = newline == std::string_view::npos ? text.size() : newline + 1;
-    if (newline != std::string_view::npos && end > begin && text[end - 1] == '\r') --end;
-    lines.push_back(Classify(text, begin, end, next));
-    begin = next;
+// The lines of a text one at a time, so a file of millions of lines costs
+// no memory per line.
+class Lines {
+ public:
+  explicit Lines(std::string_view text, std::size_t from = 0) : text_(text), pos_(from) {}
+
+  bool Next(Line& line) {
+    if (pos_ >= text_.size()) return false;
+    line = Line{};
+    line.begin = pos_;
+    const std::size_t newline = text_.find('\n', pos_);
+    line.end = newline == std::string_view::npos ? text_.size() : newline;
+    line.next = newline == std::string_view::npos ? text_.size() : newline + 1;
+    if (newline != std::string_view::npos && line.end > line.begin && text_[line.end - 1] == '\r') --line.end;
+    Classify(text_, line);
+    pos_ = line.next;
+    return true;
   }
-  return lines;
-}
+
+ private:
+  std::string_view text_;
+  std::size_t pos_;
+};
 
 // The file's own line ending, from its first line; CRLF, as Windows writes,
 // for a file that has none yet.
@@ -90,21 +100,59 @@ std::string Unquote(std::string_view value) {
   return std::string(value);
 }
 
+// Where the body of the first section named `section` starts; npos when the
+// text has none.
+std::size_t SectionBody(std::string_view text, std::string_view section) {
+  Lines lines(text);
+  for (Line line; lines.Next(line);) {
+    if (line.kind == Kind::Section && SameName(line.name, section)) return line.next;
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
 
 std::optional<std::string> FindValue(std::string_view text, std::string_view section, std::string_view key) {
+  return Reader(std::string(text)).Find(section, key);
+}
+
+Reader::Reader(std::string text) : text_(std::move(text)) {}
+
+std::optional<std::string> Reader::Find(std::string_view section, std::string_view key) {
   section = Trim(section);
   key = Trim(key);
-  bool inside = false;
-  for (const Line& line : SplitLines(text)) {
-    if (line.kind == Kind::Section) {
-      // Only the first section of that name counts.
-      if (inside) return std::nullopt;
-      inside = SameName(line.name, section);
-    } else if (inside && line.kind == Kind::Key && SameName(line.name, key)) {
-      return Unquote(line.value);
-    }
+  auto [it, added] = sections_.try_emplace(Folded(section));
+  Section& s = it->second;
+  if (added) {
+    s.resume = SectionBody(text_, section);
+    s.complete = s.resume == std::string::npos;
   }
+  const std::string folded = Folded(key);
+  if (const auto found = s.keys.find(folded); found != s.keys.end()) {
+    return Unquote(std::string_view(text_).substr(found->second.first, found->second.second));
+  }
+  if (s.complete) return std::nullopt;
+
+  // Past what is remembered: on through the section, remembering each key's
+  // first line until the one asked for, or the end of the section.
+  const bool remember = s.keys.size() < kRemembered;
+  Lines lines(text_, s.resume);
+  for (Line line; lines.Next(line);) {
+    if (line.kind == Kind::Section) break;
+    if (!remember) {
+      // A section of more keys than are remembered: the rest is searched
+      // afresh each time.
+      if (line.kind == Kind::Key && SameName(line.name, key)) return Unquote(line.value);
+      continue;
+    }
+    s.resume = line.next;
+    if (line.kind != Kind::Key) continue;
+    s.keys.try_emplace(Folded(line.name), static_cast<std::size_t>(line.value.data() - text_.data()),
+                       line.value.size());
+    if (SameName(line.name, key)) return Unquote(line.value);
+    if (s.keys.size() >= kRemembered) return Find(section, key);
+  }
+  if (remember) s.complete = true;
   return std::nullopt;
 }
 
@@ -113,14 +161,12 @@ std::string SetValue(std::string_view text, std::string_view section, std::strin
   section = Trim(section);
   key = Trim(key);
   const std::string_view eol = LineEnding(text);
-  const std::vector<Line> lines = SplitLines(text);
-
-  std::size_t i = 0;
-  while (i < lines.size() && !(lines[i].kind == Kind::Section && SameName(lines[i].name, section))) ++i;
 
   std::string out;
-  if (i == lines.size()) {
+  const std::size_t body = SectionBody(text, section);
+  if (body == std::string_view::npos) {
     // A new section at the end, right after the last line, as Windows adds it.
+    out.reserve(text.size() + section.size() + key.size() + value.size() + 8);
     out.assign(text);
     if (!out.empty() && out.back() != '\n') out += eol;
     out.append("[").append(section).append("]").append(eol);
@@ -128,24 +174,30 @@ std::string SetValue(std::string_view text, std::string_view section, std::strin
     return out;
   }
 
-  const Line* last_key = &lines[i];  // the header when the section has no key yet
-  for (std::size_t j = i + 1; j < lines.size() && lines[j].kind != Kind::Section; ++j) {
-    const Line& line = lines[j];
+  // The header when the section has no key yet.
+  std::size_t after_last_key = body;
+  bool last_ends_file = body == text.size() && (text.empty() || text.back() != '\n');
+  Lines lines(text, body);
+  for (Line line; lines.Next(line);) {
+    if (line.kind == Kind::Section) break;
     if (line.kind != Kind::Key) continue;
     if (SameName(line.name, key)) {
       // In place: the key as the line spells it, then the new value.
+      out.reserve(text.size() + value.size());
       out.append(text.substr(0, line.begin));
       out.append(line.name).append("=").append(value);
       out.append(text.substr(line.end));
       return out;
     }
-    last_key = &line;
+    after_last_key = line.next;
+    last_ends_file = line.next == line.end;
   }
 
-  out.append(text.substr(0, last_key->next));
-  if (last_key->next == last_key->end) out += eol;  // that line ended the file without a line ending
+  out.reserve(text.size() + key.size() + value.size() + 4);
+  out.append(text.substr(0, after_last_key));
+  if (last_ends_file) out += eol;  // that line ended the file without a line ending
   out.append(key).append("=").append(value).append(eol);
-  out.append(text.substr(last_key->next));
+  out.append(text.substr(after_last_key));
   return out;
 }
 

@@ -4,9 +4,13 @@
 // file around these.
 #pragma once
 
+#include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 
 namespace nupika::profile {
 
@@ -16,6 +20,30 @@ namespace nupika::profile {
 // pair of matching quotes (" or ') around it stripped. Nothing when the
 // section or the key is missing.
 std::optional<std::string> FindValue(std::string_view text, std::string_view section, std::string_view key);
+
+// A text read once and asked for many keys, with the answers FindValue
+// gives. The first question about a section walks the text once as far as
+// it must and remembers where the keys it passed are, so a file of hundreds
+// of megabytes costs one pass, not one per key.
+class Reader {
+ public:
+  explicit Reader(std::string text);
+  std::optional<std::string> Find(std::string_view section, std::string_view key);
+
+  // Keys remembered per section; past them a section is searched afresh,
+  // so what is kept stays small whatever the file holds.
+  static constexpr std::size_t kRemembered = 65536;
+
+ private:
+  struct Section {
+    std::size_t resume = 0;  // where the walk through its body stopped
+    bool complete = false;   // every key of it is remembered
+    // folded key name -> its value's offset and length in the text
+    std::unordered_map<std::string, std::pair<std::size_t, std::size_t>> keys;
+  };
+  std::string text_;
+  std::map<std::string, Section> sections_;  // by folded name
+};
 
 // `text` with `key` of `section` set to `value`. An existing key line becomes
 // "key=value" (the line's own key spelling kept); a new key goes after the

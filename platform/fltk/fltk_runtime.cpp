@@ -70,12 +70,12 @@ TwipSize FltkRuntime::PictureSize(Picture picture) {
 std::string FltkRuntime::ReadProfileString(const std::string& section, const std::string& key,
                                            const std::string& fallback, std::size_t capacity,
                                            const std::string& path) {
-  return ReadProfileFile(section, key, fallback, capacity, path);
+  return profile_files_.Read(section, key, fallback, capacity, path);
 }
 
 int FltkRuntime::WriteProfileString(const std::string& section, const std::string& key,
                                     const std::string& value, const std::string& path) {
-  return WriteProfileFile(section, key, value, path);
+  return profile_files_.Write(section, key, value, path);
 }
 
 void FltkRuntime::EndProgram() {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "profile_file.h"
 #include "runtime.h"
 
 namespace nupika::fltk {
@@ -32,6 +33,7 @@ class FltkRuntime final : public Runtime {
   std::string command_text_;
   int cursor_counter_ = 0;
   int instance_lock_ = -1;  // held open for the life of the process
+  ProfileFiles profile_files_;
 };
 
 }  // namespace nupika::fltk

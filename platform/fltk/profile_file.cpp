@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -16,24 +17,61 @@
 namespace nupika::fltk {
 namespace {
 
-enum class Read { Ok, Missing, Failed };
+enum class Read { Ok, Missing, Unusable };
 
-Read ReadWholeFile(const std::string& path, std::string& bytes) {
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+         a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// What is at `path`: Missing when nothing is, Unusable when it is anything
+// but a plain file we can hold (a folder, a device, a pipe, a socket, more
+// than kLargestProfile bytes).
+Read Look(const std::string& path, struct stat& st) {
+  if (::stat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? Read::Missing : Read::Unusable;
+  if (!S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > kLargestProfile) return Read::Unusable;
+  return Read::Ok;
+}
+
+// The whole file, in one pass. Only a plain file is ever opened, and
+// without waiting (a pipe put in its place between the look and the open
+// would otherwise block the open until a writer comes).
+Read ReadWholeFile(const std::string& path, std::string& bytes, struct stat& st, const FileCalls& calls) {
   bytes.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? Read::Missing : Read::Failed;
-  char chunk[16384];
+  if (const Read look = Look(path, st); look != Read::Ok) return look;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? Read::Missing : Read::Unusable;
+  struct stat opened {};
+  if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    ::close(fd);
+    return Read::Unusable;
+  }
+  st = opened;
+  bytes.resize(static_cast<std::size_t>(opened.st_size));
+  std::size_t got = 0;
   for (;;) {
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (got == bytes.size()) {
+      // It grew while being read: read on, within the limit.
+      if (bytes.size() >= kLargestProfile) {
+        ::close(fd);
+        bytes.clear();
+        return Read::Unusable;
+      }
+      bytes.resize(std::min<std::size_t>(kLargestProfile, bytes.size() + 65536));
+    }
+    const ssize_t n = calls.read(fd, bytes.data() + got, bytes.size() - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       ::close(fd);
-      return Read::Failed;
+      bytes.clear();
+      return Read::Unusable;
     }
     if (n == 0) break;
-    bytes.append(chunk, static_cast<std::size_t>(n));
+    got += static_cast<std::size_t>(n);
   }
   ::close(fd);
+  bytes.resize(got);
   return Read::Ok;
 }
 
@@ -74,11 +112,10 @@ std::string TempSuffix(unsigned attempt) {
 
 }  // namespace
 
-std::string ReadProfileFile(const std::string& section, const std::string& key, const std::string& fallback,
-                            std::size_t capacity, const std::string& path) {
-  std::string bytes;
+std::string ProfileFiles::Read(const std::string& section, const std::string& key, const std::string& fallback,
+                               std::size_t capacity, const std::string& path) {
   std::optional<std::string> value;
-  if (ReadWholeFile(path, bytes) == Read::Ok) value = profile::FindValue(bytes, section, key);
+  if (profile::Reader* reader = Cached(path)) value = reader->Find(section, key);
   if (value) return InBuffer(std::move(*value), capacity);
   // The profile functions drop the fallback's trailing spaces.
   std::string text = fallback;
@@ -86,17 +123,44 @@ std::string ReadProfileFile(const std::string& section, const std::string& key, 
   return InBuffer(std::move(text), capacity);
 }
 
+profile::Reader* ProfileFiles::Cached(const std::string& path) {
+  struct stat st {};
+  if (Look(path, st) != Read::Ok) {
+    cached_.reset();
+    return nullptr;
+  }
+  if (cached_ && cached_->path == path && SameFile(cached_->st, st)) return &cached_->reader;
+  cached_.reset();
+  std::string bytes;
+  if (ReadWholeFile(path, bytes, st, calls_) != Read::Ok) return nullptr;
+  cached_.emplace(Snapshot{path, st, profile::Reader(std::move(bytes))});
+  return &cached_->reader;
+}
+
+int ProfileFiles::Write(const std::string& section, const std::string& key, const std::string& value,
+                        const std::string& path, const FileCalls& calls) {
+  cached_.reset();
+  std::string bytes;
+  struct stat st {};
+  // A file that is there but cannot be read, or is no plain file, is never
+  // replaced by a new one.
+  if (ReadWholeFile(path, bytes, st, calls) == Read::Unusable) return 0;
+  return ReplaceFile(path, profile::SetValue(bytes, section, key, value), calls) ? 1 : 0;
+}
+
+std::string ReadProfileFile(const std::string& section, const std::string& key, const std::string& fallback,
+                            std::size_t capacity, const std::string& path) {
+  return ProfileFiles().Read(section, key, fallback, capacity, path);
+}
+
 int WriteProfileFile(const std::string& section, const std::string& key, const std::string& value,
                      const std::string& path) {
-  return WriteProfileFile(section, key, value, path, FileCalls{});
+  return ProfileFiles().Write(section, key, value, path);
 }
 
 int WriteProfileFile(const std::string& section, const std::string& key, const std::string& value,
                      const std::string& path, const FileCalls& calls) {
-  std::string bytes;
-  // A file that is there but cannot be read is never replaced by a new one.
-  if (ReadWholeFile(path, bytes) == Read::Failed) return 0;
-  return ReplaceFile(path, profile::SetValue(bytes, section, key, value), calls) ? 1 : 0;
+  return ProfileFiles().Write(section, key, value, path, calls);
 }
 
 bool ReplaceFile(const std::string& path, std::string_view bytes, const FileCalls& calls) {

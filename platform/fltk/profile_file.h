@@ -3,11 +3,15 @@
 // handling here.
 #pragma once
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <string>
+#include <optional>
 #include <string_view>
+
+#include "profile_text.h"
 
 namespace nupika::fltk {
 
@@ -16,10 +20,12 @@ std::string ReadProfileFile(const std::string& section, const std::string& key, 
 int WriteProfileFile(const std::string& section, const std::string& key, const std::string& value,
                      const std::string& path);
 
-// The system calls a file is replaced through; tests put failing ones in.
+// The system calls a file is read and replaced through; tests put failing
+// or counting ones in.
 struct FileCalls {
   ssize_t (*write)(int fd, const void* data, std::size_t size) = ::write;
   int (*fsync)(int fd) = ::fsync;
+  ssize_t (*read)(int fd, void* data, std::size_t size) = ::read;
 };
 
 int WriteProfileFile(const std::string& section, const std::string& key, const std::string& value,
@@ -31,5 +37,33 @@ int WriteProfileFile(const std::string& section, const std::string& key, const s
 // behind. A file we may not write, or that nobody may write (read-only),
 // stays as it is.
 bool ReplaceFile(const std::string& path, std::string_view bytes, const FileCalls& calls = {});
+
+// A settings file larger than this is no settings file: it reads as missing
+// and is never rewritten, rather than being held in memory.
+inline constexpr std::size_t kLargestProfile = std::size_t{1} << 30;
+
+// The profile functions for one process: the last file read is kept, read
+// once, and read again only when it has changed (another file, size or
+// time), so a start that asks for many keys reads the file once. Only a
+// plain file is read: anything else in its place (a folder, a device, a
+// pipe) reads as missing, without waiting, and a write to it fails.
+class ProfileFiles {
+ public:
+  explicit ProfileFiles(const FileCalls& calls = {}) : calls_(calls) {}
+  std::string Read(const std::string& section, const std::string& key, const std::string& fallback,
+                   std::size_t capacity, const std::string& path);
+  int Write(const std::string& section, const std::string& key, const std::string& value,
+            const std::string& path, const FileCalls& calls = {});
+
+ private:
+  struct Snapshot {
+    std::string path;
+    struct stat st;
+    profile::Reader reader;
+  };
+  profile::Reader* Cached(const std::string& path);
+  FileCalls calls_;
+  std::optional<Snapshot> cached_;
+};
 
 }  // namespace nupika::fltk

@@ -16,6 +16,7 @@
 
 #include "fake_runtime.h"
 #include "profile_cases.h"
+#include "temp_files.h"
 #include "profile_file.h"
 #include "settings.h"
 
@@ -25,42 +26,9 @@ namespace {
 namespace fs = std::filesystem;
 using testing::kProfileCases;
 using testing::Shown;
-
-// A fresh folder named as a user's folder may be: spaces, Japanese (UTF-8).
-class TempFolder {
- public:
-  TempFolder() {
-    const char* base = std::getenv("TMPDIR");
-    std::string name = std::string(base && *base ? base : "/tmp") + "/nupika 設定 フォルダ XXXXXX";
-    if (!::mkdtemp(name.data())) ADD_FAILURE() << "mkdtemp: " << errno;
-    path_ = name;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(path_, ignored);
-  }
-  const std::string& Path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-  std::set<std::string> Entries() const {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path_)) names.insert(entry.path().filename().string());
-    return names;
-  }
-
- private:
-  std::string path_;
-};
-
-void Put(const std::string& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::optional<std::string> Get(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing::TempFolder;
+using testing::Put;
+using testing::Get;
 
 mode_t Mode(const std::string& path) {
   struct stat st {};
@@ -203,12 +171,13 @@ class FileRuntime : public testing::FakeRuntime {
  public:
   std::string ReadProfileString(const std::string& section, const std::string& key, const std::string& fallback,
                                 std::size_t capacity, const std::string& path) override {
-    return fltk::ReadProfileFile(section, key, fallback, capacity, path);
+    return files.Read(section, key, fallback, capacity, path);
   }
   int WriteProfileString(const std::string& section, const std::string& key, const std::string& value,
                          const std::string& path) override {
-    return fltk::WriteProfileFile(section, key, value, path);
+    return files.Write(section, key, value, path);
   }
+  fltk::ProfileFiles files;
 };
 
 TEST(ProfileFile, SettingsRoundTripInAFolderNamedWithSpacesAndJapanese) {
