@@ -116,7 +116,7 @@ std::optional<std::string> FindValue(std::string_view text, std::string_view sec
   return Reader(std::string(text)).Find(section, key);
 }
 
-Reader::Reader(std::string text) : text_(std::move(text)) {}
+Reader::Reader(std::string text, std::size_t remembered) : text_(std::move(text)), remembered_(remembered) {}
 
 std::optional<std::string> Reader::Find(std::string_view section, std::string_view key) {
   section = Trim(section);
@@ -135,7 +135,7 @@ std::optional<std::string> Reader::Find(std::string_view section, std::string_vi
 
   // Past what is remembered: on through the section, remembering each key's
   // first line until the one asked for, or the end of the section.
-  const bool remember = s.keys.size() < kRemembered;
+  const bool remember = s.keys.size() < remembered_;
   Lines lines(text_, s.resume);
   for (Line line; lines.Next(line);) {
     if (line.kind == Kind::Section) break;
@@ -150,7 +150,7 @@ std::optional<std::string> Reader::Find(std::string_view section, std::string_vi
     s.keys.try_emplace(Folded(line.name), static_cast<std::size_t>(line.value.data() - text_.data()),
                        line.value.size());
     if (SameName(line.name, key)) return Unquote(line.value);
-    if (s.keys.size() >= kRemembered) return Find(section, key);
+    if (s.keys.size() >= remembered_) return Find(section, key);
   }
   if (remember) s.complete = true;
   return std::nullopt;

@@ -27,12 +27,12 @@ std::optional<std::string> FindValue(std::string_view text, std::string_view sec
 // of megabytes costs one pass, not one per key.
 class Reader {
  public:
-  explicit Reader(std::string text);
-  std::optional<std::string> Find(std::string_view section, std::string_view key);
-
   // Keys remembered per section; past them a section is searched afresh,
   // so what is kept stays small whatever the file holds.
   static constexpr std::size_t kRemembered = 65536;
+
+  explicit Reader(std::string text, std::size_t remembered = kRemembered);
+  std::optional<std::string> Find(std::string_view section, std::string_view key);
 
  private:
   struct Section {
@@ -42,6 +42,7 @@ class Reader {
     std::unordered_map<std::string, std::pair<std::size_t, std::size_t>> keys;
   };
   std::string text_;
+  std::size_t remembered_;
   std::map<std::string, Section> sections_;  // by folded name
 };
 

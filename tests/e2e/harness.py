@@ -83,6 +83,10 @@ class Session:
             "XDG_RUNTIME_DIR": runtime_dir,
             "LANG": "C.UTF-8",
         }
+        # A sanitizer build reports where the run asks it to.
+        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+            if name in os.environ:
+                self.env[name] = os.environ[name]
         if self.backend == "wine":
             self.env.update(WINE_ENV)
             self.env["WINEPREFIX"] = args.prefix
