@@ -112,6 +112,8 @@ class SaverForm {
   virtual void MouseDown(float x, float y) = 0;
   virtual void MouseUp(float x, float y) = 0;
   virtual void MouseMove(float x, float y) = 0;
+  // The system asks the window to go: it was closed, or the session ends.
+  virtual void Close() = 0;
 
   virtual const SaverScene& Scene() const = 0;
   // The rectangles whose pixels changed since the last call.

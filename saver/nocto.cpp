@@ -37,6 +37,8 @@ void Nocto::TimerTick(Timer& timer) {
 
 void Nocto::KeyDown() { QuitSaver(runtime_); }
 
+void Nocto::Close() { QuitSaver(runtime_); }
+
 bool Nocto::OverElement(float x, float y) const {
   return gnup.Rect().Contains(x, y) || rcode.Rect().Contains(x, y);
 }

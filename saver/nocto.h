@@ -24,6 +24,8 @@ class Nocto final : public SaverForm {
   void MouseDown(float x, float y) override;
   void MouseUp(float x, float y) override;
   void MouseMove(float x, float y) override;
+  // Like every way out, gives the pointer back.
+  void Close() override;
   const SaverScene& Scene() const override { return shown_; }
   std::vector<TwipRect> TakeDamage() override;
 

@@ -1,5 +1,6 @@
 #include "profile_text.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace nupika::profile {
@@ -61,28 +62,46 @@ void Classify(std::string_view text, Line& line) {
   line.value = Trim(content.substr(equals + 1));
 }
 
-// The lines of a text one at a time, so a file of millions of lines costs
-// no memory per line.
+// The section and key lines of a text one at a time, so a file of millions
+// of lines costs no memory per line. Every other line (blank, a comment,
+// text without "=") means nothing to a read or a write and is passed over:
+// only a line holding "[" or "=" can be one of them, and those are found
+// by jumping from one such character to the next.
 class Lines {
  public:
-  explicit Lines(std::string_view text, std::size_t from = 0) : text_(text), pos_(from) {}
+  explicit Lines(std::string_view text, std::size_t from = 0)
+      : text_(text), pos_(from), bracket_(text.find('[', from)), equals_(text.find('=', from)) {}
 
   bool Next(Line& line) {
-    if (pos_ >= text_.size()) return false;
-    line = Line{};
-    line.begin = pos_;
-    const std::size_t newline = text_.find('\n', pos_);
-    line.end = newline == std::string_view::npos ? text_.size() : newline;
-    line.next = newline == std::string_view::npos ? text_.size() : newline + 1;
-    if (newline != std::string_view::npos && line.end > line.begin && text_[line.end - 1] == '\r') --line.end;
-    Classify(text_, line);
-    pos_ = line.next;
-    return true;
+    while (pos_ < text_.size()) {
+      if (bracket_ < pos_) bracket_ = text_.find('[', pos_);
+      if (equals_ < pos_) equals_ = text_.find('=', pos_);
+      const std::size_t mark = std::min(bracket_, equals_);
+      if (mark == std::string_view::npos) {
+        pos_ = text_.size();
+        return false;
+      }
+      line = Line{};
+      // pos_ always stands at the start of a line.
+      const std::size_t before = text_.rfind('\n', mark);
+      line.begin = before == std::string_view::npos || before < pos_ ? pos_ : before + 1;
+      const std::size_t newline = text_.find('\n', mark);
+      line.end = newline == std::string_view::npos ? text_.size() : newline;
+      line.next = newline == std::string_view::npos ? text_.size() : newline + 1;
+      if (newline != std::string_view::npos && line.end > line.begin && text_[line.end - 1] == '\r') --line.end;
+      Classify(text_, line);
+      pos_ = line.next;
+      if (line.kind != Kind::Other) return true;
+    }
+    return false;
   }
 
  private:
   std::string_view text_;
   std::size_t pos_;
+  // The next "[" and "=" at or after the line last looked at.
+  std::size_t bracket_;
+  std::size_t equals_;
 };
 
 // The file's own line ending, from its first line; CRLF, as Windows writes,

@@ -29,6 +29,12 @@ PixelRect PrimaryScreen() {
 }
 
 constexpr int kClockFontPixels = 48;  // 36 point at 96 dpi
+constexpr double kGrabRetrySeconds = 0.25;
+
+// The X server went away (stopped, or the connection broke): nothing is left
+// to show or give back, so the program ends at once instead of letting Xlib
+// report and exit through handlers that would talk to the lost display.
+int LostDisplay(Display*) { std::_Exit(0); }
 
 TimerSchedule::Ms Now() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -57,6 +63,8 @@ SaverWindow::~SaverWindow() {
 }
 
 void SaverWindow::Run() {
+  fl_open_display();
+  XSetIOErrorHandler(LostDisplay);
   form_.Load();
   for (Timer* timer : form_.Timers()) {
     timer->Watch([this, timer] {
@@ -96,21 +104,29 @@ void SaverWindow::GrabInput() {
   // The window must be viewable before it can take the grabs; a window
   // manager may take a moment to map it, and another client may hold a
   // grab briefly, so keep trying for a while as screen savers do.
-  bool keyboard = false, pointer = false;
-  for (int attempt = 0; attempt < 100 && !(keyboard && pointer); ++attempt) {
-    Fl::wait(0.02);
-    const Window xid = fl_xid(this);
-    if (!xid) continue;
-    if (!keyboard) {
-      keyboard = XGrabKeyboard(fl_display, xid, True, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
-    }
-    if (!pointer) {
-      pointer = XGrabPointer(fl_display, xid, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
-                             GrabModeAsync, GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
-    }
-  }
+  for (int attempt = 0; attempt < 100 && !TakeGrabs(); ++attempt) Fl::wait(0.02);
   if (const Window xid = fl_xid(this)) XSetInputFocus(fl_display, xid, RevertToParent, CurrentTime);
   Fl::focus(this);
+  // A client that holds a grab for good (a locked screen's, a game's) has
+  // our keys meanwhile; the saver runs on and takes the grab once it is free.
+  if (!keyboard_grabbed_ || !pointer_grabbed_) Fl::add_timeout(kGrabRetrySeconds, RetryGrabs, this);
+}
+
+bool SaverWindow::TakeGrabs() {
+  const Window xid = fl_xid(this);
+  if (!xid) return false;
+  if (!keyboard_grabbed_) {
+    keyboard_grabbed_ = XGrabKeyboard(fl_display, xid, True, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+  }
+  if (!pointer_grabbed_) {
+    pointer_grabbed_ = XGrabPointer(fl_display, xid, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                                    GrabModeAsync, GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
+  }
+  return keyboard_grabbed_ && pointer_grabbed_;
+}
+
+void SaverWindow::RetryGrabs(void* data) {
+  if (!static_cast<SaverWindow*>(data)->TakeGrabs()) Fl::repeat_timeout(kGrabRetrySeconds, RetryGrabs, data);
 }
 
 void SaverWindow::PlanWake() {

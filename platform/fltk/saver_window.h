@@ -33,6 +33,9 @@ class SaverWindow final : public Fl_Window {
 
   void ApplyCursor();
   void GrabInput();
+  // Takes whichever grab it does not hold yet; true once it holds both.
+  bool TakeGrabs();
+  static void RetryGrabs(void* data);
   // Sets the one FLTK timeout to the schedule's next wakeup.
   void PlanWake();
   static void OnWake(void* data);
@@ -47,6 +50,8 @@ class SaverWindow final : public Fl_Window {
 
   SaverForm& form_;
   bool cursor_visible_;
+  bool keyboard_grabbed_ = false;
+  bool pointer_grabbed_ = false;
   TimerSchedule schedule_;
   Fl_Offscreen buffer_ = 0;
   int buffer_w_ = 0;

@@ -213,7 +213,11 @@ LRESULT CALLBACK SaverWndProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
     case WM_ERASEBKGND:
       return 1;  // painting draws the black itself
     case WM_CLOSE:
-      return 0;  // the window goes only with the program
+      w->form.Close();  // ends the program with the pointer given back
+      return 0;
+    case WM_ENDSESSION:
+      if (wparam) w->form.Close();
+      return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;

@@ -4,6 +4,10 @@
 //   probe windows   one line per viewable top-level window: "x y w h"
 //   probe keywindow a small window that keeps the keyboard focus and prints
 //                   "ready", then a line per key it receives, until killed
+//   probe grabs     whether another client could take the keyboard and the
+//                   pointer now: "keyboard free|held pointer free|held"
+//   probe holdkeyboard  grabs the keyboard, prints "held" and keeps it
+//                   until killed
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
 
@@ -75,9 +79,29 @@ static int KeyWindow(Display* display) {
   }
 }
 
+static int Grabs(Display* display) {
+  const Window root = DefaultRootWindow(display);
+  const bool keyboard = XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+  const bool pointer = XGrabPointer(display, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None,
+                                    CurrentTime) == GrabSuccess;
+  XUngrabKeyboard(display, CurrentTime);
+  XUngrabPointer(display, CurrentTime);
+  std::printf("keyboard %s pointer %s\n", keyboard ? "free" : "held", pointer ? "free" : "held");
+  return 0;
+}
+
+static int HoldKeyboard(Display* display) {
+  const Window root = DefaultRootWindow(display);
+  if (XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) != GrabSuccess) return 2;
+  XSync(display, False);
+  std::printf("held\n");
+  std::fflush(stdout);
+  for (XEvent e;;) XNextEvent(display, &e);
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: probe cursor|windows|keywindow\n");
+    std::fprintf(stderr, "usage: probe cursor|windows|keywindow|grabs|holdkeyboard\n");
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -88,6 +112,8 @@ int main(int argc, char** argv) {
   const int rc = std::strcmp(argv[1], "cursor") == 0    ? CursorState(display)
                  : std::strcmp(argv[1], "windows") == 0 ? Windows(display)
                  : std::strcmp(argv[1], "keywindow") == 0 ? KeyWindow(display)
+                 : std::strcmp(argv[1], "grabs") == 0 ? Grabs(display)
+                 : std::strcmp(argv[1], "holdkeyboard") == 0 ? HoldKeyboard(display)
                                                         : 2;
   XCloseDisplay(display);
   return rc;

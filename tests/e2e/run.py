@@ -12,10 +12,12 @@ import traceback
 
 import clock_cases
 import harness
+import hardening_cases
 import pet_cases
 import saver_cases
 
-CASES = {**saver_cases.CASES, **saver_cases.LINUX_ONLY, **pet_cases.CASES, **clock_cases.CASES}
+CASES = {**saver_cases.CASES, **saver_cases.LINUX_ONLY, **pet_cases.CASES, **clock_cases.CASES,
+         **hardening_cases.CASES, **hardening_cases.LINUX_ONLY, **hardening_cases.WINE_ONLY}
 
 
 def main():

@@ -225,5 +225,30 @@ TEST(HostileSettings, AFileTooLargeToBeSettingsIsNeitherReadNorRewritten) {
   EXPECT_EQ(static_cast<std::size_t>(st.st_size), fltk::kLargestProfile + 1);
 }
 
+// Texts the fuzz targets found mishandled, each read and then written.
+TEST(HostileSettings, TextsTheFuzzerFound) {
+  struct Case {
+    const char* name;
+    std::string_view text;
+    const char* section;
+    const char* key;
+    std::optional<std::string> read;
+    std::string_view after_write;  // after writing "7" to the same key
+  };
+  using namespace std::string_view_literals;
+  const Case cases[] = {
+      // The line walk took the line break in front of a section for a line of its own.
+      {"a line break before the section", "\n[time]\n="sv, "time", "Val1", std::nullopt,
+       "\n[time]\n=\nVal1=7\n"sv},
+      {"a line break before the key", "\n[time]\n\nVal1=1"sv, "time", "Val1", "1", "\n[time]\n\nVal1=7"sv},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(profile::FindValue(c.text, c.section, c.key), c.read);
+    EXPECT_EQ(profile::Reader(std::string(c.text), 0).Find(c.section, c.key), c.read);
+    EXPECT_EQ(profile::SetValue(c.text, c.section, c.key, "7"), c.after_write);
+  }
+}
+
 }  // namespace
 }  // namespace nupika
