@@ -83,8 +83,37 @@ void FltkRuntime::EndProgram() {
   std::_Exit(0);
 }
 
+namespace {
+
+// The form as it is, but once it has loaded, the settings file read for it
+// is let go: a saver runs for hours and never reads it again.
+class ForgetSettingsAfterLoad final : public SaverForm {
+ public:
+  ForgetSettingsAfterLoad(SaverForm& form, ProfileFiles& files) : form_(form), files_(files) {}
+  void Load() override {
+    form_.Load();
+    files_.Forget();
+  }
+  std::vector<Timer*> Timers() override { return form_.Timers(); }
+  void TimerTick(Timer& timer) override { form_.TimerTick(timer); }
+  void KeyDown() override { form_.KeyDown(); }
+  void MouseDown(float x, float y) override { form_.MouseDown(x, y); }
+  void MouseUp(float x, float y) override { form_.MouseUp(x, y); }
+  void MouseMove(float x, float y) override { form_.MouseMove(x, y); }
+  void Close() override { form_.Close(); }
+  const SaverScene& Scene() const override { return form_.Scene(); }
+  std::vector<TwipRect> TakeDamage() override { return form_.TakeDamage(); }
+
+ private:
+  SaverForm& form_;
+  ProfileFiles& files_;
+};
+
+}  // namespace
+
 void FltkRuntime::ShowModal(SaverForm& form) {
-  SaverWindow window(form, cursor_counter_ >= 0);
+  ForgetSettingsAfterLoad forgetful(form, profile_files_);
+  SaverWindow window(forgetful, cursor_counter_ >= 0);
   window.Run();
 }
 

@@ -54,6 +54,8 @@ class ProfileFiles {
                    std::size_t capacity, const std::string& path);
   int Write(const std::string& section, const std::string& key, const std::string& value,
             const std::string& path, const FileCalls& calls = {});
+  // Lets go of the file kept; the next read reads it afresh.
+  void Forget() { cached_.reset(); }
 
  private:
   struct Snapshot {

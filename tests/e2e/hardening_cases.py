@@ -214,6 +214,10 @@ def large_settings_file(args):
         proc = session.start("/s")
         session.wait_ready(proc, timeout=30)
         print(f"covered the screen {time.monotonic() - proc.started:.2f} s after the start")
+        # Read for the start and let go: the saver keeps none of it.
+        with open(f"/proc/{proc.pid}/status") as f:
+            rss = next(int(line.split()[1]) for line in f if line.startswith("VmRSS:"))
+        check(rss < 100 * 1024, f"the saver holds {rss // 1024} MiB after reading a 200 MiB settings file")
         box = clock_rect(session, session.x.width * 15 - 2650, 20)
         check(wait_for(lambda: len(pixels_of(session.screenshot("clock"), DARK_YELLOW, box)) > 30, 10, 0.5),
               f"no clock in {box}")
