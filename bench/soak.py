@@ -23,19 +23,10 @@ import tempfile
 import threading
 import time
 
-WIDTH, HEIGHT = 1920, 1080
+from bench import HEIGHT, WIDTH, start_xvfb
+
 CLOCK = "[time]\r\nVal1=1\r\nVal3=1\r\n"
 WINE_ENV = {"WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml="}
-
-
-def start_xvfb():
-    read_end, write_end = os.pipe()
-    proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{WIDTH}x{HEIGHT}x24",
-                             "-noreset", "-nolisten", "tcp"], pass_fds=[write_end],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as f:
-        return proc, ":" + f.readline().strip()
 
 
 def rss_kib(pid):
