@@ -99,11 +99,12 @@ def closed_by_the_system(args):
 
 
 def session_ends(args):
-    """The session ends (WM_QUERYENDSESSION, WM_ENDSESSION): the saver ends
-    and the pointer comes back."""
+    """The session ends (WM_QUERYENDSESSION, then WM_ENDSESSION, as at
+    log-off): the saver ends and the pointer comes back."""
+    tell = os.path.join(os.path.dirname(args.program), "nupika_end_session.exe")
     with started_saver(args) as (session, proc):
-        subprocess.run(["wineboot", "--end-session"], env=session.env, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, timeout=60)
+        out = subprocess.run(["wine", tell], env=session.env, capture_output=True, text=True, timeout=60)
+        check(out.stdout.strip() == "sent", f"the end of the session was not sent: {out.stdout!r}")
         check_ended(session, proc, "the end of the session")
 
 
