@@ -4,11 +4,29 @@
 // answers them. Tests answer them with a fake of their own.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "forms.h"
 
 namespace nupika {
+
+// The window a screen-saver daemon hands the saver to draw in: the one with
+// this id, or the screen's root window.
+struct HostWindow {
+  bool root = false;
+  std::uint32_t id = 0;  // when not the root window
+  friend bool operator==(const HostWindow&, const HostWindow&) = default;
+};
+
+// What the system says about saver daemons that hand over a window (as on
+// X11): whether it has them at all, and the text of the variable in which
+// the environment names such a window (unset: no variable).
+struct SaverHostFacts {
+  bool supported = false;
+  std::optional<std::string> window_variable;
+};
 
 class Runtime {
  public:
@@ -23,6 +41,8 @@ class Runtime {
   virtual std::string ProgramFolder() = 0;
   // The path separator of this system's file names.
   virtual char PathSeparator() const = 0;
+  // Saver daemons that may have started the program to draw in their window.
+  virtual SaverHostFacts SaverHost() = 0;
 
   // The screen's size in twips.
   virtual TwipSize StageMetrics() = 0;
@@ -49,6 +69,10 @@ class Runtime {
   // Creates the window, runs its load handler, shows it and delivers its
   // events until it is gone.
   virtual void ShowModal(SaverForm& form) = 0;
+  // Shows the form in a window of another program: draws it there, as that
+  // window's size changes, and delivers its timers until the program ends.
+  // The window's owner keeps the input.
+  virtual void ShowHosted(SaverForm& form, const HostWindow& window) = 0;
 };
 
 }  // namespace nupika

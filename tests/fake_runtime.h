@@ -17,9 +17,11 @@ struct ProgramEnded {};
 class FakeRuntime : public Runtime {
  public:
   bool previous_instance = false;
+  int previous_instance_asked = 0;
   std::string command_text;
   std::string program_folder = "/opt/nupika";
   char separator = '/';
+  SaverHostFacts host_facts{true, std::nullopt};
   TwipSize stage{1920 * kTwipsPerPixel, 1080 * kTwipsPerPixel};
   std::string time_of_day = "9:05:07";
   int cursor_counter = 0;
@@ -30,11 +32,17 @@ class FakeRuntime : public Runtime {
   int write_result = 1;
   int ended = 0;
   int modal_shown = 0;
+  int hosted_shown = 0;
+  HostWindow hosted_window;
 
-  bool PreviousInstance() override { return previous_instance; }
+  bool PreviousInstance() override {
+    ++previous_instance_asked;
+    return previous_instance;
+  }
   std::string CommandText() override { return command_text; }
   std::string ProgramFolder() override { return program_folder; }
   char PathSeparator() const override { return separator; }
+  SaverHostFacts SaverHost() override { return host_facts; }
   TwipSize StageMetrics() override { return stage; }
   std::string TimeOfDay() override { return time_of_day; }
   int ShowCursor(bool show) override {
@@ -62,6 +70,11 @@ class FakeRuntime : public Runtime {
   }
   void ShowModal(SaverForm& form) override {
     ++modal_shown;
+    form.Load();
+  }
+  void ShowHosted(SaverForm& form, const HostWindow& window) override {
+    ++hosted_shown;
+    hosted_window = window;
     form.Load();
   }
 };

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "hosted_window.h"
 #include "instance_lock.h"
 #include "picture_cache.h"
 #include "profile_file.h"
@@ -40,7 +41,15 @@ std::string FltkRuntime::ProgramFolder() {
   return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
+SaverHostFacts FltkRuntime::SaverHost() {
+  SaverHostFacts facts{true, std::nullopt};
+  if (const char* window = std::getenv("XSCREENSAVER_WINDOW")) facts.window_variable = window;
+  return facts;
+}
+
 TwipSize FltkRuntime::StageMetrics() {
+  // In a daemon's window the stage is that window, whatever its size now.
+  if (hosted_) return {hosted_->w() * kTwipsPerPixel, hosted_->h() * kTwipsPerPixel};
   int x, y, w, h;
   Fl::screen_xywh(x, y, w, h, 0);
   return {w * kTwipsPerPixel, h * kTwipsPerPixel};
@@ -86,6 +95,13 @@ void FltkRuntime::EndProgram() {
 void FltkRuntime::ShowModal(SaverForm& form) {
   SaverWindow window(form, cursor_counter_ >= 0);
   window.Run();
+}
+
+void FltkRuntime::ShowHosted(SaverForm& form, const HostWindow& host) {
+  HostedWindow window(form, host);
+  hosted_ = &window;
+  window.Run();
+  hosted_ = nullptr;
 }
 
 }  // namespace nupika::fltk

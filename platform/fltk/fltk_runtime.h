@@ -8,6 +8,8 @@
 
 namespace nupika::fltk {
 
+class HostedWindow;
+
 class FltkRuntime final : public Runtime {
  public:
   FltkRuntime(int argc, char** argv);
@@ -16,6 +18,7 @@ class FltkRuntime final : public Runtime {
   std::string CommandText() override { return command_text_; }
   std::string ProgramFolder() override;
   char PathSeparator() const override { return '/'; }
+  SaverHostFacts SaverHost() override;
   TwipSize StageMetrics() override;
   std::string TimeOfDay() override;
   int ShowCursor(bool show) override;
@@ -27,11 +30,13 @@ class FltkRuntime final : public Runtime {
                          const std::string& path) override;
   [[noreturn]] void EndProgram() override;
   void ShowModal(SaverForm& form) override;
+  void ShowHosted(SaverForm& form, const HostWindow& window) override;
 
  private:
   std::string command_text_;
   int cursor_counter_ = 0;
   int instance_lock_ = -1;  // held open for the life of the process
+  const HostedWindow* hosted_ = nullptr;  // the daemon's window, when drawn in one
 };
 
 }  // namespace nupika::fltk

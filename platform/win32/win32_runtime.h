@@ -16,6 +16,8 @@ class Win32Runtime final : public Runtime {
   std::string CommandText() override { return command_text_; }
   std::string ProgramFolder() override;
   char PathSeparator() const override { return '\\'; }
+  // Windows starts a screen saver with its switches alone: no daemon hands over a window.
+  SaverHostFacts SaverHost() override { return {}; }
   TwipSize StageMetrics() override;
   std::string TimeOfDay() override;
   int ShowCursor(bool show) override;
@@ -27,6 +29,7 @@ class Win32Runtime final : public Runtime {
                          const std::string& path) override;
   [[noreturn]] void EndProgram() override;
   void ShowModal(SaverForm& form) override;
+  void ShowHosted(SaverForm&, const HostWindow&) override {}
 
  private:
   HINSTANCE instance_;
