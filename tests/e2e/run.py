@@ -12,10 +12,12 @@ import traceback
 
 import clock_cases
 import harness
+import hosted_cases
 import pet_cases
 import saver_cases
 
-CASES = {**saver_cases.CASES, **saver_cases.LINUX_ONLY, **pet_cases.CASES, **clock_cases.CASES}
+CASES = {**saver_cases.CASES, **saver_cases.LINUX_ONLY, **pet_cases.CASES, **clock_cases.CASES,
+         **hosted_cases.CASES}
 
 
 def main():
