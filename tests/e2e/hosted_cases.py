@@ -5,7 +5,7 @@ pointer; SIGTERM ends the hack at once."""
 
 import contextlib
 import os
-import shlex
+import shutil
 import signal
 import subprocess
 import time
@@ -95,7 +95,10 @@ def old_pixels(shot):
 
 # -- the real daemon ----------------------------------------------------
 
-DAEMON_SETTINGS = """\
+# The line the README gives for ~/.xscreensaver, after the install it gives.
+PROGRAMS_LINE = '"Nupika" $HOME/.local/lib/nupika/nupika --root \\n'
+
+DAEMON_SETTINGS = f"""\
 mode: one
 selected: 0
 timeout: 1:00:00
@@ -105,25 +108,28 @@ fade: False
 unfade: False
 splash: False
 dpmsEnabled: False
-programs: "Nupika" {program} --root \\n
+programs: {PROGRAMS_LINE}
 """
 
 
 @contextlib.contextmanager
 def daemon(args):
-    """XScreenSaver on the session's Xvfb, as an unprivileged user whose
-    ~/.xscreensaver lists only this hack."""
+    """XScreenSaver on the session's Xvfb, run by an unprivileged user whose
+    HOME holds the program as the README installs it and a ~/.xscreensaver
+    that lists only this hack. Yields the session, the installed program and
+    a runner of xscreensaver-command."""
     with Session(args) as session:
-        # The hack runs as that user too: it must reach its program copy.
-        for folder in (session.temp, session.folder):
-            os.chmod(folder, 0o755)
-        home = os.path.join(session.temp, "daemon-home")
+        # That user must reach its HOME.
+        os.chmod(session.temp, 0o755)
+        home = os.path.join(session.temp, "home")
         os.makedirs(home)
+        build = os.path.dirname(args.program)
+        subprocess.run(["cmake", "--install", build, "--prefix", os.path.join(home, ".local")], check=True,
+                       stdout=subprocess.DEVNULL, timeout=60)
         with open(os.path.join(home, ".xscreensaver"), "w") as f:
-            # The line is shell words: the path, with its blank, is quoted.
-            f.write(DAEMON_SETTINGS.format(program=shlex.quote(session.program)))
-        os.chown(home, NOBODY, NOBODY)
-        os.chown(os.path.join(home, ".xscreensaver"), NOBODY, NOBODY)
+            f.write(DAEMON_SETTINGS)
+        subprocess.run(["chown", "-R", f"{NOBODY}:{NOBODY}", home], check=True)
+        program = os.path.join(home, ".local", "lib", "nupika", "nupika")
         as_nobody = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups",
                      "env", "-i", f"DISPLAY={session.x.display}", f"HOME={home}", "PATH=/usr/bin:/bin"]
 
@@ -131,12 +137,14 @@ def daemon(args):
             return subprocess.run([*as_nobody, "xscreensaver-command", *words], capture_output=True,
                                   text=True, timeout=20)
 
-        log = open(os.path.join(session.temp, "xscreensaver.log"), "w")
-        proc = subprocess.Popen([*as_nobody, "xscreensaver", "-no-splash", "-verbose"], stdin=subprocess.DEVNULL,
-                                stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
+        log_path = os.path.join(session.temp, "xscreensaver.log")
+        with open(log_path, "w") as log:
+            proc = subprocess.Popen([*as_nobody, "xscreensaver", "-no-splash", "-verbose"],
+                                    stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
+                                    start_new_session=True)
         try:
             check(wait_for(lambda: command("-time").returncode == 0, 20), "the daemon did not come up")
-            yield session, command
+            yield session, program, command
         finally:
             # Its helpers and the hack have process groups of their own.
             for pid in descendants(proc.pid):
@@ -145,18 +153,15 @@ def daemon(args):
             with contextlib.suppress(ProcessLookupError):
                 os.killpg(proc.pid, signal.SIGKILL)
             proc.wait()
-            log.close()
             os.makedirs(args.artifacts, exist_ok=True)
-            with open(os.path.join(session.temp, "xscreensaver.log")) as f, \
-                    open(os.path.join(args.artifacts, "xscreensaver.log"), "w") as out:
-                out.write(f.read())
+            shutil.copy(log_path, args.artifacts)
 
 
 def xscreensaver_blanks_with_the_pet(args):
-    with daemon(args) as (session, command):
-        check(not running_copies(session.program), "the hack runs before the screen is blanked")
+    with daemon(args) as (session, program, command):
+        check(not running_copies(program), "the hack runs before the screen is blanked")
         check(command("-activate").returncode == 0, "xscreensaver-command -activate failed")
-        check(wait_for(lambda: running_copies(session.program), 10), "the daemon did not start the hack")
+        check(wait_for(lambda: running_copies(program), 10), "the daemon did not start the hack")
         width, height = session.x.width, session.x.height
         shots = []
 
@@ -167,11 +172,11 @@ def xscreensaver_blanks_with_the_pet(args):
         check(wait_for(pet_shown, 10, interval=0.3), "no pet where the walker puts it on the blanked screen")
         box = lit_box(shots[-1])
         check(box[2] - box[0] <= 100 and box[3] - box[1] <= 100, f"lit pixels span {box}, more than the pet")
-        hack = running_copies(session.program)
+        hack = running_copies(program)
         check(len(hack) == 1, f"{len(hack)} copies of the hack run")
         sent = time.monotonic()
         check(command("-deactivate").returncode == 0, "xscreensaver-command -deactivate failed")
-        check(wait_for(lambda: not running_copies(session.program), 3), "the hack outlived the deactivation")
+        check(wait_for(lambda: not running_copies(program), 3), "the hack outlived the deactivation")
         took = time.monotonic() - sent
         check(took < 1.0, f"the hack took {took:.2f} s to end after -deactivate")
 
