@@ -14,7 +14,7 @@ from PIL import Image
 
 from clock_cases import DARK_YELLOW, clock_rect, pixels_of, settings
 from harness import Session, check, wait_for
-from pet_cases import frame, lit_box
+from pet_cases import lit_box, matching_tick
 
 NOBODY = 65534  # the daemon will not start hacks as root
 
@@ -48,21 +48,6 @@ def descendants(pid):
             found.append(child)
             todo.append(child)
     return found
-
-
-def pet_tick(args, shot, width, height):
-    """The walker's tick whose frame and place on a width x height stage
-    the screenshot shows exactly, or None."""
-    out = subprocess.run([args.track, str(width), str(height), "400"], capture_output=True, text=True,
-                         check=True).stdout
-    for tick, x, y, index in (map(int, line.split()) for line in out.splitlines()):
-        if index < 0:
-            continue
-        picture = frame(args, index)
-        region = shot.crop((x, y, x + picture.width, y + picture.height))
-        if list(region.getdata()) == list(picture.getdata()):
-            return tick
-    return None
 
 
 def window_shot(session, window, name):
@@ -162,12 +147,11 @@ def xscreensaver_blanks_with_the_pet(args):
         check(not running_copies(program), "the hack runs before the screen is blanked")
         check(command("-activate").returncode == 0, "xscreensaver-command -activate failed")
         check(wait_for(lambda: running_copies(program), 10), "the daemon did not start the hack")
-        width, height = session.x.width, session.x.height
         shots = []
 
         def pet_shown():
             shots.append(session.screenshot("activated"))
-            return pet_tick(args, shots[-1], width, height) is not None
+            return matching_tick(args, session, shots[-1]) is not None
 
         check(wait_for(pet_shown, 10, interval=0.3), "no pet where the walker puts it on the blanked screen")
         box = lit_box(shots[-1])
@@ -198,7 +182,7 @@ def small_windows_keep_the_input(args):
 
             def pet_shown():
                 shots.append(window_shot(session, window, name))
-                return pet_tick(args, shots[-1], *size) is not None
+                return matching_tick(args, session, shots[-1], size) is not None
 
             check(wait_for(pet_shown, 10, interval=0.3), f"no pet where the walker puts it in the {name} window")
             check(not old_pixels(shots[-1]), f"the {name} window keeps pixels of its own")
