@@ -27,6 +27,10 @@ void EndOnSignals() {
   sigaction(SIGINT, &action, nullptr);
 }
 
+// The window is another program's and may go at any moment: requests on it
+// then fail until its destruction is reported, and that is no news to tell.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
 }  // namespace
 
 HostedWindow::~HostedWindow() {
@@ -61,6 +65,7 @@ void HostedWindow::Run() {
   EndOnSignals();
   SkipComposeTable();
   fl_open_display();
+  XSetErrorHandler(IgnoreError);
   if (!Attach()) return;
   form_.Load();
   for (Timer* timer : form_.Timers()) {

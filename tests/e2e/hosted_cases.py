@@ -168,11 +168,14 @@ def xscreensaver_blanks_with_the_pet(args):
 # -- windows of the test's own --------------------------------------------
 
 def small_windows_keep_the_input(args):
-    """Two hacks at once (no instance lock between them) in small windows,
-    one of them of depth 32: each is blackened whole and shows the pet by the
-    walker's rules at its window's size; the pointer stays, nothing is
-    grabbed, input ends neither; SIGTERM and SIGINT end them at once."""
+    """A hack for a window that does not exist ends at once. Two hacks at
+    once (no instance lock between them) in small windows, one of them of
+    depth 32: each is blackened whole and shows the pet by the walker's rules
+    at its window's size; the pointer stays, nothing is grabbed, input ends
+    neither; SIGTERM and SIGINT end them at once."""
     with Session(args) as session:
+        gone = session.start("-window-id", "0x7ffffff")
+        check(session.ends_within(gone, 1), "a hack for a window that does not exist did not end at once")
         size = (320, 240)
         deep, _ = host_window(session, 500, 100, *size, depth=32)
         plain, _ = host_window(session, 100, 100, *size)
