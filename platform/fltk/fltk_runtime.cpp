@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "dialog_window.h"
 #include "instance_lock.h"
 #include "picture_cache.h"
 #include "profile_file.h"
@@ -44,6 +45,16 @@ TwipSize FltkRuntime::StageMetrics() {
   int x, y, w, h;
   Fl::screen_xywh(x, y, w, h, 0);
   return {w * kTwipsPerPixel, h * kTwipsPerPixel};
+}
+
+std::vector<TwipRect> FltkRuntime::WorkAreas() {
+  std::vector<TwipRect> areas;
+  for (int i = 0; i < Fl::screen_count(); ++i) {
+    int x, y, w, h;
+    Fl::screen_work_area(x, y, w, h, i);
+    areas.push_back({x * kTwipsPerPixel, y * kTwipsPerPixel, w * kTwipsPerPixel, h * kTwipsPerPixel});
+  }
+  return areas;
 }
 
 std::string FltkRuntime::TimeOfDay() {
@@ -86,6 +97,12 @@ void FltkRuntime::EndProgram() {
 void FltkRuntime::ShowModal(SaverForm& form) {
   SaverWindow window(form, cursor_counter_ >= 0);
   window.Run();
+}
+
+void FltkRuntime::ShowModal(DialogForm& form) { RunDialogWindow(form); }
+
+void FltkRuntime::ShowMessage(const std::string& title, const std::string& text) {
+  ShowDialogMessage(title, text);
 }
 
 }  // namespace nupika::fltk

@@ -17,6 +17,7 @@ class FltkRuntime final : public Runtime {
   std::string ProgramFolder() override;
   char PathSeparator() const override { return '/'; }
   TwipSize StageMetrics() override;
+  std::vector<TwipRect> WorkAreas() override;
   std::string TimeOfDay() override;
   int ShowCursor(bool show) override;
   TwipSize PictureSize(Picture picture) override;
@@ -27,6 +28,8 @@ class FltkRuntime final : public Runtime {
                          const std::string& path) override;
   [[noreturn]] void EndProgram() override;
   void ShowModal(SaverForm& form) override;
+  void ShowModal(DialogForm& form) override;
+  void ShowMessage(const std::string& title, const std::string& text) override;
 
  private:
   std::string command_text_;
