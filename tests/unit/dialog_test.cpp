@@ -102,7 +102,7 @@ TEST(NupElements, EveryControlStandsAsDesigned) {
   }
   EXPECT_STREQ(table[Text5].text, HomePage());
   EXPECT_NE(std::strstr(HomePage(), "example."), nullptr);
-  EXPECT_NE(std::strstr(table[Text3].text, "ホームページ"), nullptr);
+  EXPECT_NE(std::strstr(table[Text3].text, "ＨＰ"), nullptr);  // the home page, as Text10 calls it
   EXPECT_EQ(table[Image1].picture, Picture::Icon);
   EXPECT_EQ(*table[Command1].face, (Rgb{255, 255, 255}));
   // Frame1 lies over Frame2: later in the table.
