@@ -335,6 +335,9 @@ int DialogWindow::Dispatch(int event, Fl_Window* window) {
 }  // namespace
 
 void RunDialogWindow(DialogForm& form) {
+  // Whatever FLTK draws in its default face (the message box's button, say)
+  // is Japanese too.
+  Fl::set_font(FL_HELVETICA, DialogFont());
   DialogWindow window(form);
   window.Run();
 }
