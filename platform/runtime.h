@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "forms.h"
 
@@ -46,6 +47,9 @@ class Runtime {
 
   // The screen's size in twips.
   virtual TwipSize StageMetrics() = 0;
+  // Where windows may stand on each screen (less task bars and panels), in
+  // screen twips; the primary screen first.
+  virtual std::vector<TwipRect> WorkAreas() = 0;
   // The time of day in the user's own time format, with seconds (UTF-8).
   virtual std::string TimeOfDay() = 0;
   // Shows (true) or hides (false) the pointer one step and returns the new
@@ -69,6 +73,10 @@ class Runtime {
   // Creates the window, runs its load handler, shows it and delivers its
   // events until it is gone.
   virtual void ShowModal(SaverForm& form) = 0;
+  virtual void ShowModal(DialogForm& form) = 0;
+  // A modal message box over the dialog that is showing, with one button
+  // to close it (UTF-8).
+  virtual void ShowMessage(const std::string& title, const std::string& text) = 0;
   // Shows the form in a window of another program: draws it there, as that
   // window's size changes, and delivers its timers until the program ends.
   // The window's owner keeps the input.

@@ -1,6 +1,7 @@
 #include "main_procedure.h"
 
 #include "nocto.h"
+#include "nup.h"
 
 namespace nupika {
 
@@ -74,9 +75,11 @@ void MainProcedure(Runtime& runtime) {
       runtime.ShowModal(nocto);
       break;
     }
-    case Mode::Settings:
-      // The settings window is not part of this build yet.
+    case Mode::Settings: {
+      Nup nup(runtime);
+      runtime.ShowModal(nup);
       break;
+    }
     case Mode::None:
       break;
   }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "dialog_window.h"
 #include "hosted_window.h"
 #include "instance_lock.h"
 #include "picture_cache.h"
@@ -55,6 +56,16 @@ TwipSize FltkRuntime::StageMetrics() {
   return {w * kTwipsPerPixel, h * kTwipsPerPixel};
 }
 
+std::vector<TwipRect> FltkRuntime::WorkAreas() {
+  std::vector<TwipRect> areas;
+  for (int i = 0; i < Fl::screen_count(); ++i) {
+    int x, y, w, h;
+    Fl::screen_work_area(x, y, w, h, i);
+    areas.push_back({x * kTwipsPerPixel, y * kTwipsPerPixel, w * kTwipsPerPixel, h * kTwipsPerPixel});
+  }
+  return areas;
+}
+
 std::string FltkRuntime::TimeOfDay() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -95,6 +106,12 @@ void FltkRuntime::EndProgram() {
 void FltkRuntime::ShowModal(SaverForm& form) {
   SaverWindow window(form, cursor_counter_ >= 0);
   window.Run();
+}
+
+void FltkRuntime::ShowModal(DialogForm& form) { RunDialogWindow(form); }
+
+void FltkRuntime::ShowMessage(const std::string& title, const std::string& text) {
+  ShowDialogMessage(title, text);
 }
 
 void FltkRuntime::ShowHosted(SaverForm& form, const HostWindow& host) {

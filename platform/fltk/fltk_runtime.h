@@ -20,6 +20,7 @@ class FltkRuntime final : public Runtime {
   char PathSeparator() const override { return '/'; }
   SaverHostFacts SaverHost() override;
   TwipSize StageMetrics() override;
+  std::vector<TwipRect> WorkAreas() override;
   std::string TimeOfDay() override;
   int ShowCursor(bool show) override;
   TwipSize PictureSize(Picture picture) override;
@@ -30,6 +31,8 @@ class FltkRuntime final : public Runtime {
                          const std::string& path) override;
   [[noreturn]] void EndProgram() override;
   void ShowModal(SaverForm& form) override;
+  void ShowModal(DialogForm& form) override;
+  void ShowMessage(const std::string& title, const std::string& text) override;
   void ShowHosted(SaverForm& form, const HostWindow& window) override;
 
  private:

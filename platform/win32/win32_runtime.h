@@ -19,6 +19,7 @@ class Win32Runtime final : public Runtime {
   // Windows starts a screen saver with its switches alone: no daemon hands over a window.
   SaverHostFacts SaverHost() override { return {}; }
   TwipSize StageMetrics() override;
+  std::vector<TwipRect> WorkAreas() override;
   std::string TimeOfDay() override;
   int ShowCursor(bool show) override;
   TwipSize PictureSize(Picture picture) override;
@@ -29,6 +30,8 @@ class Win32Runtime final : public Runtime {
                          const std::string& path) override;
   [[noreturn]] void EndProgram() override;
   void ShowModal(SaverForm& form) override;
+  void ShowModal(DialogForm& form) override;
+  void ShowMessage(const std::string& title, const std::string& text) override;
   void ShowHosted(SaverForm&, const HostWindow&) override {}
 
  private:

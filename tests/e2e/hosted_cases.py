@@ -63,7 +63,7 @@ def window_shot(session, window, name):
 def host_window(session, x, y, w, h, depth=24):
     """A window painted in its own colour, with no background of its own, made and kept
     by the probe; returns its id."""
-    proc = subprocess.Popen([session.args.probe, "host", str(x), str(y), str(w), str(h), str(depth)],
+    proc = subprocess.Popen([session.args.probe, "saverhost", str(x), str(y), str(w), str(h), str(depth)],
                             env=session.env, stdout=subprocess.PIPE, text=True, start_new_session=True)
     session.procs.append(proc)
     window = proc.stdout.readline().strip()

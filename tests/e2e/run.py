@@ -11,12 +11,14 @@ import time
 import traceback
 
 import clock_cases
+import dialog_cases
 import harness
 import hosted_cases
 import pet_cases
 import saver_cases
 
 CASES = {**saver_cases.CASES, **saver_cases.LINUX_ONLY, **pet_cases.CASES, **clock_cases.CASES,
+         **dialog_cases.CASES, **dialog_cases.LINUX_ONLY,
          **hosted_cases.CASES}
 
 
