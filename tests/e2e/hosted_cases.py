@@ -113,8 +113,12 @@ def daemon(args):
                        stdout=subprocess.DEVNULL, timeout=60)
         with open(os.path.join(home, ".xscreensaver"), "w") as f:
             f.write(DAEMON_SETTINGS)
-        subprocess.run(["chown", "-R", f"{NOBODY}:{NOBODY}", home], check=True)
         program = os.path.join(home, ".local", "lib", "nupika", "nupika")
+        # As the settings dialog leaves it beside the installed program: the
+        # clock on, standing still at the upper left.
+        with open(os.path.join(os.path.dirname(program), "pelvo.ini"), "w", newline="\r\n") as f:
+            f.write(settings(1, 5))
+        subprocess.run(["chown", "-R", f"{NOBODY}:{NOBODY}", home], check=True)
         as_nobody = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups",
                      "env", "-i", f"DISPLAY={session.x.display}", f"HOME={home}", "PATH=/usr/bin:/bin"]
 
@@ -143,6 +147,8 @@ def daemon(args):
 
 
 def xscreensaver_blanks_with_the_pet(args):
+    """-activate shows the pet, and the clock as the settings beside the
+    installed program ask; -deactivate ends the hack within a second."""
     with daemon(args) as (session, program, command):
         check(not running_copies(program), "the hack runs before the screen is blanked")
         check(command("-activate").returncode == 0, "xscreensaver-command -activate failed")
@@ -154,7 +160,11 @@ def xscreensaver_blanks_with_the_pet(args):
             return matching_tick(args, session, shots[-1]) is not None
 
         check(wait_for(pet_shown, 10, interval=0.3), "no pet where the walker puts it on the blanked screen")
-        box = lit_box(shots[-1])
+        clock = clock_rect(session, 20, 20)
+        check(len(pixels_of(shots[-1], DARK_YELLOW, clock)) > 30, f"no clock text at the upper left, {clock}")
+        beside_clock = shots[-1].copy()
+        beside_clock.paste((0, 0, 0), clock)
+        box = lit_box(beside_clock)
         check(box[2] - box[0] <= 100 and box[3] - box[1] <= 100, f"lit pixels span {box}, more than the pet")
         hack = running_copies(program)
         check(len(hack) == 1, f"{len(hack)} copies of the hack run")
