@@ -246,8 +246,33 @@ def exposed_and_resized_window_is_redrawn(args):
         check(hack.poll() is None, "the hack ended")
 
 
+def other_texts_end_at_once(args):
+    """Texts near the daemon's requests start nothing, and on Windows, which
+    has no such daemons, the requests themselves start nothing either."""
+    named = {"XSCREENSAVER_WINDOW": "0x1e00004"}
+    cases = [(["-root", "x"], {}), (["-window-id", "junk"], named), (["--window-id"], {}), (["-s"], named),
+             (["-root", "/s"], {})]
+    if args.backend == "wine":
+        cases += [(["-root"], {}), (["--root"], named), (["-window-id", "123"], {}), ([], named)]
+    with Session(args) as session:
+        plain = session.env
+        for switches, extra in cases:
+            session.env = dict(plain, **extra)
+            proc = session.start(*switches)
+            showed = False
+            while proc.poll() is None and time.monotonic() - proc.started < 30:
+                showed = showed or session.full_screen_window()
+                time.sleep(0.02)
+            elapsed = time.monotonic() - proc.started
+            name = " ".join(switches) + (" with XSCREENSAVER_WINDOW" if extra else "")
+            check(not showed, f"{name!r} showed a window")
+            limit = 1.0 if args.backend == "linux" else 5.0
+            check(elapsed < limit, f"{name!r}: the process took {elapsed:.1f} s to end")
+
+
 CASES = {
     "hosted_xscreensaver": xscreensaver_blanks_with_the_pet,
     "hosted_small_windows": small_windows_keep_the_input,
     "hosted_exposed_and_resized": exposed_and_resized_window_is_redrawn,
+    "hosted_other_texts_end_at_once": other_texts_end_at_once,
 }
