@@ -1,7 +1,8 @@
 """The saver as a hack of a saver daemon: run by the real XScreenSaver, and
 drawn in windows the test makes the way a daemon does (small, of another
 depth, covered and uncovered, resized). The host keeps the input and the
-pointer; SIGTERM ends the hack at once."""
+pointer; SIGTERM ends the hack at once. Texts near the daemon's requests,
+and on Windows the requests themselves, start nothing."""
 
 import contextlib
 import os
@@ -61,8 +62,8 @@ def window_shot(session, window, name):
 
 
 def host_window(session, x, y, w, h, depth=24):
-    """A window painted in its own colour, with no background of its own, made and kept
-    by the probe; returns its id."""
+    """A window painted in HOST_COLOUR, with no background of its own, made
+    and kept by the probe; returns its id and the probe."""
     proc = subprocess.Popen([session.args.probe, "saverhost", str(x), str(y), str(w), str(h), str(depth)],
                             env=session.env, stdout=subprocess.PIPE, text=True, start_new_session=True)
     session.procs.append(proc)
