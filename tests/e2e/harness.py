@@ -177,6 +177,9 @@ FONT_REPLACEMENTS = {
     "Times New Roman": "Liberation Serif",
     "MS PGothic": "IPAPGothic",
     "ＭＳ Ｐゴシック": "IPAPGothic",
+    # Wine links Tahoma, its dialog and title-bar font, to this face for
+    # Japanese text: without it, the dialog's title shows boxes.
+    "MS UI Gothic": "IPAPGothic",
 }
 
 
@@ -189,6 +192,11 @@ def create_prefix(prefix):
         subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\Fonts\Replacements", "/v", name,
                         "/t", "REG_SZ", "/d", replacement, "/f"], env=env, check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+    # With no window manager on the test's X server, Wine draws the title bar
+    # and close box of the settings dialog itself.
+    subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "Decorated", "/t", "REG_SZ",
+                    "/d", "N", "/f"], env=env, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   timeout=120)
     subprocess.run(["wineserver", "-w"], env=env, timeout=120)
 
 
