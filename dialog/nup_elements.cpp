@@ -31,7 +31,7 @@ std::vector<DialogElement> Table() {
       Row("Text1", K::Text, Frame2, {720, 360, 3375, 255}, "ヌピカスクリーンセーバー　Vｅｒ 1.1"),
       Row("Frame1", K::Panel, -1, {240, 840, 3855, 2415}, ""),
       Row("Text2", K::Text, Frame1, {240, 240, 3135, 195}, "ホームページ"),
-      Row("Text3", K::Text, Frame1, {600, 480, 2895, 270}, "ヌピカを作者のホームページで紹介しています。"),
+      Row("Text3", K::Text, Frame1, {600, 480, 2895, 270}, "ＨＰでヌピカを紹介しています。"),
       Row("Text4", K::Text, Frame1, {240, 720, 1575, 195}, "ホームページＵＲＬ"),
       Row("Text5", K::Text, Frame1, {600, 960, 2895, 270}, NUPIKA_HOME_PAGE),
       Row("Text6", K::Text, Frame1, {240, 1200, 1455, 195}, "制作者"),
@@ -67,16 +67,6 @@ std::vector<DialogElement> Table() {
 const std::vector<DialogElement>& NupElements() {
   static const std::vector<DialogElement> table = Table();
   return table;
-}
-
-TwipRect ClientRect(const std::vector<DialogElement>& elements, int element) {
-  TwipRect r = elements[static_cast<std::size_t>(element)].rect;
-  for (int p = elements[static_cast<std::size_t>(element)].parent; p >= 0;
-       p = elements[static_cast<std::size_t>(p)].parent) {
-    r.left += elements[static_cast<std::size_t>(p)].rect.left;
-    r.top += elements[static_cast<std::size_t>(p)].rect.top;
-  }
-  return r;
 }
 
 }  // namespace nupika

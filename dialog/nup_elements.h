@@ -25,8 +25,4 @@ const std::vector<DialogElement>& NupElements();
 // The check box for option "Val<n>", n from 1 to 9.
 inline constexpr NupElement CheckFor(int n) { return static_cast<NupElement>(n == 1 ? Check1 : n <= 4 ? Check2 + (n - 2) : Check5 + (n - 5)); }
 
-// An element's rectangle in the dialog's client area: its own position
-// plus its panels'.
-TwipRect ClientRect(const std::vector<DialogElement>& elements, int element);
-
 }  // namespace nupika

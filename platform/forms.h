@@ -151,6 +151,18 @@ struct DialogElement {
   Picture picture = Picture::None;
 };
 
+// An element's rectangle in the dialog's client area: its own position
+// plus its panels'.
+inline TwipRect ClientRect(const std::vector<DialogElement>& elements, int element) {
+  TwipRect r = elements[static_cast<std::size_t>(element)].rect;
+  for (int p = elements[static_cast<std::size_t>(element)].parent; p >= 0;
+       p = elements[static_cast<std::size_t>(p)].parent) {
+    r.left += elements[static_cast<std::size_t>(p)].rect.left;
+    r.top += elements[static_cast<std::size_t>(p)].rect.top;
+  }
+  return r;
+}
+
 // A modal dialog as a backend sees it. The backend builds one control per
 // element, in table order (a later element lies over an earlier one), and
 // reports the user's doings; the form's rules decide everything else.

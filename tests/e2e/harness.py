@@ -91,10 +91,13 @@ class Session:
         self.shots = 0
 
     # -- processes -----------------------------------------------------
-    def start(self, *switches):
+    def start(self, *switches, user=None):
+        """Starts the program; `user`: as that user id instead of ours."""
         command = [self.program, *switches]
         if self.backend == "wine":
             command = ["wine", *command]
+        if user is not None:
+            command = ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups", *command]
         proc = subprocess.Popen(command, env=self.env, cwd=self.temp, stdin=subprocess.DEVNULL,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                 start_new_session=True)
@@ -133,6 +136,11 @@ class Session:
         out = subprocess.run([self.args.probe, what], env=self.env, capture_output=True, text=True,
                              timeout=10)
         return out.stdout
+
+    def probe_lines(self, *words):
+        out = subprocess.run([self.args.probe, *words], env=self.env, capture_output=True, text=True,
+                             timeout=10)
+        return [line for line in out.stdout.splitlines() if line.strip()]
 
     def cursor_hidden(self):
         return self.probe("cursor").strip() == "hidden"

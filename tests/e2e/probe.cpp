@@ -4,13 +4,22 @@
 //   probe windows   one line per viewable top-level window: "x y w h"
 //   probe keywindow a small window that keeps the keyboard focus and prints
 //                   "ready", then a line per key it receives, until killed
+//   probe titled T  one line per viewable top-level window named T (UTF-8):
+//                   "id x y w h transient-for", the frame's corner if it has one
+//   probe close ID  asks window ID to close, as its title bar's close box does
+//   probe host      a window to own others, prints its id, waits until killed
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
 
 #include <sys/select.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unistd.h>
 
 static int CursorState(Display* display) {
   int event_base, error_base;
@@ -75,9 +84,89 @@ static int KeyWindow(Display* display) {
   }
 }
 
+static std::string Name(Display* display, Window w) {
+  const Atom net_name = XInternAtom(display, "_NET_WM_NAME", False);
+  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  std::string name;
+  if (XGetWindowProperty(display, w, net_name, 0, 1024, False, utf8, &type, &format, &count, &after, &data) ==
+          Success &&
+      data) {
+    name.assign(reinterpret_cast<char*>(data), count);
+  }
+  if (data) XFree(data);
+  if (name.empty()) {
+    char* plain = nullptr;
+    if (XFetchName(display, w, &plain) && plain) {
+      name = plain;
+      XFree(plain);
+    }
+  }
+  return name;
+}
+
+// Top-level windows may stand inside a window manager's frame: searched
+// one level down too.
+static int Titled(Display* display, const char* title) {
+  Window root_return, parent;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, DefaultRootWindow(display), &root_return, &parent, &children, &count)) return 2;
+  for (unsigned int i = 0; i < count; ++i) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(display, children[i], &a) || a.map_state != IsViewable) continue;
+    Window found = 0;
+    if (Name(display, children[i]) == title) {
+      found = children[i];
+    } else {
+      Window r, p;
+      Window* inner = nullptr;
+      unsigned int n = 0;
+      if (XQueryTree(display, children[i], &r, &p, &inner, &n)) {
+        for (unsigned int j = 0; j < n && !found; ++j) {
+          if (Name(display, inner[j]) == title) found = inner[j];
+        }
+      }
+      if (inner) XFree(inner);
+    }
+    if (!found) continue;
+    Window owner = 0;
+    XGetTransientForHint(display, found, &owner);
+    std::printf("%lu %d %d %d %d %lu\n", found, a.x, a.y, a.width, a.height, owner);
+  }
+  if (children) XFree(children);
+  return 0;
+}
+
+static int Close(Display* display, const char* id) {
+  const Window w = std::strtoul(id, nullptr, 0);
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, w, False, NoEventMask, &e);
+  XSync(display, False);
+  return 0;
+}
+
+static int Host(Display* display) {
+  const Window w = XCreateSimpleWindow(display, DefaultRootWindow(display), 600, 500, 300, 200, 0, 0, 0);
+  XMapWindow(display, w);
+  XSync(display, False);
+  std::printf("%lu\n", w);
+  std::fflush(stdout);
+  for (;;) pause();
+}
+
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: probe cursor|windows|keywindow\n");
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: probe cursor|windows|keywindow|titled T|close ID|host\n");
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -88,7 +177,10 @@ int main(int argc, char** argv) {
   const int rc = std::strcmp(argv[1], "cursor") == 0    ? CursorState(display)
                  : std::strcmp(argv[1], "windows") == 0 ? Windows(display)
                  : std::strcmp(argv[1], "keywindow") == 0 ? KeyWindow(display)
-                                                        : 2;
+                 : std::strcmp(argv[1], "host") == 0 ? Host(display)
+                 : argc == 3 && std::strcmp(argv[1], "titled") == 0 ? Titled(display, argv[2])
+                 : argc == 3 && std::strcmp(argv[1], "close") == 0  ? Close(display, argv[2])
+                                                                    : 2;
   XCloseDisplay(display);
   return rc;
 }

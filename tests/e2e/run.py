@@ -11,11 +11,13 @@ import time
 import traceback
 
 import clock_cases
+import dialog_cases
 import harness
 import pet_cases
 import saver_cases
 
-CASES = {**saver_cases.CASES, **saver_cases.LINUX_ONLY, **pet_cases.CASES, **clock_cases.CASES}
+CASES = {**saver_cases.CASES, **saver_cases.LINUX_ONLY, **pet_cases.CASES, **clock_cases.CASES,
+         **dialog_cases.CASES, **dialog_cases.LINUX_ONLY}
 
 
 def main():

@@ -92,7 +92,9 @@ TEST(NupElements, EveryControlStandsAsDesigned) {
     EXPECT_EQ(e.kind, r.kind);
     EXPECT_STREQ(e.parent < 0 ? "" : table[static_cast<std::size_t>(e.parent)].name, r.parent);
     EXPECT_EQ(e.rect, r.rect);
-    if (r.text) EXPECT_STREQ(e.text, r.text);
+    if (r.text) {
+      EXPECT_STREQ(e.text, r.text);
+    }
     EXPECT_EQ(e.read_only, i == Text1);
     const bool bold = i == Text1 || i == Command1;
     EXPECT_EQ(e.font, bold ? ElementFont::BoldGothic9 : ElementFont::Dialog);
@@ -100,7 +102,7 @@ TEST(NupElements, EveryControlStandsAsDesigned) {
   }
   EXPECT_STREQ(table[Text5].text, HomePage());
   EXPECT_NE(std::strstr(HomePage(), "example."), nullptr);
-  EXPECT_NE(std::strstr(table[Text3].text, "ホームページ"), nullptr);
+  EXPECT_NE(std::strstr(table[Text3].text, "ＨＰ"), nullptr);  // the home page, as Text10 calls it
   EXPECT_EQ(table[Image1].picture, Picture::Icon);
   EXPECT_EQ(*table[Command1].face, (Rgb{255, 255, 255}));
   // Frame1 lies over Frame2: later in the table.
