@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "nup_elements.h"
 #include "picture_cache.h"
 #include "text.h"
 

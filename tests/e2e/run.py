@@ -15,9 +15,11 @@ import dialog_cases
 import harness
 import pet_cases
 import saver_cases
+import win32_dialog_cases
 
 CASES = {**saver_cases.CASES, **saver_cases.LINUX_ONLY, **pet_cases.CASES, **clock_cases.CASES,
          **dialog_cases.CASES, **dialog_cases.LINUX_ONLY}
+CASES.update(win32_dialog_cases.CASES)
 
 
 def main():

@@ -53,11 +53,20 @@ def parse(lines):
 
 def controls(session):
     """The dialog's window, owner, focus and every control (waits up to ten
-    seconds for the dialog to be up); raises Failure when there is none."""
+    seconds for the dialog to be up); None when there is none."""
     code, lines = run_probe(session)
     if code != 0 or not any(line.startswith("window ") for line in lines):
-        raise Failure(f"no settings dialog to read back: {' / '.join(lines) or 'no output'}")
+        return None
     return parse(lines)
+
+
+def message_count(session):
+    """How many message boxes the dialog shows."""
+    code, lines = run_probe(session, "messages")
+    words = lines[0].split() if lines else []
+    if code != 0 or len(words) != 2 or words[0] != "messages":
+        raise Failure(f"could not count the dialog's messages: {' / '.join(lines) or 'no output'}")
+    return int(words[1])
 
 
 def close(session):

@@ -2,6 +2,7 @@
 // system, for the wine tests: a console program run under Wine beside it.
 //
 //   win32_dialog_probe.exe            the window, its owner, the focus and every control
+//   win32_dialog_probe.exe messages   "messages <n>": how many message boxes of the dialog show
 //   win32_dialog_probe.exe close      sends the dialog WM_CLOSE, as its close box does
 //   win32_dialog_probe.exe move X Y   moves the dialog's outer top-left to X, Y (screen pixels)
 //   win32_dialog_probe.exe host       opens a window of its own to own the dialog ("/c:N"),
@@ -20,6 +21,8 @@
 namespace {
 
 constexpr wchar_t kTitle[] = L"ヌピカスクリーンセーバー";
+// The dialog's window class; its message boxes share its title.
+constexpr wchar_t kClass[] = L"NupikaDialogWindow";
 
 std::string Utf8(const wchar_t* text) {
   const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
@@ -40,7 +43,7 @@ void Line(const std::string& text) {
 // (a message sent to it comes back answered), so its focus is set.
 HWND FindDialog() {
   for (int i = 0; i < 200; ++i) {
-    HWND hwnd = FindWindowW(nullptr, kTitle);
+    HWND hwnd = FindWindowW(kClass, kTitle);
     DWORD_PTR answer = 0;
     if (hwnd && IsWindowVisible(hwnd) && SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &answer)) {
       return hwnd;
@@ -97,6 +100,24 @@ void ListAll(HWND dialog) {
   }
 }
 
+struct MessageCount {
+  HWND dialog;
+  int count;
+};
+
+// Message boxes are windows of the dialog class with the dialog's title.
+BOOL CALLBACK CountMessage(HWND hwnd, LPARAM data) {
+  auto& m = *reinterpret_cast<MessageCount*>(data);
+  wchar_t name[64] = {};
+  wchar_t title[64] = {};
+  GetClassNameW(hwnd, name, 64);
+  GetWindowTextW(hwnd, title, 64);
+  if (hwnd != m.dialog && IsWindowVisible(hwnd) && lstrcmpW(name, L"#32770") == 0 && lstrcmpW(title, kTitle) == 0) {
+    ++m.count;
+  }
+  return TRUE;
+}
+
 // A plain top-level window standing in for the display settings that pass
 // their own window to the configure command.
 int Host() {
@@ -128,6 +149,12 @@ int wmain(int argc, wchar_t** argv) {
     return 1;
   }
   const std::wstring what = argc > 1 ? argv[1] : L"";
+  if (what == L"messages") {
+    MessageCount m{dialog, 0};
+    EnumWindows(CountMessage, reinterpret_cast<LPARAM>(&m));
+    Line("messages " + std::to_string(m.count));
+    return 0;
+  }
   if (what == L"close") return PostMessageW(dialog, WM_CLOSE, 0, 0) ? 0 : 1;
   if (what == L"move" && argc > 3) {
     return SetWindowPos(dialog, nullptr, _wtoi(argv[2]), _wtoi(argv[3]), 0, 0,
