@@ -265,12 +265,13 @@ bool PreviewKey(DialogWindow& w, const MSG& msg) {
   const int focused = FocusedElement(w);
   // May end the program: a key on OK leaves before the button acts on it.
   w.form.KeyDown(focused);
+  if (msg.message != WM_KEYDOWN) return false;
   switch (msg.wParam) {
     case VK_TAB: {
-      if (msg.message != WM_KEYDOWN) return false;
       const bool backward = GetKeyState(VK_SHIFT) < 0;
-      const int from = focused >= 0 ? focused : w.form.FirstFocus();
-      if (HWND next = ControlOf(w, w.form.NextFocus(from, backward))) SetFocus(next);
+      // With no control focused (the frame itself), Tab starts the round.
+      const int next = focused >= 0 ? w.form.NextFocus(focused, backward) : w.form.FirstFocus();
+      if (HWND control = ControlOf(w, next)) SetFocus(control);
       return true;
     }
     case VK_ESCAPE:
