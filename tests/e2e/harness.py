@@ -191,6 +191,9 @@ FONT_REPLACEMENTS = {
 }
 
 
+WINE_MARLETT = "/usr/share/wine/fonts/marlett.ttf"
+
+
 def create_prefix(prefix):
     shutil.rmtree(prefix, ignore_errors=True)
     env = dict(os.environ, WINEPREFIX=prefix, DISPLAY="", **WINE_ENV)
@@ -201,7 +204,13 @@ def create_prefix(prefix):
                         "/t", "REG_SZ", "/d", replacement, "/f"], env=env, check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
     # With no window manager on the test's X server, Wine draws the title bar
-    # and close box of the settings dialog itself.
+    # and close box of the settings dialog itself; the close box's cross is a
+    # glyph of Wine's Marlett (Debian's fonts-wine), which this Wine finds
+    # only in the prefix's font folder.
+    if os.path.isfile(WINE_MARLETT):
+        fonts = os.path.join(prefix, "drive_c", "windows", "Fonts")
+        os.makedirs(fonts, exist_ok=True)
+        shutil.copy(WINE_MARLETT, fonts)
     subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "Decorated", "/t", "REG_SZ",
                     "/d", "N", "/f"], env=env, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                    timeout=120)
