@@ -16,6 +16,7 @@
 #include <FL/x.H>
 #include <X11/Xatom.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,14 @@ class DialogWindow final : public Fl_Double_Window {
   Extents FrameExtents() const;
   void DecorateAsDialog();
   void TakeOwner();
+  bool WindowManaged() const;
+  static void SettleFrame(void* data);
+  // A window manager may take a while to frame a window, or never say.
+  static constexpr double kSettleInterval = 0.02;
+  static constexpr int kSettlePolls = 250;
+  int settle_polls_ = 0;
+  int steady_polls_ = 0;
+  std::optional<PixelRect> settled_;  // where the client area goes, frame known
   static int Dispatch(int event, Fl_Window* window);
   static void Clicked(Fl_Widget* widget, void* data);
 
@@ -298,8 +307,49 @@ void DialogWindow::Run() {
   show();
   DecorateAsDialog();
   TakeOwner();
+  if (WindowManaged()) Fl::add_timeout(kSettleInterval, SettleFrame, this);
   widgets_[static_cast<std::size_t>(form_.FirstFocus())]->take_focus();
   while (shown()) Fl::wait();
+}
+
+bool DialogWindow::WindowManaged() const {
+  const Atom check = XInternAtom(fl_display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == 0) return false;
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  const bool found = XGetWindowProperty(fl_display, RootWindow(fl_display, fl_screen), check, 0, 1, False, XA_WINDOW,
+                                        &type, &format, &count, &after, &data) == Success &&
+                     data && count == 1;
+  if (data) XFree(data);
+  return found;
+}
+
+void DialogWindow::SettleFrame(void* data) {
+  // A window manager tells the frame's size only once it has taken the
+  // window on, and it puts the client area, not the frame, where the
+  // program asked: once the size is known, move the window so that the
+  // frame's corner stands at the place and the whole frame is seen. The
+  // manager may still be placing it then: look again until it stands.
+  auto& window = *static_cast<DialogWindow*>(data);
+  const Extents e = window.FrameExtents();
+  const bool framed = e.left || e.top || e.right || e.bottom;
+  if (framed && !window.settled_) {
+    const TwipPoint place = window.form_.OpeningPlace(
+        {(window.w() + e.left + e.right) * kTwipsPerPixel, (window.h() + e.top + e.bottom) * kTwipsPerPixel});
+    window.settled_ = PixelRect{ToPixels(place.x) + e.left, ToPixels(place.y) + e.top, 0, 0};
+  }
+  if (window.settled_) {
+    const PixelRect& at = *window.settled_;
+    if (window.x() == at.x && window.y() == at.y) {
+      if (++window.steady_polls_ >= 5) return;  // it stays: done
+    } else {
+      window.steady_polls_ = 0;
+      window.position(at.x, at.y);
+    }
+  }
+  if (++window.settle_polls_ < kSettlePolls) Fl::repeat_timeout(kSettleInterval, SettleFrame, data);
 }
 
 void DialogWindow::Clicked(Fl_Widget* widget, void* data) {

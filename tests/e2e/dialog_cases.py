@@ -434,6 +434,41 @@ def dialog_owner(args):
         dialog.proc.kill()
 
 
+def dialog_under_a_window_manager(args):
+    """With a window manager's frame round it, the frame's corner stands at
+    the stored place, and OK stores that same place: the dialog does not
+    creep by the frame's size from one OK to the next."""
+    with Session(args) as session:
+        wm = subprocess.Popen(["openbox"], env=session.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                              start_new_session=True)
+        session.procs.append(wm)
+        check(wait_for(lambda: bool(session.probe_lines("wm")), 10), "the window manager did not start")
+        session.write_settings(settings_text(3000, 4500, [0] * 9))
+        for round_ in range(2):
+            proc = session.start("/c")
+            frame = []
+
+            def framed():
+                frame[:] = [tuple(map(int, line.split()[1:5])) for line in session.probe_lines("titled", TITLE)]
+                return proc.poll() is None and frame and frame[0][2:] != CLIENT
+
+            check(wait_for(framed, 10), "no framed dialog")
+            # The window manager frames it first, then the dialog moves the frame to its place.
+            check(wait_for(lambda: framed() and frame[0][:2] == (300, 200), 5),
+                  f"round {round_}: the frame's corner is at {frame[0][:2]}, not (300, 200)")
+            session.screenshot(f"framed-{round_}")
+            # OK: in the client area, the frame's corner plus its edges.
+            x, y, w, h = frame[0]
+            ok = client_rect("Command1")
+            left = (w - CLIENT[0]) // 2
+            top = h - CLIENT[1] - left
+            session.xdotool("mousemove", x + left + ok[0] + 20, y + top + ok[1] + 10, "click", "1")
+            check(session.ends_within(proc, 5), "OK did not end the program")
+            stored = read_settings(session)
+            check((stored[("Window", "top1")], stored[("Window", "left1")]) == ("3000", "4500"),
+                  f"round {round_}: OK stored {stored}")
+
+
 CASES = {
     "dialog_opens_at_the_stored_place": dialog_opens_at_the_stored_place,
     "dialog_layout": dialog_layout,
@@ -447,4 +482,5 @@ CASES = {
 LINUX_ONLY = {
     "dialog_read_only_folder": dialog_read_only_folder,
     "dialog_owner": dialog_owner,
+    "dialog_under_a_window_manager": dialog_under_a_window_manager,
 }

@@ -8,6 +8,7 @@
 //                   "id x y w h transient-for", the frame's corner if it has one
 //   probe close ID  asks window ID to close, as its title bar's close box does
 //   probe host      a window to own others, prints its id, waits until killed
+//   probe wm        "wm" when a window manager runs (it has said so on the root)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -155,6 +156,22 @@ static int Close(Display* display, const char* id) {
   return 0;
 }
 
+static int WindowManager(Display* display) {
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == 0) return 0;
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                         &after, &data) == Success &&
+      data && count == 1) {
+    std::printf("wm\n");
+  }
+  if (data) XFree(data);
+  return 0;
+}
+
 static int Host(Display* display) {
   const Window w = XCreateSimpleWindow(display, DefaultRootWindow(display), 600, 500, 300, 200, 0, 0, 0);
   XMapWindow(display, w);
@@ -178,6 +195,7 @@ int main(int argc, char** argv) {
                  : std::strcmp(argv[1], "windows") == 0 ? Windows(display)
                  : std::strcmp(argv[1], "keywindow") == 0 ? KeyWindow(display)
                  : std::strcmp(argv[1], "host") == 0 ? Host(display)
+                 : std::strcmp(argv[1], "wm") == 0 ? WindowManager(display)
                  : argc == 3 && std::strcmp(argv[1], "titled") == 0 ? Titled(display, argv[2])
                  : argc == 3 && std::strcmp(argv[1], "close") == 0  ? Close(display, argv[2])
                                                                     : 2;
