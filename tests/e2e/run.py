@@ -16,10 +16,11 @@ import harness
 import hosted_cases
 import pet_cases
 import saver_cases
+import win32_dialog_cases
 
 CASES = {**saver_cases.CASES, **saver_cases.LINUX_ONLY, **pet_cases.CASES, **clock_cases.CASES,
          **dialog_cases.CASES, **dialog_cases.LINUX_ONLY,
-         **hosted_cases.CASES}
+         **hosted_cases.CASES, **win32_dialog_cases.CASES}
 
 
 def main():
