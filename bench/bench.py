@@ -1,11 +1,13 @@
 #!/usr/bin/python3
 """Benchmark of the running Linux saver on a 1920 x 1080 Xvfb.
 
-Reports, for the pet alone and for the pet with the scrolling clock: CPU time
-of the program and of the X server over a fixed run (as % of one core; the
-median of three runs, each of a fresh start), the program's peak resident
-memory, and the time from start to the window and to the first frame of the
-pet on screen.
+Reports, for the pet alone and for the pet with the scrolling clock, in the
+saver's own full-screen window ("/s") and drawn in the screen's root window
+as a saver daemon's hack ("-root"): CPU time of the program and of the X
+server over a fixed run (as % of one core; the median of three runs, each of
+a fresh start), the program's peak resident memory, and the time from start
+to the window (a hack has none of its own) and to the first frame of the pet
+on screen.
 
 For scale it also reports what a process costs here that does nothing but
 wake up as often as the saver does (every 70 ms, the clock's steps riding
@@ -62,13 +64,13 @@ def stop(pid):
         time.sleep(0.02)
 
 
-def first_frames(program, first_frame, display, temp, env, starts=5):
+def first_frames(program, first_frame, display, temp, env, switches, starts=5):
     """Median times to the window and to the pet's first frame over several starts."""
     # The pet's first frame lands 50 twips left of and 20 below W - 5000, 0.
     x = round((WIDTH * 15 - 5000 - 50) / 15)
     windows, frames = [], []
     for _ in range(starts):
-        out = subprocess.run([first_frame, program, str(x), "3", "100", "100"], env=env,
+        out = subprocess.run([first_frame, program, str(x), "3", "100", "100", *switches], env=env,
                              capture_output=True, text=True, check=True).stdout.split()
         windows.append(float(out[0]))
         frames.append(float(out[1]))
@@ -76,7 +78,7 @@ def first_frames(program, first_frame, display, temp, env, starts=5):
     return statistics.median(windows), statistics.median(frames)
 
 
-def run(program, first_frame, seconds, settings):
+def run(program, first_frame, seconds, settings, switches):
     temp = tempfile.mkdtemp(prefix="nupika-bench-")
     xvfb, display = start_xvfb()
     saver = None
@@ -88,11 +90,12 @@ def run(program, first_frame, seconds, settings):
                 f.write(settings)
         os.makedirs(os.path.join(temp, "run"), mode=0o700)
         env = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=os.path.join(temp, "run"))
-        window_ms, frame_ms = first_frames(copy, first_frame, display, temp, env)
+        env.pop("XSCREENSAVER_WINDOW", None)
+        window_ms, frame_ms = first_frames(copy, first_frame, display, temp, env, switches)
         x = round((WIDTH * 15 - 5000 - 50) / 15)
         runs, peaks = [], []
         for _ in range(3):
-            out = subprocess.run([first_frame, copy, str(x), "3", "100", "100"], env=env,
+            out = subprocess.run([first_frame, copy, str(x), "3", "100", "100", *switches], env=env,
                                  capture_output=True, text=True, check=True).stdout.split()
             saver = int(out[2])
             time.sleep(1.0)  # past start-up
@@ -125,11 +128,14 @@ def main():
     program, first_frame, floor = sys.argv[1], sys.argv[2], sys.argv[3]
     seconds = float(sys.argv[4]) if len(sys.argv) > 4 else 20
     print(f"{WIDTH} x {HEIGHT} Xvfb, median of three {seconds:.0f} s runs")
-    print(f"{'':14}{'program':>9}{'X server':>10}{'together':>10}{'peak RSS':>10}{'window':>9}{'1st frame':>11}")
-    for name, settings in [("pet", None), ("pet + clock", CLOCK)]:
-        r = run(program, first_frame, seconds, settings)
-        print(f"{name:14}{r['program']:8.2f}%{r['xserver']:9.2f}%{r['program'] + r['xserver']:9.2f}%"
-              f"{r['peak_mib']:7.1f} MiB{r['window_ms']:6.0f} ms{r['frame_ms']:8.0f} ms")
+    print(f"{'':20}{'program':>9}{'X server':>10}{'together':>10}{'peak RSS':>10}{'window':>9}{'1st frame':>11}")
+    runs = [("pet", None, []), ("pet + clock", CLOCK, []),
+            ("hosted pet", None, ["-root"]), ("hosted pet + clock", CLOCK, ["-root"])]
+    for name, settings, switches in runs:
+        r = run(program, first_frame, seconds, settings, switches)
+        window = f"{r['window_ms']:6.0f} ms" if r["window_ms"] >= 0 else f"{'-':>9}"
+        print(f"{name:20}{r['program']:8.2f}%{r['xserver']:9.2f}%{r['program'] + r['xserver']:9.2f}%"
+              f"{r['peak_mib']:7.1f} MiB{window}{r['frame_ms']:8.0f} ms")
     cost = subprocess.run([floor, str(seconds), "70"], capture_output=True, text=True, check=True).stdout.strip()
     print(f"floor: a process that only wakes every 70 ms: {cost}% of one core")
 

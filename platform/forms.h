@@ -120,4 +120,90 @@ class SaverForm {
   virtual std::vector<TwipRect> TakeDamage() = 0;
 };
 
+struct TwipPoint {
+  float x = 0;
+  float y = 0;
+  friend bool operator==(const TwipPoint&, const TwipPoint&) = default;
+};
+
+// One control of a dialog, as the backends build it.
+enum class ElementKind {
+  Panel,     // a frame, with its caption when it has one
+  Picture,   // shows `picture`, at its own size
+  Text,      // a borderless one-line text field on the dialog's colour
+  CheckBox,  // a check box with its caption on the right
+  Button,    // a push button
+};
+
+enum class ElementFont {
+  Dialog,       // the system's default dialog font
+  BoldGothic9,  // bold 9 point "ＭＳ Ｐゴシック", or the Japanese gothic that stands in for it
+};
+
+struct DialogElement {
+  const char* name;
+  ElementKind kind;
+  int parent;     // index of the containing panel in the same table; -1: the dialog itself
+  TwipRect rect;  // relative to the parent
+  const char* text;  // UTF-8
+  ElementFont font = ElementFont::Dialog;
+  int tab = -1;      // place in the Tab key's round; -1: the Tab key passes it by
+  bool read_only = false;
+  std::optional<Rgb> face;  // a button's face colour, when not the system's
+  Picture picture = Picture::None;
+};
+
+// An element's rectangle in the dialog's client area: its own position
+// plus its panels'.
+inline TwipRect ClientRect(const std::vector<DialogElement>& elements, int element) {
+  TwipRect r = elements[static_cast<std::size_t>(element)].rect;
+  for (int p = elements[static_cast<std::size_t>(element)].parent; p >= 0;
+       p = elements[static_cast<std::size_t>(p)].parent) {
+    r.left += elements[static_cast<std::size_t>(p)].rect.left;
+    r.top += elements[static_cast<std::size_t>(p)].rect.top;
+  }
+  return r;
+}
+
+// A modal dialog as a backend sees it. The backend builds one control per
+// element, in table order (a later element lies over an earlier one), and
+// reports the user's doings; the form's rules decide everything else.
+class DialogForm {
+ public:
+  virtual ~DialogForm() = default;
+
+  virtual const std::vector<DialogElement>& Elements() const = 0;
+  virtual const char* Title() const = 0;
+  virtual TwipSize ClientSize() const = 0;
+  virtual Rgb Background() const = 0;
+
+  // Runs before the window is first shown.
+  virtual void Load() = 0;
+  // Where the outer window's top-left goes on the screen, for a window of
+  // this outer size.
+  virtual TwipPoint OpeningPlace(TwipSize outer) = 0;
+  // The window the dialog is to stay above, when the command names one;
+  // the backend ignores a number that names no window.
+  virtual std::optional<std::uint64_t> Owner() const = 0;
+
+  // A check box's state: 0 clear, 1 checked, 2 greyed. Read it again after
+  // every event: a rule may change any box.
+  virtual int CheckValue(int element) const = 0;
+  // Focus: the element that has it at open, and the Tab key's next stop
+  // from `from` (Shift+Tab: `backward`).
+  virtual int FirstFocus() const = 0;
+  virtual int NextFocus(int from, bool backward) const = 0;
+
+  // The outer window's top-left moved (screen twips).
+  virtual void Moved(TwipPoint outer) = 0;
+  // The user clicked a check box or a button (a press and release of the
+  // mouse on it, or Space while it has the focus).
+  virtual void Click(int element) = 0;
+  // A key went down while `element` had the focus, before the control
+  // itself acts on it.
+  virtual void KeyDown(int element) = 0;
+  // The title bar's close box, or Escape.
+  virtual void Close() = 0;
+};
+
 }  // namespace nupika

@@ -4,11 +4,30 @@
 // answers them. Tests answer them with a fake of their own.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "forms.h"
 
 namespace nupika {
+
+// The window a screen-saver daemon hands the saver to draw in: the one with
+// this id, or the screen's root window.
+struct HostWindow {
+  bool root = false;
+  std::uint32_t id = 0;  // when not the root window
+  friend bool operator==(const HostWindow&, const HostWindow&) = default;
+};
+
+// What the system says about saver daemons that hand over a window (as on
+// X11): whether it has them at all, and the text of the variable in which
+// the environment names such a window (unset: no variable).
+struct SaverHostFacts {
+  bool supported = false;
+  std::optional<std::string> window_variable;
+};
 
 class Runtime {
  public:
@@ -23,9 +42,14 @@ class Runtime {
   virtual std::string ProgramFolder() = 0;
   // The path separator of this system's file names.
   virtual char PathSeparator() const = 0;
+  // Saver daemons that may have started the program to draw in their window.
+  virtual SaverHostFacts SaverHost() = 0;
 
   // The screen's size in twips.
   virtual TwipSize StageMetrics() = 0;
+  // Where windows may stand on each screen (less task bars and panels), in
+  // screen twips; the primary screen first.
+  virtual std::vector<TwipRect> WorkAreas() = 0;
   // The time of day in the user's own time format, with seconds (UTF-8).
   virtual std::string TimeOfDay() = 0;
   // Shows (true) or hides (false) the pointer one step and returns the new
@@ -49,6 +73,14 @@ class Runtime {
   // Creates the window, runs its load handler, shows it and delivers its
   // events until it is gone.
   virtual void ShowModal(SaverForm& form) = 0;
+  virtual void ShowModal(DialogForm& form) = 0;
+  // A modal message box over the dialog that is showing, with one button
+  // to close it (UTF-8).
+  virtual void ShowMessage(const std::string& title, const std::string& text) = 0;
+  // Shows the form in a window of another program: draws it there, as that
+  // window's size changes, and delivers its timers until the program ends.
+  // The window's owner keeps the input.
+  virtual void ShowHosted(SaverForm& form, const HostWindow& window) = 0;
 };
 
 }  // namespace nupika

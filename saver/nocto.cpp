@@ -6,7 +6,7 @@
 
 namespace nupika {
 
-Nocto::Nocto(Runtime& runtime) : runtime_(runtime) {
+Nocto::Nocto(Runtime& runtime, Hosting hosting) : runtime_(runtime), hosting_(hosting) {
   rcode.Left = kClockDesignLeft;
   rcode.Top = kClockDesignTop;
   rcode.Width = kClockWidth;
@@ -18,7 +18,7 @@ Nocto::Nocto(Runtime& runtime) : runtime_(runtime) {
 }
 
 void Nocto::Load() {
-  HideCursor(runtime_);
+  if (hosting_ == Hosting::OwnWindow) HideCursor(runtime_);
   PlacePet(runtime_, gnup);
   SetupClock(runtime_, ReadClockOptions(runtime_), Timer6, rcode);
   TakeDamage();  // the first paint draws everything
@@ -35,7 +35,10 @@ void Nocto::TimerTick(Timer& timer) {
   }
 }
 
-void Nocto::KeyDown() { QuitSaver(runtime_); }
+// In a daemon's window input is the daemon's: it ends the saver itself.
+void Nocto::KeyDown() {
+  if (hosting_ == Hosting::OwnWindow) QuitSaver(runtime_);
+}
 
 void Nocto::Close() { QuitSaver(runtime_); }
 
@@ -43,7 +46,9 @@ bool Nocto::OverElement(float x, float y) const {
   return gnup.Rect().Contains(x, y) || rcode.Rect().Contains(x, y);
 }
 
-void Nocto::MouseDown(float x, float y) { pressed_on_surface_ = !OverElement(x, y); }
+void Nocto::MouseDown(float x, float y) {
+  pressed_on_surface_ = hosting_ == Hosting::OwnWindow && !OverElement(x, y);
+}
 
 void Nocto::MouseUp(float x, float y) {
   (void)x;
@@ -53,7 +58,7 @@ void Nocto::MouseUp(float x, float y) {
 }
 
 void Nocto::MouseMove(float x, float y) {
-  if (OverElement(x, y)) return;
+  if (hosting_ == Hosting::Hosted || OverElement(x, y)) return;
   if (CountMove(exit, x, y)) QuitSaver(runtime_);
 }
 

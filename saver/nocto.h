@@ -13,9 +13,14 @@
 
 namespace nupika {
 
+// Where the saver is drawn: in its own full-screen window, which owns the
+// input, or in a saver daemon's window, whose owner keeps the input and the
+// pointer.
+enum class Hosting { OwnWindow, Hosted };
+
 class Nocto final : public SaverForm {
  public:
-  explicit Nocto(Runtime& runtime);
+  explicit Nocto(Runtime& runtime, Hosting hosting = Hosting::OwnWindow);
 
   void Load() override;
   std::vector<Timer*> Timers() override { return {&Timer1, &Timer6}; }
@@ -45,6 +50,7 @@ class Nocto final : public SaverForm {
   bool OverElement(float x, float y) const;
 
   Runtime& runtime_;
+  Hosting hosting_;
   bool pressed_on_surface_ = false;
   SaverScene shown_;
 };

@@ -17,9 +17,11 @@ struct ProgramEnded {};
 class FakeRuntime : public Runtime {
  public:
   bool previous_instance = false;
+  int previous_instance_asked = 0;
   std::string command_text;
   std::string program_folder = "/opt/nupika";
   char separator = '/';
+  SaverHostFacts host_facts{true, std::nullopt};
   TwipSize stage{1920 * kTwipsPerPixel, 1080 * kTwipsPerPixel};
   std::string time_of_day = "9:05:07";
   int cursor_counter = 0;
@@ -30,12 +32,24 @@ class FakeRuntime : public Runtime {
   int write_result = 1;
   int ended = 0;
   int modal_shown = 0;
+  std::vector<TwipRect> work_areas{{0, 0, 1920 * kTwipsPerPixel, 1040 * kTwipsPerPixel}};
+  // Every message box shown: title, text.
+  std::vector<std::pair<std::string, std::string>> messages;
+  // Every write attempted, in order: section, key, value.
+  std::vector<std::tuple<std::string, std::string, std::string>> writes;
+  int hosted_shown = 0;
+  HostWindow hosted_window;
 
-  bool PreviousInstance() override { return previous_instance; }
+  bool PreviousInstance() override {
+    ++previous_instance_asked;
+    return previous_instance;
+  }
   std::string CommandText() override { return command_text; }
   std::string ProgramFolder() override { return program_folder; }
   char PathSeparator() const override { return separator; }
+  SaverHostFacts SaverHost() override { return host_facts; }
   TwipSize StageMetrics() override { return stage; }
+  std::vector<TwipRect> WorkAreas() override { return work_areas; }
   std::string TimeOfDay() override { return time_of_day; }
   int ShowCursor(bool show) override {
     ++show_cursor_calls;
@@ -53,6 +67,7 @@ class FakeRuntime : public Runtime {
   }
   int WriteProfileString(const std::string& section, const std::string& key, const std::string& value,
                          const std::string& path) override {
+    writes.emplace_back(section, key, value);
     if (write_result) files[path][{section, key}] = value;
     return write_result;
   }
@@ -62,6 +77,16 @@ class FakeRuntime : public Runtime {
   }
   void ShowModal(SaverForm& form) override {
     ++modal_shown;
+    form.Load();
+  }
+  void ShowModal(DialogForm& form) override {
+    ++modal_shown;
+    form.Load();
+  }
+  void ShowMessage(const std::string& title, const std::string& text) override { messages.emplace_back(title, text); }
+  void ShowHosted(SaverForm& form, const HostWindow& window) override {
+    ++hosted_shown;
+    hosted_window = window;
     form.Load();
   }
 };

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "dialog_window.h"
+#include "hosted_window.h"
 #include "instance_lock.h"
 #include "picture_cache.h"
 #include "profile_file.h"
@@ -40,10 +42,28 @@ std::string FltkRuntime::ProgramFolder() {
   return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
+SaverHostFacts FltkRuntime::SaverHost() {
+  SaverHostFacts facts{true, std::nullopt};
+  if (const char* window = std::getenv("XSCREENSAVER_WINDOW")) facts.window_variable = window;
+  return facts;
+}
+
 TwipSize FltkRuntime::StageMetrics() {
+  // In a daemon's window the stage is that window, whatever its size now.
+  if (hosted_) return {hosted_->w() * kTwipsPerPixel, hosted_->h() * kTwipsPerPixel};
   int x, y, w, h;
   Fl::screen_xywh(x, y, w, h, 0);
   return {w * kTwipsPerPixel, h * kTwipsPerPixel};
+}
+
+std::vector<TwipRect> FltkRuntime::WorkAreas() {
+  std::vector<TwipRect> areas;
+  for (int i = 0; i < Fl::screen_count(); ++i) {
+    int x, y, w, h;
+    Fl::screen_work_area(x, y, w, h, i);
+    areas.push_back({x * kTwipsPerPixel, y * kTwipsPerPixel, w * kTwipsPerPixel, h * kTwipsPerPixel});
+  }
+  return areas;
 }
 
 std::string FltkRuntime::TimeOfDay() {
@@ -115,6 +135,20 @@ void FltkRuntime::ShowModal(SaverForm& form) {
   ForgetSettingsAfterLoad forgetful(form, profile_files_);
   SaverWindow window(forgetful, cursor_counter_ >= 0);
   window.Run();
+}
+
+void FltkRuntime::ShowModal(DialogForm& form) { RunDialogWindow(form); }
+
+void FltkRuntime::ShowMessage(const std::string& title, const std::string& text) {
+  ShowDialogMessage(title, text);
+}
+
+void FltkRuntime::ShowHosted(SaverForm& form, const HostWindow& host) {
+  ForgetSettingsAfterLoad forgetful(form, profile_files_);
+  HostedWindow window(forgetful, host);
+  hosted_ = &window;
+  window.Run();
+  hosted_ = nullptr;
 }
 
 }  // namespace nupika::fltk

@@ -9,6 +9,8 @@
 
 namespace nupika::fltk {
 
+class HostedWindow;
+
 class FltkRuntime final : public Runtime {
  public:
   FltkRuntime(int argc, char** argv);
@@ -17,7 +19,9 @@ class FltkRuntime final : public Runtime {
   std::string CommandText() override { return command_text_; }
   std::string ProgramFolder() override;
   char PathSeparator() const override { return '/'; }
+  SaverHostFacts SaverHost() override;
   TwipSize StageMetrics() override;
+  std::vector<TwipRect> WorkAreas() override;
   std::string TimeOfDay() override;
   int ShowCursor(bool show) override;
   TwipSize PictureSize(Picture picture) override;
@@ -28,12 +32,16 @@ class FltkRuntime final : public Runtime {
                          const std::string& path) override;
   [[noreturn]] void EndProgram() override;
   void ShowModal(SaverForm& form) override;
+  void ShowModal(DialogForm& form) override;
+  void ShowMessage(const std::string& title, const std::string& text) override;
+  void ShowHosted(SaverForm& form, const HostWindow& window) override;
 
  private:
   std::string command_text_;
   int cursor_counter_ = 0;
   int instance_lock_ = -1;  // held open for the life of the process
   ProfileFiles profile_files_;
+  const HostedWindow* hosted_ = nullptr;  // the daemon's window, when drawn in one
 };
 
 }  // namespace nupika::fltk

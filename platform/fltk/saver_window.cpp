@@ -4,12 +4,8 @@
 #include <FL/fl_draw.H>
 
 #include <algorithm>
-#include <chrono>
-#include <cmath>
-#include <cstdlib>
 
-#include "fonts.h"
-#include "picture_cache.h"
+#include "saver_support.h"
 
 namespace nupika::fltk {
 
@@ -17,18 +13,12 @@ SaverWindow* SaverWindow::current_ = nullptr;
 
 namespace {
 
-// Every key ends the saver, so it composes no text. FLTK opens an input
-// method with the display regardless, and parsing the locale's compose
-// table there was most of the start-up time: give it an empty one.
-void SkipComposeTable() { setenv("XCOMPOSEFILE", "/dev/null", 1); }
-
 PixelRect PrimaryScreen() {
   PixelRect s;
   Fl::screen_xywh(s.x, s.y, s.w, s.h, 0);
   return s;
 }
 
-constexpr int kClockFontPixels = 48;  // 36 point at 96 dpi
 constexpr double kGrabRetrySeconds = 0.25;
 
 // The X server went away (stopped, or the connection broke): nothing is left
@@ -36,14 +26,10 @@ constexpr double kGrabRetrySeconds = 0.25;
 // report and exit through handlers that would talk to the lost display.
 int LostDisplay(Display*) { std::_Exit(0); }
 
-TimerSchedule::Ms Now() {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 }  // namespace
 
 SaverWindow::SaverWindow(SaverForm& form, bool cursor_visible)
-    : Fl_Window(0, 0, 1, 1), form_(form), cursor_visible_(cursor_visible) {
+    : Fl_Window(0, 0, 1, 1), form_(form), painter_(form), cursor_visible_(cursor_visible) {
   end();
   SkipComposeTable();
   const PixelRect screen = PrimaryScreen();
@@ -57,8 +43,6 @@ SaverWindow::SaverWindow(SaverForm& form, bool cursor_visible)
 }
 
 SaverWindow::~SaverWindow() {
-  if (buffer_) fl_delete_offscreen(buffer_);
-  if (clock_cache_.pixmap) fl_delete_offscreen(clock_cache_.pixmap);
   if (current_ == this) current_ = nullptr;
 }
 
@@ -173,166 +157,13 @@ int SaverWindow::handle(int event) {
   return 1;
 }
 
-void SaverWindow::draw() { DrawScene({0, 0, w(), h()}); }
+void SaverWindow::draw() { painter_.DrawScene({0, 0, w(), h()}); }
 
 void SaverWindow::Repaint() {
   const std::vector<TwipRect> damage = form_.TakeDamage();
   if (damage.empty() || !shown()) return;
   make_current();
-  UpdateClockCache();
-  for (const TwipRect& r : damage) Paint(ToPixels(r));
-}
-
-namespace {
-
-bool Overlap(const PixelRect& a, const PixelRect& b) {
-  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
-}
-
-PixelRect Intersection(const PixelRect& a, const PixelRect& b) {
-  const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-  const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
-  return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-}
-
-// Blackens `r` around `keep`, a part of it that is about to be drawn over.
-void FillAround(const PixelRect& r, const PixelRect& keep) {
-  fl_color(FL_BLACK);
-  if (keep.w <= 0 || keep.h <= 0) {
-    fl_rectf(r.x, r.y, r.w, r.h);
-    return;
-  }
-  const PixelRect bands[] = {
-      {r.x, r.y, r.w, keep.y - r.y},
-      {r.x, keep.y + keep.h, r.w, r.y + r.h - keep.y - keep.h},
-      {r.x, keep.y, keep.x - r.x, keep.h},
-      {keep.x + keep.w, keep.y, r.x + r.w - keep.x - keep.w, keep.h},
-  };
-  for (const PixelRect& b : bands) {
-    if (b.w > 0 && b.h > 0) fl_rectf(b.x, b.y, b.w, b.h);
-  }
-}
-
-}  // namespace
-
-void SaverWindow::Paint(PixelRect r) {
-  r = Intersection(r, {0, 0, w(), h()});
-  if (r.w <= 0 || r.h <= 0) return;
-  const SaverScene& scene = form_.Scene();
-  const Fl_RGB_Image* image = PictureImage(scene.pet_picture);
-  const PixelRect pet =
-      image ? PixelRect{ToPixels(scene.pet.left), ToPixels(scene.pet.top), image->w(), image->h()} : PixelRect{};
-  const bool clock_shown = scene.clock_colour && !scene.clock_text.empty();
-  const PixelRect clock = clock_shown ? ToPixels(scene.clock) : PixelRect{};
-  const bool pet_here = image && Overlap(pet, r);
-  const bool clock_here = clock_shown && Overlap(clock, r);
-  // Where only one of them shows, its lit part is copied straight to the
-  // screen and the rest blackened around it: no pixel is drawn twice, so
-  // nothing flickers, and the display server copies (its dearest work) as
-  // little as it can.
-  if (!pet_here && !clock_here) {
-    FillAround(r, {});
-    return;
-  }
-  if (pet_here && !clock_here) {
-    const PixelRect ink = PictureInk(scene.pet_picture);
-    const PixelRect keep = Intersection(Intersection(pet, r), {pet.x + ink.x, pet.y + ink.y, ink.w, ink.h});
-    FillAround(r, keep);
-    if (keep.w > 0 && keep.h > 0) {
-      const_cast<Fl_RGB_Image*>(image)->draw(keep.x, keep.y, keep.w, keep.h, keep.x - pet.x, keep.y - pet.y);
-    }
-    return;
-  }
-  if (clock_here && !pet_here && ClockCacheCurrent()) {
-    // The cache's corner stands a pixel up and left of the text's origin.
-    const int cx = ToPixels(scene.clock.left) - 1, cy = ToPixels(scene.clock.top) - 1;
-    const PixelRect& ink = clock_cache_.ink;
-    const PixelRect keep = Intersection(Intersection(clock, r), {cx + ink.x, cy + ink.y, ink.w, ink.h});
-    FillAround(r, keep);
-    if (keep.w > 0 && keep.h > 0) {
-      fl_copy_offscreen(keep.x, keep.y, keep.w, keep.h, clock_cache_.pixmap, keep.x - cx, keep.y - cy);
-    }
-    return;
-  }
-  // Text over the pet: drawn off screen and copied in one piece.
-  if (!buffer_ || r.w > buffer_w_ || r.h > buffer_h_) {
-    if (buffer_) fl_delete_offscreen(buffer_);
-    buffer_w_ = std::max(r.w, buffer_w_);
-    buffer_h_ = std::max(r.h, buffer_h_);
-    buffer_ = fl_create_offscreen(buffer_w_, buffer_h_);
-  }
-  fl_begin_offscreen(buffer_);
-  DrawScene(r);
-  fl_end_offscreen();
-  fl_copy_offscreen(r.x, r.y, r.w, r.h, buffer_, 0, 0);
-}
-
-bool SaverWindow::ClockCacheCurrent() const {
-  const SaverScene& scene = form_.Scene();
-  return clock_cache_.pixmap && scene.clock_colour && clock_cache_.text == scene.clock_text &&
-         clock_cache_.colour == *scene.clock_colour;
-}
-
-void SaverWindow::DrawClockText(int x, int y) {
-  // Looked up on first use: asking fontconfig costs start-up time that a
-  // saver without the clock need not pay.
-  if (clock_font_ < 0) clock_font_ = FontFor({"Times New Roman", "Liberation Serif"}, 'P');
-  const SaverScene& scene = form_.Scene();
-  fl_font(clock_font_, kClockFontPixels);
-  fl_color(scene.clock_colour->r, scene.clock_colour->g, scene.clock_colour->b);
-  fl_draw(scene.clock_text.c_str(), x, y + fl_height() - fl_descent());
-}
-
-void SaverWindow::UpdateClockCache() {
-  const SaverScene& scene = form_.Scene();
-  if (!scene.clock_colour) return;
-  // Sized by the box alone, not by where it stands: the pixels it covers
-  // grow by one as it moves between whole pixels.
-  const int w = static_cast<int>(std::ceil(scene.clock.width / kTwipsPerPixel)) + 2;
-  const int h = static_cast<int>(std::ceil(scene.clock.height / kTwipsPerPixel)) + 2;
-  if (clock_cache_.pixmap && clock_cache_.text == scene.clock_text && clock_cache_.colour == *scene.clock_colour &&
-      clock_cache_.w == w && clock_cache_.h == h) {
-    return;
-  }
-  if (!clock_cache_.pixmap || clock_cache_.w != w || clock_cache_.h != h) {
-    if (clock_cache_.pixmap) fl_delete_offscreen(clock_cache_.pixmap);
-    clock_cache_.w = w;
-    clock_cache_.h = h;
-    clock_cache_.pixmap = fl_create_offscreen(clock_cache_.w, clock_cache_.h);
-  }
-  clock_cache_.text = scene.clock_text;
-  clock_cache_.colour = *scene.clock_colour;
-  fl_begin_offscreen(clock_cache_.pixmap);
-  fl_rectf(0, 0, clock_cache_.w, clock_cache_.h, FL_BLACK);
-  DrawClockText(1, 1);  // a pixel of margin: the text's origin rounds apart from its box
-  // Where the letters fall, with a pixel to spare for their softened edges.
-  int dx = 0, dy = 0, iw = 0, ih = 0;
-  fl_text_extents(scene.clock_text.c_str(), dx, dy, iw, ih);
-  const int baseline = 1 + fl_height() - fl_descent();
-  clock_cache_.ink = Intersection({dx, baseline + dy - 1, iw + 3, ih + 2}, {0, 0, clock_cache_.w, clock_cache_.h});
-  fl_end_offscreen();
-}
-
-void SaverWindow::DrawScene(const PixelRect& r) {
-  fl_rectf(0, 0, r.w, r.h, FL_BLACK);
-  const SaverScene& scene = form_.Scene();
-  const Fl_RGB_Image* image = PictureImage(scene.pet_picture);
-  if (image) {
-    const_cast<Fl_RGB_Image*>(image)->draw(ToPixels(scene.pet.left) - r.x, ToPixels(scene.pet.top) - r.y);
-  }
-  if (!scene.clock_colour || scene.clock_text.empty()) return;
-  const PixelRect c = ToPixels(scene.clock);
-  const int tx = ToPixels(scene.clock.left), ty = ToPixels(scene.clock.top);
-  const PixelRect pet = ToPixels(scene.pet);
-  const bool over_pet = image && Overlap(pet, c);
-  if (!over_pet && ClockCacheCurrent()) {
-    // Text on black is what transparent text over the bare window looks like.
-    fl_copy_offscreen(c.x - r.x, c.y - r.y, c.w, c.h, clock_cache_.pixmap, 1 - (tx - c.x), 1 - (ty - c.y));
-    return;
-  }
-  fl_push_clip(c.x - r.x, c.y - r.y, c.w, c.h);
-  DrawClockText(tx - r.x, ty - r.y);
-  fl_pop_clip();
+  painter_.PaintDamage(damage, w(), h());
 }
 
 }  // namespace nupika::fltk

@@ -2,13 +2,12 @@
 
 // Before the X headers, whose macro None would clash with Picture::None.
 #include "forms.h"
+#include "scene_painter.h"
 #include "timer_schedule.h"
 
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 
-#include <string>
-#include <vector>
 
 namespace nupika::fltk {
 
@@ -39,34 +38,15 @@ class SaverWindow final : public Fl_Window {
   // Sets the one FLTK timeout to the schedule's next wakeup.
   void PlanWake();
   static void OnWake(void* data);
-  // Redraws what the last event changed, each rectangle on its own.
+  // Redraws what the last event changed.
   void Repaint();
-  void Paint(PixelRect r);
-  // Draws the window's area `r` at the current surface's origin.
-  void DrawScene(const PixelRect& r);
-  void DrawClockText(int x, int y);
-  void UpdateClockCache();
-  bool ClockCacheCurrent() const;
 
   SaverForm& form_;
+  ScenePainter painter_;
   bool cursor_visible_;
   bool keyboard_grabbed_ = false;
   bool pointer_grabbed_ = false;
   TimerSchedule schedule_;
-  Fl_Offscreen buffer_ = 0;
-  int buffer_w_ = 0;
-  int buffer_h_ = 0;
-  Fl_Font clock_font_ = -1;
-  // The clock's text on black, drawn once per text or colour: while the pet
-  // is elsewhere, each step of a scrolling clock is a copy of it.
-  struct ClockCache {
-    Fl_Offscreen pixmap = 0;
-    int w = 0;
-    int h = 0;
-    std::string text;
-    Rgb colour;
-    PixelRect ink;  // where the letters are, in the pixmap
-  } clock_cache_;
 
   static SaverWindow* current_;
 };

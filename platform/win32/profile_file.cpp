@@ -48,8 +48,16 @@ std::string ReadProfileFile(const std::string& section, const std::string& key, 
 
 int WriteProfileFile(const std::string& section, const std::string& key, const std::string& value,
                      const std::string& path) {
-  return ::WritePrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(), Wide(value).c_str(),
-                                      Wide(path).c_str())
+  const std::wstring file = Wide(path);
+  // A read-only file stays as it is, as Windows keeps it: Wine run by root
+  // would write it all the same.
+  const DWORD attributes = ::GetFileAttributesW(file.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+      !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    ::SetLastError(ERROR_ACCESS_DENIED);
+    return 0;
+  }
+  return ::WritePrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(), Wide(value).c_str(), file.c_str())
              ? 1
              : 0;
 }

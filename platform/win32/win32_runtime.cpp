@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "dialog_window.h"
 #include "picture_cache.h"
 #include "profile_file.h"
 #include "saver_window.h"
@@ -40,6 +41,29 @@ TwipSize Win32Runtime::StageMetrics() {
   return {GetSystemMetrics(SM_CXSCREEN) * kTwipsPerPixel, GetSystemMetrics(SM_CYSCREEN) * kTwipsPerPixel};
 }
 
+namespace {
+
+BOOL CALLBACK AddWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetMonitorInfoW(monitor, &info)) return TRUE;
+  auto& out = *reinterpret_cast<std::vector<TwipRect>*>(data);
+  const RECT& r = info.rcWork;
+  const TwipRect area{r.left * kTwipsPerPixel, r.top * kTwipsPerPixel, (r.right - r.left) * kTwipsPerPixel,
+                      (r.bottom - r.top) * kTwipsPerPixel};
+  // The primary screen first.
+  out.insert((info.dwFlags & MONITORINFOF_PRIMARY) ? out.begin() : out.end(), area);
+  return TRUE;
+}
+
+}  // namespace
+
+std::vector<TwipRect> Win32Runtime::WorkAreas() {
+  std::vector<TwipRect> areas;
+  EnumDisplayMonitors(nullptr, nullptr, AddWorkArea, reinterpret_cast<LPARAM>(&areas));
+  return areas;
+}
+
 std::string Win32Runtime::TimeOfDay() {
   // One call into a buffer ample for any time format: sizing it first could
   // race the clock into a longer text ("9:59:59" to "10:00:00").
@@ -69,5 +93,11 @@ int Win32Runtime::WriteProfileString(const std::string& section, const std::stri
 void Win32Runtime::EndProgram() { ExitProcess(0); }
 
 void Win32Runtime::ShowModal(SaverForm& form) { RunSaverWindow(instance_, form); }
+
+void Win32Runtime::ShowModal(DialogForm& form) { RunDialogWindow(instance_, form); }
+
+void Win32Runtime::ShowMessage(const std::string& title, const std::string& text) {
+  ShowDialogMessage(title, text);
+}
 
 }  // namespace nupika::win32

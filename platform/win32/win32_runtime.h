@@ -16,7 +16,10 @@ class Win32Runtime final : public Runtime {
   std::string CommandText() override { return command_text_; }
   std::string ProgramFolder() override;
   char PathSeparator() const override { return '\\'; }
+  // Windows starts a screen saver with its switches alone: no daemon hands over a window.
+  SaverHostFacts SaverHost() override { return {}; }
   TwipSize StageMetrics() override;
+  std::vector<TwipRect> WorkAreas() override;
   std::string TimeOfDay() override;
   int ShowCursor(bool show) override;
   TwipSize PictureSize(Picture picture) override;
@@ -27,6 +30,9 @@ class Win32Runtime final : public Runtime {
                          const std::string& path) override;
   [[noreturn]] void EndProgram() override;
   void ShowModal(SaverForm& form) override;
+  void ShowModal(DialogForm& form) override;
+  void ShowMessage(const std::string& title, const std::string& text) override;
+  void ShowHosted(SaverForm&, const HostWindow&) override {}
 
  private:
   HINSTANCE instance_;

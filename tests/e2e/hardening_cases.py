@@ -18,7 +18,7 @@ def limit(args, linux, wine):
 
 
 def grabs(session):
-    return session.probe("grabs").strip()
+    return session.probe("eachgrab").strip()
 
 
 def check_released(session, what):

@@ -95,10 +95,13 @@ class Session:
         self.shots = 0
 
     # -- processes -----------------------------------------------------
-    def start(self, *switches):
+    def start(self, *switches, user=None):
+        """Starts the program; `user`: as that user id instead of ours."""
         command = [self.program, *switches]
         if self.backend == "wine":
             command = ["wine", *command]
+        if user is not None:
+            command = ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups", *command]
         proc = subprocess.Popen(command, env=self.env, cwd=self.temp, stdin=subprocess.DEVNULL,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                 start_new_session=True)
@@ -137,6 +140,11 @@ class Session:
         out = subprocess.run([self.args.probe, what], env=self.env, capture_output=True, text=True,
                              timeout=10)
         return out.stdout
+
+    def probe_lines(self, *words):
+        out = subprocess.run([self.args.probe, *words], env=self.env, capture_output=True, text=True,
+                             timeout=10)
+        return [line for line in out.stdout.splitlines() if line.strip()]
 
     def cursor_hidden(self):
         return self.probe("cursor").strip() == "hidden"
@@ -181,7 +189,13 @@ FONT_REPLACEMENTS = {
     "Times New Roman": "Liberation Serif",
     "MS PGothic": "IPAPGothic",
     "ＭＳ Ｐゴシック": "IPAPGothic",
+    # Wine links Tahoma, its dialog and title-bar font, to this face for
+    # Japanese text: without it, the dialog's title shows boxes.
+    "MS UI Gothic": "IPAPGothic",
 }
+
+
+WINE_MARLETT = "/usr/share/wine/fonts/marlett.ttf"
 
 
 def create_prefix(prefix):
@@ -193,6 +207,17 @@ def create_prefix(prefix):
         subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\Fonts\Replacements", "/v", name,
                         "/t", "REG_SZ", "/d", replacement, "/f"], env=env, check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+    # With no window manager on the test's X server, Wine draws the title bar
+    # and close box of the settings dialog itself; the close box's cross is a
+    # glyph of Wine's Marlett (Debian's fonts-wine), which this Wine finds
+    # only in the prefix's font folder.
+    if os.path.isfile(WINE_MARLETT):
+        fonts = os.path.join(prefix, "drive_c", "windows", "Fonts")
+        os.makedirs(fonts, exist_ok=True)
+        shutil.copy(WINE_MARLETT, fonts)
+    subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "Decorated", "/t", "REG_SZ",
+                    "/d", "N", "/f"], env=env, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   timeout=120)
     subprocess.run(["wineserver", "-w"], env=env, timeout=120)
 
 

@@ -19,8 +19,10 @@ def lit_box(shot):
     return shot.point(lambda v: 255 if v else 0).convert("L").getbbox()
 
 
-def track(args, session, ticks=400):
-    out = subprocess.run([args.track, str(session.x.width), str(session.x.height), str(ticks)],
+def track(args, session, ticks=400, size=None):
+    """The walker's places on the session's screen, or on a stage of `size`."""
+    width, height = size or (session.x.width, session.x.height)
+    out = subprocess.run([args.track, str(width), str(height), str(ticks)],
                          capture_output=True, text=True, check=True).stdout
     return [tuple(map(int, line.split())) for line in out.splitlines()]
 
@@ -29,9 +31,9 @@ def frame(args, index):
     return Image.open(os.path.join(args.frames, FRAMES[index] + ".bmp")).convert("RGB")
 
 
-def matching_tick(args, session, shot):
+def matching_tick(args, session, shot, size=None):
     """The tick whose place and frame the screenshot shows exactly, or None."""
-    for tick, x, y, index in track(args, session):
+    for tick, x, y, index in track(args, session, size=size):
         if index < 0:
             continue
         picture = frame(args, index)

@@ -11,12 +11,17 @@ import time
 import traceback
 
 import clock_cases
+import dialog_cases
 import harness
 import hardening_cases
+import hosted_cases
 import pet_cases
 import saver_cases
+import win32_dialog_cases
 
 CASES = {**saver_cases.CASES, **saver_cases.LINUX_ONLY, **pet_cases.CASES, **clock_cases.CASES,
+         **dialog_cases.CASES, **dialog_cases.LINUX_ONLY,
+         **hosted_cases.CASES, **win32_dialog_cases.CASES,
          **hardening_cases.CASES, **hardening_cases.LINUX_ONLY, **hardening_cases.WINE_ONLY}
 
 

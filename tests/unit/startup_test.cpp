@@ -42,7 +42,7 @@ TEST(MainProcedure, SaverSwitchOpensTheSaverWithThePointerHidden) {
 }
 
 TEST(MainProcedure, OtherTextsShowNothing) {
-  for (const char* text : {"", "/s1", "/p 123", "/c:12"}) {
+  for (const char* text : {"", "/s1", "/p 123", "c:12"}) {
     FakeRuntime rt;
     rt.command_text = text;
     MainProcedure(rt);

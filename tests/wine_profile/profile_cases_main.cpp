@@ -152,6 +152,27 @@ int main() {
       for (const auto& problem : problems) std::printf("      %s\n", problem.c_str());
     }
   }
+  // A file marked read-only is refused and keeps its bytes, as on Windows,
+  // even where Wine runs as root and could write it.
+  {
+    const std::string folder = base + "read-only\\";
+    const std::string path = folder + "pelvo.ini";
+    const std::string_view bytes = "[time]\r\nVal1=0\r\n";
+    ::CreateDirectoryW(Wide(folder).c_str(), nullptr);
+    const bool ready = Put(path, bytes) && ::SetFileAttributesW(Wide(path).c_str(), FILE_ATTRIBUTE_READONLY);
+    const int result = nupika::win32::WriteProfileFile("time", "Val1", "1", path);
+    const std::optional<std::string> actual = Get(path);
+    ::SetFileAttributesW(Wide(path).c_str(), FILE_ATTRIBUTE_NORMAL);
+    ::DeleteFileW(Wide(path).c_str());
+    ::RemoveDirectoryW(Wide(folder).c_str());
+    if (ready && result == 0 && actual == std::string(bytes)) {
+      ++passed;
+      std::printf("ok    a read-only file\n");
+    } else {
+      ++failed;
+      std::printf("FAIL  a read-only file: write returned %d, file %s\n", result, Shown(actual).c_str());
+    }
+  }
   ::RemoveDirectoryW(Wide(base).c_str());
 
   std::printf("%d passed, %d failed\n", passed, failed);

@@ -1,0 +1,13 @@
+# `cmake --install build/linux --prefix ~/.local`: the program in a folder of
+# its own, which the user can write, since its settings file is kept beside
+# it; a link to it on the usual PATH; and its description for XScreenSaver.
+set(NUPIKA_INSTALL_FOLDER lib/nupika)
+install(TARGETS nupika RUNTIME DESTINATION ${NUPIKA_INSTALL_FOLDER})
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/nupika.xml DESTINATION share/xscreensaver/config)
+install(CODE [[
+  set(root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+  file(MAKE_DIRECTORY "${root}/bin")
+  file(CREATE_LINK ../lib/nupika/nupika "${root}/bin/nupika" SYMBOLIC)
+  message(STATUS "For XScreenSaver, add to the programs in ~/.xscreensaver:\n"
+    "  \"Nupika\" ${CMAKE_INSTALL_PREFIX}/lib/nupika/nupika --root \\n\\")
+]])

@@ -1,0 +1,163 @@
+#include "nup.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "placement.h"
+#include "settings.h"
+
+namespace nupika {
+namespace {
+
+// Check box element -> option number 1..9; 0 for any other element.
+int OptionOf(int element) {
+  for (int n = 1; n <= 9; ++n) {
+    if (CheckFor(n) == element) return n;
+  }
+  return 0;
+}
+
+// Screen twips as the settings file keeps them: whole, halves to even,
+// held to the 32-bit range.
+std::int32_t WholeTwips(float twips) {
+  const double rounded = std::nearbyint(static_cast<double>(twips));
+  if (!(rounded == rounded)) return 0;  // NaN
+  return static_cast<std::int32_t>(std::clamp<double>(rounded, std::numeric_limits<std::int32_t>::min(),
+                                                      std::numeric_limits<std::int32_t>::max()));
+}
+
+// The Tab key's round, in order.
+std::vector<int> TabRound(const std::vector<DialogElement>& elements) {
+  std::vector<int> round;
+  for (int i = 0; i < static_cast<int>(elements.size()); ++i) {
+    if (elements[static_cast<std::size_t>(i)].tab >= 0) round.push_back(i);
+  }
+  std::sort(round.begin(), round.end(), [&elements](int a, int b) {
+    return elements[static_cast<std::size_t>(a)].tab < elements[static_cast<std::size_t>(b)].tab;
+  });
+  return round;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> ConfigureOwner(std::string_view text) {
+  if (text.size() < 4 || text[0] != '/' || (text[1] != 'c' && text[1] != 'C') || text[2] != ':') return {};
+  std::uint64_t n = 0;
+  for (const char c : text.substr(3)) {
+    if (c < '0' || c > '9') return {};
+    if (n > (std::numeric_limits<std::uint64_t>::max() - 9) / 10) return {};
+    n = n * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  if (n == 0) return {};
+  return n;
+}
+
+std::int16_t ClickedValue(std::int16_t value) { return value == 1 ? 0 : 1; }
+
+Nup::Nup(Runtime& runtime) : runtime_(runtime) {}
+
+void Nup::Load() {
+  owner_ = ConfigureOwner(runtime_.CommandText());
+  for (int n = 1; n <= 9; ++n) {
+    const std::int16_t v = ReadOption(runtime_, n);
+    // A box knows only clear, checked and greyed.
+    check_[static_cast<std::size_t>(n - 1)] = v >= 0 && v <= 2 ? v : 0;
+  }
+  Top = ReadPosition(runtime_, "top1", kDesignTop);
+  Left = ReadPosition(runtime_, "left1", kDesignLeft);
+}
+
+TwipPoint Nup::OpeningPlace(TwipSize outer) {
+  const TwipRect stored{static_cast<float>(Left), static_cast<float>(Top), outer.width, outer.height};
+  const TwipPoint place = VisiblePlace(stored, runtime_.WorkAreas());
+  // Only a moved place is taken over: the stored numbers stand until OK.
+  if (!(place == TwipPoint{stored.left, stored.top})) Moved(place);
+  return {static_cast<float>(Left), static_cast<float>(Top)};
+}
+
+int Nup::CheckValue(int element) const {
+  const int n = OptionOf(element);
+  return n ? Check(n) : 0;
+}
+
+int Nup::NextFocus(int from, bool backward) const {
+  const std::vector<int> round = TabRound(Elements());
+  if (round.empty()) return from;
+  const auto at = std::find(round.begin(), round.end(), from);
+  if (at != round.end()) {
+    const std::ptrdiff_t i = at - round.begin();
+    const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(round.size());
+    return round[static_cast<std::size_t>((i + (backward ? n - 1 : 1)) % n)];
+  }
+  // From a control outside the round (clicked into), the nearest stop after
+  // it in the table, or before it going back; past the end, round again.
+  std::optional<int> nearest;
+  for (const int e : round) {
+    const bool beyond = backward ? e < from : e > from;
+    if (beyond && (!nearest || (backward ? e > *nearest : e < *nearest))) nearest = e;
+  }
+  if (nearest) return *nearest;
+  return backward ? *std::max_element(round.begin(), round.end()) : *std::min_element(round.begin(), round.end());
+}
+
+void Nup::Moved(TwipPoint outer) {
+  Left = WholeTwips(outer.x);
+  Top = WholeTwips(outer.y);
+}
+
+void Nup::Click(int element) {
+  if (const int n = OptionOf(element)) {
+    ClickCheck(n);
+  } else if (element == Command1) {
+    Ok();
+  } else if (element == Command2) {
+    runtime_.EndProgram();
+  }
+}
+
+void Nup::ClickCheck(int n) {
+  auto& box = check_[static_cast<std::size_t>(n - 1)];
+  box = ClickedValue(box);
+  if (n == 1) {
+    // Hiding the clock forgets its place; showing it chooses none.
+    if (box == 0) std::fill(check_.begin() + 1, check_.end(), std::int16_t{0});
+    return;
+  }
+  // One place at a time; the clicked box keeps what the click made it.
+  for (int other = 2; other <= 9; ++other) {
+    if (other != n) check_[static_cast<std::size_t>(other - 1)] = 0;
+  }
+}
+
+void Nup::Ok() {
+  int placed = 0;
+  for (int n = 2; n <= 9; ++n) placed += Check(n);
+  if (Check(1) == 1 && placed == 0) check_[3 - 1] = 1;  // a shown clock scrolls along the middle row
+  if (!Store()) {
+    // Unlike a silent failure, this leaves the user the choice: cancel, or
+    // make the file writable and press OK again.
+    runtime_.ShowMessage(Title(), "設定を保存できませんでした。\n\n" + SettingsPath(runtime_) +
+                                      "\n\nこのファイルか、そのフォルダーに書き込めません。");
+    return;
+  }
+  runtime_.EndProgram();
+}
+
+bool Nup::Store() {
+  if (!WriteSetting(runtime_, "Window", "top1", NumberText(Top))) return false;
+  if (!WriteSetting(runtime_, "Window", "left1", NumberText(Left))) return false;
+  for (int n = 1; n <= 9; ++n) {
+    if (!WriteSetting(runtime_, "time", "Val" + NumberText(n), NumberText(Check(n)))) return false;
+  }
+  return true;
+}
+
+void Nup::KeyDown(int element) {
+  // The keyboard never stores: a key on OK leaves as Cancel does.
+  if (element == Command1) runtime_.EndProgram();
+}
+
+void Nup::Close() { runtime_.EndProgram(); }
+
+}  // namespace nupika

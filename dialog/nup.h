@@ -1,0 +1,59 @@
+// The settings dialog `nup`: the clock options and where the dialog stands,
+// loaded from the settings file and stored on OK.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "nup_elements.h"
+#include "runtime.h"
+
+namespace nupika {
+
+// The window a configure command names, as the system's display settings
+// pass their own: "/c:N" with N in decimal. Nothing for any other text.
+std::optional<std::uint64_t> ConfigureOwner(std::string_view command_text);
+
+// What a user's click makes of a check box's state: clear and greyed boxes
+// become checked, a checked one clear, as a two-state box does.
+std::int16_t ClickedValue(std::int16_t value);
+
+class Nup final : public DialogForm {
+ public:
+  explicit Nup(Runtime& runtime);
+
+  const std::vector<DialogElement>& Elements() const override { return NupElements(); }
+  const char* Title() const override { return "ヌピカスクリーンセーバー"; }
+  TwipSize ClientSize() const override { return {6465, 4095}; }
+  Rgb Background() const override { return {255, 192, 192}; }
+
+  void Load() override;
+  TwipPoint OpeningPlace(TwipSize outer) override;
+  std::optional<std::uint64_t> Owner() const override { return owner_; }
+  int CheckValue(int element) const override;
+  int FirstFocus() const override { return Check1; }
+  int NextFocus(int from, bool backward) const override;
+  void Moved(TwipPoint outer) override;
+  void Click(int element) override;
+  void KeyDown(int element) override;
+  void Close() override;
+
+  // Check box n (1 to 9): "Val<n>".
+  std::int16_t Check(int n) const { return check_[static_cast<std::size_t>(n - 1)]; }
+  std::int32_t Top = 0;
+  std::int32_t Left = 0;
+
+ private:
+  void ClickCheck(int n);
+  void Ok();
+  // Steps 2 and 3 of OK; false as soon as one write fails.
+  bool Store();
+
+  Runtime& runtime_;
+  std::optional<std::uint64_t> owner_;
+  std::array<std::int16_t, 9> check_{};
+};
+
+}  // namespace nupika

@@ -1,0 +1,402 @@
+#include "dialog_window.h"
+
+// Before the X headers, whose macro None would clash with Picture::None.
+#include "forms.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Output.H>
+#include <FL/fl_ask.H>
+#include <FL/fl_draw.H>
+#include <FL/x.H>
+#include <X11/Xatom.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fonts.h"
+#include "picture_cache.h"
+
+namespace nupika::fltk {
+
+namespace {
+
+// Sizes at 96 dpi: the dialog font at 8 point, as the classic dialog font
+// has it, which is what the dialog's narrowest fields hold; the bold gothic
+// at its 9 point.
+constexpr int kFontPixels = 11;
+constexpr int kGothicPixels = 12;
+// Every caption the dialog shows in the default font must have its glyphs.
+constexpr char kJapaneseSample[] = "ヌピカ時計の表示上段中下固定左右センターキャンセル制作者一言覗広";
+
+// FLTK draws with the one font it is given: it has to be Japanese, and a
+// proportional one where there is any, as the captions were sized for.
+Fl_Font DialogFont() {
+  const std::string proportional = JapaneseSans(kJapaneseSample, true);
+  const std::string any = JapaneseSans(kJapaneseSample, false);
+  return FontFor({proportional.c_str(), "IPAPGothic", "Noto Sans CJK JP", any.c_str()}, ' ');
+}
+
+Fl_Font GothicFont() {
+  const std::string proportional = JapaneseSans(kJapaneseSample, true);
+  const std::string any = JapaneseSans(kJapaneseSample, false);
+  return FontFor({"ＭＳ Ｐゴシック", "MS PGothic", proportional.c_str(), "IPAPGothic", "Noto Sans CJK JP", any.c_str()},
+                 'B');
+}
+
+Fl_Color ToColor(const Rgb& c) { return fl_rgb_color(c.r, c.g, c.b); }
+
+// A frame round its controls, with its caption set into the top line as a
+// group box has it; its inside takes the dialog's colour.
+class Panel final : public Fl_Group {
+ public:
+  Panel(int x, int y, int w, int h, const char* caption) : Fl_Group(x, y, w, h) {
+    copy_label(caption);
+    align(FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE);
+  }
+
+ protected:
+  void draw() override {
+    if (damage() & ~FL_DAMAGE_CHILD) {
+      fl_color(color());
+      fl_rectf(x(), y(), w(), h());
+      const bool captioned = label() && *label();
+      fl_font(labelfont(), labelsize());
+      const int line = captioned ? fl_height() / 2 : 0;
+      fl_draw_box(FL_ENGRAVED_FRAME, x(), y() + line, w(), h() - line, color());
+      if (captioned) {
+        const int tw = static_cast<int>(fl_width(label()));
+        fl_color(color());
+        fl_rectf(x() + 6, y(), tw + 4, fl_height());
+        fl_color(labelcolor());
+        fl_draw(label(), x() + 8, y() + fl_height() - fl_descent());
+      }
+      for (int i = 0; i < children(); ++i) draw_child(*child(i));
+    } else {
+      for (int i = 0; i < children(); ++i) update_child(*child(i));
+    }
+  }
+};
+
+// A check box that can also show the greyed state an edited file may ask
+// for: checked, with the mark drawn grey.
+class CheckBox final : public Fl_Check_Button {
+ public:
+  CheckBox(int x, int y, int w, int h, const char* caption) : Fl_Check_Button(x, y, w, h) { copy_label(caption); }
+
+  void Show(int state) {
+    value(state != 0);
+    selection_color(state == 2 ? FL_DARK3 : FL_FOREGROUND_COLOR);
+    redraw();
+  }
+};
+
+class DialogWindow final : public Fl_Double_Window {
+ public:
+  explicit DialogWindow(DialogForm& form);
+  ~DialogWindow() override;
+
+  void Run();
+  static DialogWindow* current() { return current_; }
+
+ private:
+  Fl_Widget* Build(const DialogElement& e, const PixelRect& r, Fl_Font dialog_font, Fl_Font gothic_font);
+  int ElementOf(const Fl_Widget* w) const;
+  void ShowChecks();
+  // The outer window's corner on the screen, frame included.
+  TwipPoint OuterCorner() const;
+  struct Extents {
+    int left = 0, right = 0, top = 0, bottom = 0;
+  };
+  Extents FrameExtents() const;
+  void DecorateAsDialog();
+  void TakeOwner();
+  bool WindowManaged() const;
+  static void SettleFrame(void* data);
+  // A window manager may take a while to frame a window, or never say.
+  static constexpr double kSettleInterval = 0.02;
+  static constexpr int kSettlePolls = 250;
+  int settle_polls_ = 0;
+  int steady_polls_ = 0;
+  std::optional<PixelRect> settled_;  // where the client area goes, frame known
+  static int Dispatch(int event, Fl_Window* window);
+  static void Clicked(Fl_Widget* widget, void* data);
+
+  DialogForm& form_;
+  std::vector<Fl_Widget*> widgets_;
+  static DialogWindow* current_;
+};
+
+DialogWindow* DialogWindow::current_ = nullptr;
+
+DialogWindow::DialogWindow(DialogForm& form)
+    : Fl_Double_Window(ToPixels(form.ClientSize().width), ToPixels(form.ClientSize().height), form.Title()),
+      form_(form) {
+  end();
+  current_ = this;
+  const Fl_Color pink = ToColor(form.Background());
+  color(pink);
+  box(FL_FLAT_BOX);
+  size_range(w(), h(), w(), h());  // a fixed border: no resizing
+  callback([](Fl_Widget*, void*) { current_->form_.Close(); });
+
+  const Fl_Font dialog_font = DialogFont();
+  const Fl_Font gothic_font = GothicFont();
+  const auto& elements = form.Elements();
+  widgets_.reserve(elements.size());
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    const DialogElement& e = elements[i];
+    Fl_Group::current(nullptr);
+    Fl_Widget* widget = Build(e, ToPixels(ClientRect(elements, static_cast<int>(i))), dialog_font, gothic_font);
+    // In table order within the parent: a later control is drawn over an earlier one.
+    Fl_Group* parent = e.parent < 0 ? static_cast<Fl_Group*>(this)
+                                    : static_cast<Fl_Group*>(widgets_[static_cast<std::size_t>(e.parent)]);
+    parent->add(widget);
+    widgets_.push_back(widget);
+  }
+  Fl_Group::current(nullptr);
+}
+
+DialogWindow::~DialogWindow() {
+  if (current_ == this) current_ = nullptr;
+}
+
+Fl_Widget* DialogWindow::Build(const DialogElement& e, const PixelRect& r, Fl_Font dialog_font,
+                               Fl_Font gothic_font) {
+  const Fl_Color pink = color();
+  const Fl_Font font = e.font == ElementFont::BoldGothic9 ? gothic_font : dialog_font;
+  Fl_Widget* w = nullptr;
+  switch (e.kind) {
+    case ElementKind::Panel:
+      w = new Panel(r.x, r.y, r.w, r.h, e.text);
+      break;
+    case ElementKind::Picture: {
+      auto* box = new Fl_Box(r.x, r.y, r.w, r.h);
+      box->box(FL_NO_BOX);
+      if (const Fl_RGB_Image* image = PictureImage(e.picture)) box->image(const_cast<Fl_RGB_Image*>(image));
+      box->align(FL_ALIGN_INSIDE | FL_ALIGN_TOP_LEFT);
+      w = box;
+      break;
+    }
+    case ElementKind::Text: {
+      Fl_Input* input = e.read_only ? new Fl_Output(r.x, r.y, r.w, r.h) : new Fl_Input(r.x, r.y, r.w, r.h);
+      input->box(FL_FLAT_BOX);
+      input->textfont(font);
+      input->value(e.text);
+      input->position(0);  // the start of the text in view, not its end
+      w = input;
+      break;
+    }
+    case ElementKind::CheckBox: {
+      auto* check = new CheckBox(r.x, r.y, r.w, r.h, e.text);
+      check->box(FL_FLAT_BOX);
+      check->down_box(FL_DOWN_BOX);
+      check->callback(Clicked, this);
+      w = check;
+      break;
+    }
+    case ElementKind::Button: {
+      auto* button = new Fl_Button(r.x, r.y, r.w, r.h);
+      button->copy_label(e.text);
+      if (e.face) button->color(ToColor(*e.face));
+      button->callback(Clicked, this);
+      w = button;
+      break;
+    }
+  }
+  if (e.kind != ElementKind::Button) w->color(pink);  // buttons keep the system's face or their own
+  const int size = e.font == ElementFont::BoldGothic9 ? kGothicPixels : kFontPixels;
+  w->labelfont(font);
+  w->labelsize(size);
+  if (e.kind == ElementKind::Text) static_cast<Fl_Input*>(w)->textsize(size);
+  return w;
+}
+
+int DialogWindow::ElementOf(const Fl_Widget* w) const {
+  for (std::size_t i = 0; i < widgets_.size(); ++i) {
+    if (widgets_[i] == w) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void DialogWindow::ShowChecks() {
+  const auto& elements = form_.Elements();
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    if (elements[i].kind == ElementKind::CheckBox) {
+      static_cast<CheckBox*>(widgets_[i])->Show(form_.CheckValue(static_cast<int>(i)));
+    }
+  }
+}
+
+DialogWindow::Extents DialogWindow::FrameExtents() const {
+  Extents e;
+  const Window xid = fl_xid(this);
+  if (!xid) return e;
+  const Atom atom = XInternAtom(fl_display, "_NET_FRAME_EXTENTS", True);
+  if (atom == 0) return e;  // no window manager ever spoke of frames
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(fl_display, xid, atom, 0, 4, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+          Success &&
+      data && format == 32 && count == 4) {
+    const auto* v = reinterpret_cast<const long*>(data);
+    e = {static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]), static_cast<int>(v[3])};
+  }
+  if (data) XFree(data);
+  return e;
+}
+
+TwipPoint DialogWindow::OuterCorner() const {
+  const Extents e = FrameExtents();
+  return {(x() - e.left) * kTwipsPerPixel, (y() - e.top) * kTwipsPerPixel};
+}
+
+void DialogWindow::DecorateAsDialog() {
+  const Window xid = fl_xid(this);
+  if (!xid) return;
+  // A dialog's frame: a title with the close box, no minimise or maximise.
+  struct {
+    unsigned long flags, functions, decorations;
+    long input_mode;
+    unsigned long status;
+  } hints = {1 | 2, 4 | 32, 2 | 8 | 16, 0, 0};  // move, close; border, title, menu
+  const Atom motif = XInternAtom(fl_display, "_MOTIF_WM_HINTS", False);
+  XChangeProperty(fl_display, xid, motif, motif, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&hints), 5);
+  const Atom type = XInternAtom(fl_display, "_NET_WM_WINDOW_TYPE", False);
+  const Atom dialog = XInternAtom(fl_display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+  XChangeProperty(fl_display, xid, type, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&dialog),
+                  1);
+}
+
+void DialogWindow::TakeOwner() {
+  const std::optional<std::uint64_t> owner = form_.Owner();
+  if (!owner || *owner > 0xFFFFFFFFu) return;
+  // A number that names no window is ignored: ask the server, and swallow
+  // the error it answers a stranger with.
+  XSync(fl_display, False);
+  static bool bad = false;
+  bad = false;
+  XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) {
+    bad = true;
+    return 0;
+  });
+  XWindowAttributes attributes;
+  const Status known = XGetWindowAttributes(fl_display, static_cast<Window>(*owner), &attributes);
+  XSync(fl_display, False);
+  XSetErrorHandler(previous);
+  if (known && !bad) XSetTransientForHint(fl_display, fl_xid(this), static_cast<Window>(*owner));
+}
+
+void DialogWindow::Run() {
+  form_.Load();
+  ShowChecks();
+  // The client area's corner goes where the outer window's is asked to:
+  // with no frame known yet, the frame is taken to be none (a window
+  // manager keeps the frame's corner at the asked place).
+  const TwipPoint place = form_.OpeningPlace({w() * kTwipsPerPixel, h() * kTwipsPerPixel});
+  position(ToPixels(place.x), ToPixels(place.y));
+  Fl::event_dispatch(Dispatch);
+  show();
+  DecorateAsDialog();
+  TakeOwner();
+  if (WindowManaged()) Fl::add_timeout(kSettleInterval, SettleFrame, this);
+  widgets_[static_cast<std::size_t>(form_.FirstFocus())]->take_focus();
+  while (shown()) Fl::wait();
+}
+
+bool DialogWindow::WindowManaged() const {
+  const Atom check = XInternAtom(fl_display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == 0) return false;
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  const bool found = XGetWindowProperty(fl_display, RootWindow(fl_display, fl_screen), check, 0, 1, False, XA_WINDOW,
+                                        &type, &format, &count, &after, &data) == Success &&
+                     data && count == 1;
+  if (data) XFree(data);
+  return found;
+}
+
+void DialogWindow::SettleFrame(void* data) {
+  // A window manager tells the frame's size only once it has taken the
+  // window on, and it puts the client area, not the frame, where the
+  // program asked: once the size is known, move the window so that the
+  // frame's corner stands at the place and the whole frame is seen. The
+  // manager may still be placing it then: look again until it stands.
+  auto& window = *static_cast<DialogWindow*>(data);
+  const Extents e = window.FrameExtents();
+  const bool framed = e.left || e.top || e.right || e.bottom;
+  if (framed && !window.settled_) {
+    const TwipPoint place = window.form_.OpeningPlace(
+        {(window.w() + e.left + e.right) * kTwipsPerPixel, (window.h() + e.top + e.bottom) * kTwipsPerPixel});
+    window.settled_ = PixelRect{ToPixels(place.x) + e.left, ToPixels(place.y) + e.top, 0, 0};
+  }
+  if (window.settled_) {
+    const PixelRect& at = *window.settled_;
+    if (window.x() == at.x && window.y() == at.y) {
+      if (++window.steady_polls_ >= 5) return;  // it stays: done
+    } else {
+      window.steady_polls_ = 0;
+      window.position(at.x, at.y);
+    }
+  }
+  if (++window.settle_polls_ < kSettlePolls) Fl::repeat_timeout(kSettleInterval, SettleFrame, data);
+}
+
+void DialogWindow::Clicked(Fl_Widget* widget, void* data) {
+  auto& window = *static_cast<DialogWindow*>(data);
+  const int element = window.ElementOf(widget);
+  window.form_.Moved(window.OuterCorner());
+  window.form_.Click(element);
+  // The rule may have changed any box, the clicked one too: it shows what
+  // the rule left, not what the widget made of the click.
+  window.ShowChecks();
+}
+
+int DialogWindow::Dispatch(int event, Fl_Window* window) {
+  DialogWindow* dialog = current_;
+  if (dialog && window == dialog && event == FL_KEYBOARD) {
+    DialogForm& form = dialog->form_;
+    const int focused = dialog->ElementOf(Fl::focus());
+    form.KeyDown(focused);
+    const int key = Fl::event_key();
+    if (key == FL_Tab) {
+      const int next = form.NextFocus(focused, Fl::event_state(FL_SHIFT) != 0);
+      if (next >= 0) dialog->widgets_[static_cast<std::size_t>(next)]->take_focus();
+      return 1;
+    }
+    if (key == FL_Escape) {
+      form.Close();
+      return 1;
+    }
+  }
+  return Fl::handle_(event, window);
+}
+
+}  // namespace
+
+void RunDialogWindow(DialogForm& form) {
+  // Whatever FLTK draws in its default face (the message box's button, say)
+  // is Japanese too.
+  Fl::set_font(FL_HELVETICA, DialogFont());
+  DialogWindow window(form);
+  window.Run();
+}
+
+void ShowDialogMessage(const std::string& title, const std::string& text) {
+  fl_message_title(title.c_str());
+  fl_message_font(DialogFont(), kFontPixels);
+  fl_close = "閉じる";
+  fl_alert("%s", text.c_str());
+}
+
+}  // namespace nupika::fltk

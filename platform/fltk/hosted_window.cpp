@@ -1,0 +1,138 @@
+#include "hosted_window.h"
+
+#include <FL/fl_draw.H>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "saver_support.h"
+
+namespace nupika::fltk {
+
+namespace {
+
+// The daemon ends its hack with SIGTERM (SIGINT from a terminal): nothing
+// is stored and the server frees what the connection held, so ending there
+// and then is clean.
+void EndNow(int) { _exit(0); }
+
+void EndOnSignals() {
+  struct sigaction action{};
+  action.sa_handler = EndNow;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+}
+
+// The window is another program's and may go at any moment: requests on it
+// then fail until its destruction is reported, and that is no news to tell.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+HostedWindow::~HostedWindow() {
+  if (gc_) XFreeGC(fl_display, gc_);
+}
+
+bool HostedWindow::Attach() {
+  xid_ = host_.root ? RootWindow(fl_display, fl_screen) : static_cast<Window>(host_.id);
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(fl_display, xid_, &a) || a.c_class != InputOutput) return false;
+  // Everything is drawn with the window's own visual and colormap, off-screen
+  // pictures included: FLTK takes both from these two before its first use.
+  XVisualInfo wanted{};
+  wanted.visualid = XVisualIDFromVisual(a.visual);
+  int count = 0;
+  XVisualInfo* visual = XGetVisualInfo(fl_display, VisualIDMask, &wanted, &count);
+  if (!visual) return false;
+  fl_visual = visual;
+  fl_colormap = a.colormap ? a.colormap : DefaultColormap(fl_display, fl_screen);
+  w_ = a.width;
+  h_ = a.height;
+  // Exposures and size changes only; our own mask on the window, which other
+  // clients' masks do not touch.
+  XSelectInput(fl_display, xid_, a.your_event_mask | ExposureMask | StructureNotifyMask);
+  gc_ = XCreateGC(fl_display, xid_, 0, nullptr);
+  // Copies come from pixmaps, which nothing covers: no exposure events back.
+  XSetGraphicsExposures(fl_display, gc_, False);
+  return true;
+}
+
+void HostedWindow::Run() {
+  EndOnSignals();
+  SkipComposeTable();
+  fl_open_display();
+  XSetErrorHandler(IgnoreError);
+  if (!Attach()) return;
+  form_.Load();
+  for (Timer* timer : form_.Timers()) {
+    timer->Watch([this, timer] { schedule_.Restart(*timer, Now()); });
+    schedule_.Restart(*timer, Now());
+  }
+  DrawAll();
+  const int fd = ConnectionNumber(fl_display);
+  for (;;) {
+    while (XPending(fl_display)) {
+      XEvent event;
+      XNextEvent(fl_display, &event);
+      Handle(event);
+    }
+    if (exposed_) {
+      exposed_ = false;
+      DrawAll();
+    }
+    const std::optional<TimerSchedule::Ms> wake = schedule_.PlanWake();
+    if (wake && *wake <= Now()) {
+      schedule_.RunDue(Now(), [this](Timer& timer) { form_.TimerTick(timer); });
+      Repaint();
+      continue;
+    }
+    XFlush(fl_display);
+    pollfd ready{fd, POLLIN, 0};
+    poll(&ready, 1, wake ? static_cast<int>(std::ceil(*wake - Now())) : -1);
+  }
+}
+
+void HostedWindow::Handle(const XEvent& event) {
+  switch (event.type) {
+    case Expose:
+      exposed_ = true;  // drawn whole once the queue is read
+      break;
+    case ConfigureNotify:
+      if (event.xconfigure.window == xid_ && (event.xconfigure.width != w_ || event.xconfigure.height != h_)) {
+        w_ = event.xconfigure.width;
+        h_ = event.xconfigure.height;
+        exposed_ = true;
+      }
+      break;
+    case DestroyNotify:
+      if (event.xdestroywindow.window == xid_) std::_Exit(0);  // nothing left to draw in
+      break;
+    default:
+      break;
+  }
+}
+
+void HostedWindow::MakeCurrent() {
+  fl_window = xid_;
+  fl_gc = gc_;
+  fl_clip_region(nullptr);
+}
+
+void HostedWindow::DrawAll() {
+  form_.TakeDamage();  // everything is drawn anyway
+  MakeCurrent();
+  painter_.DrawScene({0, 0, w_, h_});
+}
+
+void HostedWindow::Repaint() {
+  const std::vector<TwipRect> damage = form_.TakeDamage();
+  if (damage.empty()) return;
+  MakeCurrent();
+  painter_.PaintDamage(damage, w_, h_);
+}
+
+}  // namespace nupika::fltk

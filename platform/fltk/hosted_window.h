@@ -1,0 +1,50 @@
+#pragma once
+
+// Before the X headers, whose macro None would clash with Picture::None.
+#include "forms.h"
+#include "runtime.h"
+#include "scene_painter.h"
+#include "timer_schedule.h"
+
+#include <FL/x.H>
+
+namespace nupika::fltk {
+
+// The saver drawn in a window of a saver daemon (or the root window): with
+// that window's visual and depth, at its size as it changes. The daemon owns
+// the window, the input and the pointer: nothing here grabs, hides the
+// pointer or listens to input. SIGTERM and SIGINT end the program.
+class HostedWindow {
+ public:
+  HostedWindow(SaverForm& form, const HostWindow& host) : form_(form), host_(host), painter_(form) {}
+  ~HostedWindow();
+  HostedWindow(const HostedWindow&) = delete;
+  HostedWindow& operator=(const HostedWindow&) = delete;
+
+  // Takes the window, loads the form and draws it until the program ends;
+  // returns at once when there is no such window to draw in.
+  void Run();
+
+  // The window's size in pixels, as the server last reported it.
+  int w() const { return w_; }
+  int h() const { return h_; }
+
+ private:
+  bool Attach();
+  void Handle(const XEvent& event);
+  void MakeCurrent();
+  void DrawAll();
+  void Repaint();
+
+  SaverForm& form_;
+  HostWindow host_;
+  ScenePainter painter_;
+  TimerSchedule schedule_;
+  Window xid_ = 0;
+  GC gc_ = nullptr;
+  int w_ = 0;
+  int h_ = 0;
+  bool exposed_ = false;
+};
+
+}  // namespace nupika::fltk

@@ -1,0 +1,52 @@
+#pragma once
+
+// Before the X headers, whose macro None would clash with Picture::None.
+#include "forms.h"
+
+#include <FL/Enumerations.H>
+#include <FL/x.H>
+
+#include <string>
+#include <vector>
+
+namespace nupika::fltk {
+
+// Draws a saver form's scene onto FLTK's current drawable, which is `w` x `h`
+// pixels: the saver's own window or a daemon's. The pixmaps it keeps are of
+// FLTK's visual, which must be the drawable's.
+class ScenePainter {
+ public:
+  explicit ScenePainter(SaverForm& form) : form_(form) {}
+  ~ScenePainter();
+  ScenePainter(const ScenePainter&) = delete;
+  ScenePainter& operator=(const ScenePainter&) = delete;
+
+  // Redraws the rectangles whose pixels changed, each on its own.
+  void PaintDamage(const std::vector<TwipRect>& damage, int w, int h);
+  // Draws the area `r` at the current drawable's origin.
+  void DrawScene(const PixelRect& r);
+
+ private:
+  void Paint(PixelRect r, int w, int h);
+  void DrawClockText(int x, int y);
+  void UpdateClockCache();
+  bool ClockCacheCurrent() const;
+
+  SaverForm& form_;
+  Fl_Offscreen buffer_ = 0;
+  int buffer_w_ = 0;
+  int buffer_h_ = 0;
+  Fl_Font clock_font_ = -1;
+  // The clock's text on black, drawn once per text or colour: while the pet
+  // is elsewhere, each step of a scrolling clock is a copy of it.
+  struct ClockCache {
+    Fl_Offscreen pixmap = 0;
+    int w = 0;
+    int h = 0;
+    std::string text;
+    Rgb colour;
+    PixelRect ink;  // where the letters are, in the pixmap
+  } clock_cache_;
+};
+
+}  // namespace nupika::fltk

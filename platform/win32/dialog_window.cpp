@@ -1,0 +1,343 @@
+#include "dialog_window.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "picture_cache.h"
+#include "text.h"
+
+namespace nupika::win32 {
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"NupikaDialogWindow";
+// Control ids: the element's place in the form's table, from here.
+constexpr int kFirstControlId = 1000;
+constexpr DWORD kFrameStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS;
+// A modal frame has no icon in its title bar.
+constexpr DWORD kFrameExStyle = WS_EX_DLGMODALFRAME;
+
+// Everything the dialog window owns.
+struct DialogWindow {
+  explicit DialogWindow(DialogForm& f) : form(f) {}
+
+  DialogForm& form;
+  HWND hwnd = nullptr;
+  std::vector<HWND> controls;  // one per element, in table order
+  HBRUSH background = nullptr;
+  COLORREF background_colour = 0;
+  HFONT dialog_font = nullptr;
+  HFONT gothic_font = nullptr;
+  HWND focus_before_deactivation = nullptr;
+};
+
+// The dialog that is showing: message boxes are owned by it.
+HWND g_dialog = nullptr;
+
+COLORREF ColourOf(Rgb c) { return RGB(c.r, c.g, c.b); }
+
+// The system's dialog font, asked for with the Japanese character set so the
+// font mapper puts in a face with Japanese glyphs where that font has none.
+HFONT CreateDialogFont() {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  LOGFONTW font{};
+  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+    font = metrics.lfMessageFont;
+  } else {
+    font.lfHeight = -ToPixels(9 * 20.0f);
+    font.lfWeight = FW_NORMAL;
+  }
+  font.lfCharSet = SHIFTJIS_CHARSET;
+  // A proportional face, as a dialog font is: a fixed-pitch stand-in would
+  // not fit the captions in their boxes.
+  font.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
+  return CreateFontIndirectW(&font);
+}
+
+// Bold 9 point "ＭＳ Ｐゴシック"; where it is missing, the mapper's Japanese
+// proportional gothic for the same character set and pitch.
+HFONT CreateGothicFont() {
+  LOGFONTW font{};
+  font.lfHeight = -ToPixels(9 * 20.0f);  // 20 twips to the point, on the scale the controls stand at
+  font.lfWeight = FW_BOLD;
+  font.lfCharSet = SHIFTJIS_CHARSET;
+  font.lfOutPrecision = OUT_DEFAULT_PRECIS;
+  font.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+  font.lfQuality = DEFAULT_QUALITY;
+  font.lfPitchAndFamily = VARIABLE_PITCH | FF_MODERN;
+  lstrcpynW(font.lfFaceName, L"ＭＳ Ｐゴシック", LF_FACESIZE);
+  return CreateFontIndirectW(&font);
+}
+
+int ElementOf(const DialogWindow& w, HWND control) {
+  for (std::size_t i = 0; i < w.controls.size(); ++i) {
+    if (w.controls[i] && w.controls[i] == control) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+HWND ControlOf(const DialogWindow& w, int element) {
+  if (element < 0 || element >= static_cast<int>(w.controls.size())) return nullptr;
+  return w.controls[static_cast<std::size_t>(element)];
+}
+
+// Every check box shows the state the form gives it.
+void ShowChecks(const DialogWindow& w) {
+  const std::vector<DialogElement>& elements = w.form.Elements();
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    if (elements[i].kind != ElementKind::CheckBox || !w.controls[i]) continue;
+    const int value = w.form.CheckValue(static_cast<int>(i));
+    const WPARAM state = value == 1 ? BST_CHECKED : value == 2 ? BST_INDETERMINATE : BST_UNCHECKED;
+    SendMessageW(w.controls[i], BM_SETCHECK, state, 0);
+  }
+}
+
+void ReportPlace(const DialogWindow& w) {
+  RECT r;
+  if (GetWindowRect(w.hwnd, &r)) {
+    w.form.Moved({static_cast<float>(r.left) * kTwipsPerPixel, static_cast<float>(r.top) * kTwipsPerPixel});
+  }
+}
+
+void Click(DialogWindow& w, int element) {
+  ReportPlace(w);
+  w.form.Click(element);
+  ShowChecks(w);
+}
+
+// The white-faced button: its caption centred on its own face colour, a
+// raised edge that sinks while it is pressed, and the focus rectangle.
+void DrawFacedButton(const DialogWindow& w, const DRAWITEMSTRUCT& item) {
+  const int element = ElementOf(w, item.hwndItem);
+  if (element < 0) return;
+  const DialogElement& e = w.form.Elements()[static_cast<std::size_t>(element)];
+  const bool pressed = (item.itemState & ODS_SELECTED) != 0;
+  RECT r = item.rcItem;
+  HBRUSH face = CreateSolidBrush(ColourOf(e.face.value_or(Rgb{255, 255, 255})));
+  FillRect(item.hDC, &r, face);
+  DeleteObject(face);
+  DrawEdge(item.hDC, &r, pressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+
+  RECT caption = r;
+  if (pressed) OffsetRect(&caption, 1, 1);
+  const std::wstring text = Utf16(e.text);
+  HGDIOBJ previous = SelectObject(item.hDC, reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0)));
+  SetBkMode(item.hDC, TRANSPARENT);
+  SetTextColor(item.hDC, GetSysColor((item.itemState & ODS_DISABLED) ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
+  DrawTextW(item.hDC, text.c_str(), static_cast<int>(text.size()), &caption, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  SelectObject(item.hDC, previous);
+
+  if (item.itemState & ODS_FOCUS) {
+    RECT focus = r;
+    InflateRect(&focus, -4, -4);
+    DrawFocusRect(item.hDC, &focus);
+  }
+}
+
+LRESULT CALLBACK DialogWndProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    auto* created = reinterpret_cast<CREATESTRUCTW*>(lparam);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created->lpCreateParams));
+  }
+  auto* w = reinterpret_cast<DialogWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!w) return DefWindowProcW(hwnd, message, wparam, lparam);
+
+  switch (message) {
+    case WM_COMMAND: {
+      const int element = ElementOf(*w, reinterpret_cast<HWND>(lparam));
+      // The form decides every box's state; the native boxes only report clicks.
+      if (element >= 0 && HIWORD(wparam) == BN_CLICKED) Click(*w, element);
+      return 0;
+    }
+    case WM_DRAWITEM:
+      DrawFacedButton(*w, *reinterpret_cast<const DRAWITEMSTRUCT*>(lparam));
+      return TRUE;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORBTN: {
+      // Panels, boxes and texts stand on the dialog's own colour, never grey.
+      HDC dc = reinterpret_cast<HDC>(wparam);
+      SetBkColor(dc, w->background_colour);
+      return reinterpret_cast<LRESULT>(w->background);
+    }
+    case WM_ACTIVATE:
+      if (LOWORD(wparam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus && IsChild(hwnd, focus)) w->focus_before_deactivation = focus;
+        return 0;
+      }
+      // Back to the control that had the focus, not to the frame.
+      if (w->focus_before_deactivation && IsWindow(w->focus_before_deactivation)) {
+        SetFocus(w->focus_before_deactivation);
+      } else if (HWND first = ControlOf(*w, w->form.FirstFocus())) {
+        SetFocus(first);
+      }
+      return 0;
+    case WM_CLOSE:
+      w->form.Close();
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    default:
+      return DefWindowProcW(hwnd, message, wparam, lparam);
+  }
+}
+
+bool RegisterDialogClass(HINSTANCE instance, HBRUSH background) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = DialogWndProc;
+  wc.hInstance = instance;
+  wc.hIcon = nullptr;  // no icon of its own
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = background;
+  wc.lpszClassName = kClassName;
+  return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+struct NativeControl {
+  const wchar_t* class_name;
+  DWORD style;
+};
+
+NativeControl NativeFor(const DialogElement& e) {
+  switch (e.kind) {
+    case ElementKind::Panel:
+      return {L"BUTTON", BS_GROUPBOX};
+    case ElementKind::Picture:
+      return {L"STATIC", SS_BITMAP};
+    case ElementKind::Text:
+      return {L"EDIT", static_cast<DWORD>(ES_LEFT | ES_AUTOHSCROLL | (e.read_only ? ES_READONLY : 0))};
+    case ElementKind::CheckBox:
+      // Not an automatic box: the form sets every state after a click.
+      return {L"BUTTON", static_cast<DWORD>(BS_3STATE | WS_TABSTOP)};
+    case ElementKind::Button:
+      return {L"BUTTON", static_cast<DWORD>((e.face ? BS_OWNERDRAW : BS_PUSHBUTTON) | WS_TABSTOP)};
+  }
+  return {L"STATIC", 0};
+}
+
+void CreateControls(DialogWindow& w, HINSTANCE instance) {
+  const std::vector<DialogElement>& elements = w.form.Elements();
+  w.controls.assign(elements.size(), nullptr);
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    const DialogElement& e = elements[i];
+    const NativeControl native = NativeFor(e);
+    const PixelRect p = ToPixels(ClientRect(elements, static_cast<int>(i)));
+    const std::wstring text = e.kind == ElementKind::Picture ? std::wstring() : Utf16(e.text);
+    // Siblings clip each other so the later of two overlapping controls is
+    // drawn over the earlier one (Frame1 over Frame2).
+    HWND control = CreateWindowExW(0, native.class_name, text.c_str(),
+                                   WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | native.style, p.x, p.y, p.w, p.h,
+                                   w.hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + i)),
+                                   instance, nullptr);
+    if (!control) continue;
+    w.controls[i] = control;
+    SetWindowPos(control, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    HFONT font = e.font == ElementFont::BoldGothic9 ? w.gothic_font : w.dialog_font;
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    if (e.kind == ElementKind::Picture) {
+      if (HBITMAP bitmap = PictureBitmap(e.picture)) {
+        SendMessageW(control, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
+      }
+    }
+  }
+}
+
+// The window named by the configure command, when there is one.
+HWND OwnerWindow(const DialogForm& form) {
+  const std::optional<std::uint64_t> owner = form.Owner();
+  if (!owner || *owner > UINTPTR_MAX) return nullptr;
+  HWND hwnd = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(*owner));
+  return IsWindow(hwnd) ? hwnd : nullptr;
+}
+
+// The control that has the focus, as an element; -1 when none of ours does.
+int FocusedElement(const DialogWindow& w) { return ElementOf(w, GetFocus()); }
+
+// Keys the dialog handles itself, before the control they are aimed at:
+// true when the key is spent.
+bool PreviewKey(DialogWindow& w, const MSG& msg) {
+  if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
+  if (msg.hwnd != w.hwnd && !IsChild(w.hwnd, msg.hwnd)) return false;
+  const int focused = FocusedElement(w);
+  // May end the program: a key on OK leaves before the button acts on it.
+  w.form.KeyDown(focused);
+  if (msg.message != WM_KEYDOWN) return false;
+  switch (msg.wParam) {
+    case VK_TAB: {
+      const bool backward = GetKeyState(VK_SHIFT) < 0;
+      // With no control focused (the frame itself), Tab starts the round.
+      const int next = focused >= 0 ? w.form.NextFocus(focused, backward) : w.form.FirstFocus();
+      if (HWND control = ControlOf(w, next)) SetFocus(control);
+      return true;
+    }
+    case VK_ESCAPE:
+      w.form.Close();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void ReleaseDrawing(DialogWindow& w) {
+  if (w.dialog_font) DeleteObject(w.dialog_font);
+  if (w.gothic_font) DeleteObject(w.gothic_font);
+}
+
+}  // namespace
+
+void RunDialogWindow(HINSTANCE instance, DialogForm& form) {
+  DialogWindow w(form);
+  w.background_colour = ColourOf(form.Background());
+  // The class keeps the brush for as long as the process lives.
+  w.background = CreateSolidBrush(w.background_colour);
+  if (!RegisterDialogClass(instance, w.background)) return;
+  w.dialog_font = CreateDialogFont();
+  w.gothic_font = CreateGothicFont();
+
+  // Loaded first: the stored state, place and owner decide how the window is made.
+  form.Load();
+
+  const TwipSize client_twips = form.ClientSize();
+  const PixelRect client = ToPixels(TwipRect{0, 0, client_twips.width, client_twips.height});
+  RECT outer{0, 0, client.w, client.h};
+  AdjustWindowRectEx(&outer, kFrameStyle, FALSE, kFrameExStyle);
+  const int outer_w = outer.right - outer.left;
+  const int outer_h = outer.bottom - outer.top;
+  const TwipPoint place = form.OpeningPlace(
+      {static_cast<float>(outer_w) * kTwipsPerPixel, static_cast<float>(outer_h) * kTwipsPerPixel});
+
+  const std::wstring title = Utf16(form.Title());
+  // An owned window stays above its owner.
+  w.hwnd = CreateWindowExW(kFrameExStyle, kClassName, title.c_str(), kFrameStyle, ToPixels(place.x),
+                           ToPixels(place.y), outer_w, outer_h, OwnerWindow(form), nullptr, instance, &w);
+  if (!w.hwnd) {
+    ReleaseDrawing(w);
+    return;
+  }
+  g_dialog = w.hwnd;
+  CreateControls(w, instance);
+  ShowChecks(w);
+
+  ShowWindow(w.hwnd, SW_SHOW);
+  SetForegroundWindow(w.hwnd);
+  if (HWND first = ControlOf(w, form.FirstFocus())) SetFocus(first);
+
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (PreviewKey(w, msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  g_dialog = nullptr;
+  ReleaseDrawing(w);
+}
+
+void ShowDialogMessage(const std::string& title, const std::string& text) {
+  MessageBoxW(g_dialog, Utf16(text).c_str(), Utf16(title).c_str(), MB_OK | MB_ICONWARNING);
+}
+
+}  // namespace nupika::win32

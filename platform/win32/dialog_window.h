@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+#include "forms.h"
+#include "windows_api.h"
+
+namespace nupika::win32 {
+
+// Builds the form's controls, loads it, shows it and runs it until the
+// program ends or the window goes.
+void RunDialogWindow(HINSTANCE instance, DialogForm& form);
+
+// A message box owned by the dialog that is showing.
+void ShowDialogMessage(const std::string& title, const std::string& text);
+
+}  // namespace nupika::win32

@@ -1,0 +1,279 @@
+"""The saver as a hack of a saver daemon: run by the real XScreenSaver, and
+drawn in windows the test makes the way a daemon does (small, of another
+depth, covered and uncovered, resized). The host keeps the input and the
+pointer; SIGTERM ends the hack at once. Texts near the daemon's requests,
+and on Windows the requests themselves, start nothing."""
+
+import contextlib
+import os
+import shutil
+import signal
+import subprocess
+import time
+
+from PIL import Image
+
+from clock_cases import DARK_YELLOW, clock_rect, pixels_of, settings
+from harness import Session, check, wait_for
+from pet_cases import lit_box, matching_tick
+
+NOBODY = 65534  # the daemon will not start hacks as root
+
+
+def running_copies(program):
+    """Live processes running this program file (zombies have no exe)."""
+    pids = []
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                if os.readlink(f"/proc/{entry}/exe") == program:
+                    pids.append(int(entry))
+            except OSError:
+                pass
+    return pids
+
+
+def descendants(pid):
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    ppid = int(f.read().rsplit(")", 1)[1].split()[1])
+                children.setdefault(ppid, []).append(int(entry))
+            except (OSError, ValueError, IndexError):
+                pass
+    found, todo = [], [pid]
+    while todo:
+        for child in children.get(todo.pop(), []):
+            found.append(child)
+            todo.append(child)
+    return found
+
+
+def window_shot(session, window, name):
+    """The window's own pixels, read through its id."""
+    session.shots += 1
+    path = os.path.join(session.args.artifacts, f"{session.shots:02d}-{name}.png")
+    os.makedirs(session.args.artifacts, exist_ok=True)
+    subprocess.run(["import", "-display", session.x.display, "-window", window, path],
+                   check=True, timeout=20, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return Image.open(path).convert("RGB")
+
+
+def host_window(session, x, y, w, h, depth=24):
+    """A window painted in HOST_COLOUR, with no background of its own, made
+    and kept by the probe; returns its id and the probe."""
+    proc = subprocess.Popen([session.args.probe, "saverhost", str(x), str(y), str(w), str(h), str(depth)],
+                            env=session.env, stdout=subprocess.PIPE, text=True, start_new_session=True)
+    session.procs.append(proc)
+    window = proc.stdout.readline().strip()
+    check(window.startswith("0x"), f"no {w} x {h} window of depth {depth}")
+    return window, proc
+
+
+HOST_COLOUR = (0x12, 0xF0, 0x34)  # what the probe paints its windows with
+
+
+def old_pixels(shot):
+    return [p for p in shot.getdata() if p == HOST_COLOUR]
+
+
+# -- the real daemon ----------------------------------------------------
+
+# The line the README gives for ~/.xscreensaver, after the install it gives.
+PROGRAMS_LINE = '"Nupika" $HOME/.local/lib/nupika/nupika --root \\n'
+
+DAEMON_SETTINGS = f"""\
+mode: one
+selected: 0
+timeout: 1:00:00
+cycle: 0
+lock: False
+fade: False
+unfade: False
+splash: False
+dpmsEnabled: False
+programs: {PROGRAMS_LINE}
+"""
+
+
+@contextlib.contextmanager
+def daemon(args):
+    """XScreenSaver on the session's Xvfb, run by an unprivileged user whose
+    HOME holds the program as the README installs it and a ~/.xscreensaver
+    that lists only this hack. Yields the session, the installed program and
+    a runner of xscreensaver-command."""
+    with Session(args) as session:
+        # That user must reach its HOME.
+        os.chmod(session.temp, 0o755)
+        home = os.path.join(session.temp, "home")
+        os.makedirs(home)
+        build = os.path.dirname(args.program)
+        subprocess.run(["cmake", "--install", build, "--prefix", os.path.join(home, ".local")], check=True,
+                       stdout=subprocess.DEVNULL, timeout=60)
+        with open(os.path.join(home, ".xscreensaver"), "w") as f:
+            f.write(DAEMON_SETTINGS)
+        program = os.path.join(home, ".local", "lib", "nupika", "nupika")
+        # As the settings dialog leaves it beside the installed program: the
+        # clock on, standing still at the upper left.
+        with open(os.path.join(os.path.dirname(program), "pelvo.ini"), "w", newline="\r\n") as f:
+            f.write(settings(1, 5))
+        subprocess.run(["chown", "-R", f"{NOBODY}:{NOBODY}", home], check=True)
+        as_nobody = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups",
+                     "env", "-i", f"DISPLAY={session.x.display}", f"HOME={home}", "PATH=/usr/bin:/bin"]
+
+        def command(*words):
+            return subprocess.run([*as_nobody, "xscreensaver-command", *words], capture_output=True,
+                                  text=True, timeout=20)
+
+        log_path = os.path.join(session.temp, "xscreensaver.log")
+        with open(log_path, "w") as log:
+            proc = subprocess.Popen([*as_nobody, "xscreensaver", "-no-splash", "-verbose"],
+                                    stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
+                                    start_new_session=True)
+        try:
+            check(wait_for(lambda: command("-time").returncode == 0, 20), "the daemon did not come up")
+            yield session, program, command
+        finally:
+            # Its helpers and the hack have process groups of their own.
+            for pid in descendants(proc.pid):
+                with contextlib.suppress(ProcessLookupError):
+                    os.kill(pid, signal.SIGKILL)
+            with contextlib.suppress(ProcessLookupError):
+                os.killpg(proc.pid, signal.SIGKILL)
+            proc.wait()
+            os.makedirs(args.artifacts, exist_ok=True)
+            shutil.copy(log_path, args.artifacts)
+
+
+def xscreensaver_blanks_with_the_pet(args):
+    """-activate shows the pet, and the clock as the settings beside the
+    installed program ask; -deactivate ends the hack within a second."""
+    with daemon(args) as (session, program, command):
+        check(not running_copies(program), "the hack runs before the screen is blanked")
+        check(command("-activate").returncode == 0, "xscreensaver-command -activate failed")
+        check(wait_for(lambda: running_copies(program), 10), "the daemon did not start the hack")
+        shots = []
+
+        def pet_shown():
+            shots.append(session.screenshot("activated"))
+            return matching_tick(args, session, shots[-1]) is not None
+
+        check(wait_for(pet_shown, 10, interval=0.3), "no pet where the walker puts it on the blanked screen")
+        clock = clock_rect(session, 20, 20)
+        check(len(pixels_of(shots[-1], DARK_YELLOW, clock)) > 30, f"no clock text at the upper left, {clock}")
+        beside_clock = shots[-1].copy()
+        beside_clock.paste((0, 0, 0), clock)
+        box = lit_box(beside_clock)
+        check(box[2] - box[0] <= 100 and box[3] - box[1] <= 100, f"lit pixels span {box}, more than the pet")
+        hack = running_copies(program)
+        check(len(hack) == 1, f"{len(hack)} copies of the hack run")
+        sent = time.monotonic()
+        check(command("-deactivate").returncode == 0, "xscreensaver-command -deactivate failed")
+        check(wait_for(lambda: not running_copies(program), 3), "the hack outlived the deactivation")
+        took = time.monotonic() - sent
+        check(took < 1.0, f"the hack took {took:.2f} s to end after -deactivate")
+
+
+# -- windows of the test's own --------------------------------------------
+
+def small_windows_keep_the_input(args):
+    """A hack for a window that does not exist ends at once. Two hacks at
+    once (no instance lock between them) in small windows, one of them of
+    depth 32: each is blackened whole and shows the pet by the walker's rules
+    at its window's size; the pointer stays, nothing is grabbed, input ends
+    neither; SIGTERM and SIGINT end them at once."""
+    with Session(args) as session:
+        gone = session.start("-window-id", "0x7ffffff")
+        check(session.ends_within(gone, 1), "a hack for a window that does not exist did not end at once")
+        size = (320, 240)
+        deep, _ = host_window(session, 500, 100, *size, depth=32)
+        plain, _ = host_window(session, 100, 100, *size)
+        hacks = [session.start("-window-id", plain), session.start("--window-id", deep)]
+        for window, name in ((plain, "depth-24"), (deep, "depth-32")):
+            shots = []
+
+            def pet_shown():
+                shots.append(window_shot(session, window, name))
+                return matching_tick(args, session, shots[-1], size) is not None
+
+            check(wait_for(pet_shown, 10, interval=0.3), f"no pet where the walker puts it in the {name} window")
+            check(not old_pixels(shots[-1]), f"the {name} window keeps pixels of its own")
+        check(session.probe("cursor").strip() == "visible", "the pointer was hidden")
+        check(session.probe("grabs").strip() == "free", "keyboard or pointer is grabbed")
+        for place in ((150, 150), (200, 180), (250, 200), (600, 150)):
+            session.xdotool("mousemove", *place)
+            time.sleep(0.1)
+        session.xdotool("click", "1", "key", "a")
+        time.sleep(0.5)
+        check(all(h.poll() is None for h in hacks), "input ended a hack")
+        for hack, sig in zip(hacks, (signal.SIGTERM, signal.SIGINT)):
+            sent = time.monotonic()
+            hack.send_signal(sig)
+            check(session.ends_within(hack, 2), f"{sig.name} did not end the hack")
+            took = time.monotonic() - sent
+            check(took < 0.5, f"{sig.name} took {took:.2f} s to end the hack")
+            check(hack.returncode == 0, f"after {sig.name} the hack ended with {hack.returncode}")
+
+
+def exposed_and_resized_window_is_redrawn(args):
+    """Where a window above the host's went away, and where the host grew
+    over another window, no old pixels stay; the clock keeps its place by
+    the window's size (lower right)."""
+    with Session(args) as session:
+        session.write_settings(settings(1, 9))
+        host, _ = host_window(session, 100, 100, 320, 240)
+        hack = session.start("-window-id", host)
+        # The clock's first colour: it is drawn by the first clock step.
+        time.sleep(1.0)
+        shot = window_shot(session, host, "small")
+        box = clock_rect(session, 320 * 15 - 2650, 240 * 15 - 1000)
+        check(len(pixels_of(shot, DARK_YELLOW, box)) > 30, f"no clock text at the lower right, {box}")
+        # Left beside it, under it when it grows: pixels of another window,
+        # which only the hack's drawing can cover.
+        beside, _ = host_window(session, 420, 100, 200, 300)
+        subprocess.run(["xdotool", "windowraise", host], env=session.env, check=True, timeout=10)
+        _, cover = host_window(session, 150, 150, 100, 80)
+        cover.kill()
+        cover.wait()
+        check(wait_for(lambda: not old_pixels(window_shot(session, host, "uncovered")), 5),
+              "pixels of the window that covered it stay")
+        session.xdotool("windowsize", host, 480, 320)
+        check(wait_for(lambda: not old_pixels(window_shot(session, host, "grown")), 5),
+              "pixels of the window it grew over stay")
+        shot = window_shot(session, host, "grown")
+        check(shot.size == (480, 320), f"the window is {shot.size}")
+        check(hack.poll() is None, "the hack ended")
+
+
+def other_texts_end_at_once(args):
+    """Texts near the daemon's requests start nothing, and on Windows, which
+    has no such daemons, the requests themselves start nothing either."""
+    named = {"XSCREENSAVER_WINDOW": "0x1e00004"}
+    cases = [(["-root", "x"], {}), (["-window-id", "junk"], named), (["--window-id"], {}), (["-s"], named),
+             (["-root", "/s"], {})]
+    if args.backend == "wine":
+        cases += [(["-root"], {}), (["--root"], named), (["-window-id", "123"], {}), ([], named)]
+    with Session(args) as session:
+        plain = session.env
+        for switches, extra in cases:
+            session.env = dict(plain, **extra)
+            proc = session.start(*switches)
+            showed = False
+            while proc.poll() is None and time.monotonic() - proc.started < 30:
+                showed = showed or session.full_screen_window()
+                time.sleep(0.02)
+            elapsed = time.monotonic() - proc.started
+            name = " ".join(switches) + (" with XSCREENSAVER_WINDOW" if extra else "")
+            check(not showed, f"{name!r} showed a window")
+            limit = 1.0 if args.backend == "linux" else 5.0
+            check(elapsed < limit, f"{name!r}: the process took {elapsed:.1f} s to end")
+
+
+CASES = {
+    "hosted_xscreensaver": xscreensaver_blanks_with_the_pet,
+    "hosted_small_windows": small_windows_keep_the_input,
+    "hosted_exposed_and_resized": exposed_and_resized_window_is_redrawn,
+    "hosted_other_texts_end_at_once": other_texts_end_at_once,
+}

@@ -1,0 +1,167 @@
+// Reads the settings dialog of a running nupika.scr back from the window
+// system, for the wine tests: a console program run under Wine beside it.
+//
+//   win32_dialog_probe.exe            the window, its owner, the focus and every control
+//   win32_dialog_probe.exe messages   "messages <n>": how many message boxes of the dialog show
+//   win32_dialog_probe.exe close      sends the dialog WM_CLOSE, as its close box does
+//   win32_dialog_probe.exe move X Y   moves the dialog's outer top-left to X, Y (screen pixels)
+//   win32_dialog_probe.exe host       opens a window of its own to own the dialog ("/c:N"),
+//                                     prints "host <hwnd decimal>" and keeps it until closed
+//
+// Except for host, it waits up to ten seconds for the dialog; exit code 1 when there is none.
+// One line per fact, UTF-8, fields separated by single blanks.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr wchar_t kTitle[] = L"ヌピカスクリーンセーバー";
+// The dialog's window class; its message boxes share its title.
+constexpr wchar_t kClass[] = L"NupikaDialogWindow";
+
+std::string Utf8(const wchar_t* text) {
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (n <= 1) return {};
+  std::string utf8(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8.data(), n, nullptr, nullptr);
+  utf8.resize(static_cast<std::size_t>(n - 1));
+  return utf8;
+}
+
+void Line(const std::string& text) {
+  const std::string line = text + "\n";
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+}
+
+// The dialog once it is up: shown, and its thread back in its message loop
+// (a message sent to it comes back answered), so its focus is set.
+HWND FindDialog() {
+  for (int i = 0; i < 200; ++i) {
+    HWND hwnd = FindWindowW(kClass, kTitle);
+    DWORD_PTR answer = 0;
+    if (hwnd && IsWindowVisible(hwnd) && SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &answer)) {
+      return hwnd;
+    }
+    Sleep(50);
+  }
+  return nullptr;
+}
+
+BOOL CALLBACK AddChild(HWND hwnd, LPARAM data) {
+  reinterpret_cast<std::vector<HWND>*>(data)->push_back(hwnd);
+  return TRUE;
+}
+
+void ListAll(HWND dialog) {
+  RECT w;
+  GetWindowRect(dialog, &w);
+  Line("window " + std::to_string(w.left) + " " + std::to_string(w.top) + " " + std::to_string(w.right - w.left) +
+       " " + std::to_string(w.bottom - w.top));
+  RECT c;
+  GetClientRect(dialog, &c);
+  POINT origin{0, 0};
+  ClientToScreen(dialog, &origin);
+  Line("client " + std::to_string(origin.x) + " " + std::to_string(origin.y) + " " + std::to_string(c.right) + " " +
+       std::to_string(c.bottom));
+  const HWND owner = GetWindow(dialog, GW_OWNER);
+  Line("owner " + std::to_string(reinterpret_cast<std::uintptr_t>(owner)));
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  int focus = 0;
+  if (GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info) && info.hwndFocus &&
+      IsChild(dialog, info.hwndFocus)) {
+    focus = GetDlgCtrlID(info.hwndFocus);
+  }
+  Line("focus " + std::to_string(focus));
+
+  std::vector<HWND> children;
+  EnumChildWindows(dialog, AddChild, reinterpret_cast<LPARAM>(&children));
+  std::sort(children.begin(), children.end(),
+            [](HWND a, HWND b) { return GetDlgCtrlID(a) < GetDlgCtrlID(b); });
+  for (HWND child : children) {
+    wchar_t name[64] = {};
+    GetClassNameW(child, name, 64);
+    RECT r;
+    GetWindowRect(child, &r);
+    const bool button = lstrcmpiW(name, L"Button") == 0;
+    const LRESULT check = button ? SendMessageW(child, BM_GETCHECK, 0, 0) : -1;
+    char style[16];
+    std::snprintf(style, sizeof style, "%08lx", static_cast<unsigned long>(GetWindowLongW(child, GWL_STYLE)));
+    Line("control " + std::to_string(GetDlgCtrlID(child)) + " " + Utf8(name) + " " +
+         std::to_string(r.left - origin.x) + " " + std::to_string(r.top - origin.y) + " " +
+         std::to_string(r.right - r.left) + " " + std::to_string(r.bottom - r.top) + " " + std::to_string(check) +
+         " " + style);
+  }
+}
+
+struct MessageCount {
+  HWND dialog;
+  int count;
+};
+
+// Message boxes are windows of the dialog class with the dialog's title.
+BOOL CALLBACK CountMessage(HWND hwnd, LPARAM data) {
+  auto& m = *reinterpret_cast<MessageCount*>(data);
+  wchar_t name[64] = {};
+  wchar_t title[64] = {};
+  GetClassNameW(hwnd, name, 64);
+  GetWindowTextW(hwnd, title, 64);
+  if (hwnd != m.dialog && IsWindowVisible(hwnd) && lstrcmpW(name, L"#32770") == 0 && lstrcmpW(title, kTitle) == 0) {
+    ++m.count;
+  }
+  return TRUE;
+}
+
+// A plain top-level window standing in for the display settings that pass
+// their own window to the configure command.
+int Host() {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
+  wc.lpszClassName = L"NupikaProbeHost";
+  RegisterClassW(&wc);
+  HWND host = CreateWindowExW(0, wc.lpszClassName, L"probe host", WS_POPUP | WS_VISIBLE, 0, 0, 200, 150, nullptr,
+                              nullptr, wc.hInstance, nullptr);
+  if (!host) return 1;
+  Line("host " + std::to_string(reinterpret_cast<std::uintptr_t>(host)));
+  MSG msg;
+  while (IsWindow(host) && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (msg.message == WM_CLOSE) break;
+    DispatchMessageW(&msg);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc > 1 && std::wstring(argv[1]) == L"host") return Host();
+  const HWND dialog = FindDialog();
+  if (!dialog) {
+    Line("no dialog");
+    return 1;
+  }
+  const std::wstring what = argc > 1 ? argv[1] : L"";
+  if (what == L"messages") {
+    MessageCount m{dialog, 0};
+    EnumWindows(CountMessage, reinterpret_cast<LPARAM>(&m));
+    Line("messages " + std::to_string(m.count));
+    return 0;
+  }
+  if (what == L"close") return PostMessageW(dialog, WM_CLOSE, 0, 0) ? 0 : 1;
+  if (what == L"move" && argc > 3) {
+    return SetWindowPos(dialog, nullptr, _wtoi(argv[2]), _wtoi(argv[3]), 0, 0,
+                        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE)
+               ? 0
+               : 1;
+  }
+  ListAll(dialog);
+  return 0;
+}
