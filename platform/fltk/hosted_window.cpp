@@ -66,6 +66,7 @@ void HostedWindow::Run() {
   SkipComposeTable();
   fl_open_display();
   XSetErrorHandler(IgnoreError);
+  EndWhenTheDisplayGoes();
   if (!Attach()) return;
   form_.Load();
   for (Timer* timer : form_.Timers()) {

@@ -14,6 +14,11 @@ namespace nupika::fltk {
 // start-up time: give it an empty one.
 inline void SkipComposeTable() { setenv("XCOMPOSEFILE", "/dev/null", 1); }
 
+// From here on the program ends at once, quietly, when the X server goes
+// away (stopped, or the connection broke): nothing is left to show or give
+// back, and Xlib's own report and exit would only talk to the lost display.
+void EndWhenTheDisplayGoes();
+
 inline TimerSchedule::Ms Now() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }

@@ -21,12 +21,11 @@ PixelRect PrimaryScreen() {
 
 constexpr double kGrabRetrySeconds = 0.25;
 
-// The X server went away (stopped, or the connection broke): nothing is left
-// to show or give back, so the program ends at once instead of letting Xlib
-// report and exit through handlers that would talk to the lost display.
-int LostDisplay(Display*) { std::_Exit(0); }
-
 }  // namespace
+
+void EndWhenTheDisplayGoes() {
+  XSetIOErrorHandler([](Display*) -> int { std::_Exit(0); });
+}
 
 SaverWindow::SaverWindow(SaverForm& form, bool cursor_visible)
     : Fl_Window(0, 0, 1, 1), form_(form), painter_(form), cursor_visible_(cursor_visible) {
@@ -48,7 +47,7 @@ SaverWindow::~SaverWindow() {
 
 void SaverWindow::Run() {
   fl_open_display();
-  XSetIOErrorHandler(LostDisplay);
+  EndWhenTheDisplayGoes();
   form_.Load();
   for (Timer* timer : form_.Timers()) {
     timer->Watch([this, timer] {

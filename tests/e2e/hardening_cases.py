@@ -117,20 +117,29 @@ def cpu_seconds(pid):
         return None
 
 
+def check_ends_with_the_display(session, proc, what):
+    before = cpu_seconds(proc.pid)
+    session.x.proc.terminate()
+    session.x.proc.wait(10)
+    gone = time.monotonic()
+    ended = session.ends_within(proc, 1.0)
+    spent = f" ({cpu_seconds(proc.pid) - before:.2f} s of CPU since)" if not ended else ""
+    check(ended, f"{what} still running a second after the X server stopped{spent}")
+    check(proc.returncode == 0, f"{what} ended with {proc.returncode}")
+    print(f"{what} ended {time.monotonic() - gone:.3f} s after the X server")
+
+
 def display_lost(args):
-    """The X server stops under a running saver: the program ends within a
-    second, without spinning."""
+    """The X server stops under a running saver, or under the saver drawn in
+    the root window for a daemon: the program ends within a second, without
+    spinning, and reports nothing."""
     with started_saver(args) as (session, proc):
-        before = cpu_seconds(proc.pid)
-        session.x.proc.terminate()
-        session.x.proc.wait(10)
-        gone = time.monotonic()
-        ended = session.ends_within(proc, 1.0)
-        after = cpu_seconds(proc.pid) if not ended else None
-        check(ended, f"still running a second after the X server stopped "
-                     f"({after - before:.2f} s of CPU since)" if after is not None else
-              "still running a second after the X server stopped")
-        print(f"ended {time.monotonic() - gone:.3f} s after the X server")
+        check_ends_with_the_display(session, proc, "the saver")
+    with Session(args) as session:
+        proc = session.start("-root")
+        time.sleep(1.0)
+        check(proc.poll() is None, "the saver in the root window did not run")
+        check_ends_with_the_display(session, proc, "the saver in the root window")
 
 
 def keyboard_held_elsewhere(args):
