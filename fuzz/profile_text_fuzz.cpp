@@ -1,7 +1,7 @@
 // The profile-file text rules on any bytes: every key of every section reads
-// the same whether asked once or after others (whatever the reader
-// remembers), and a write changes the key written to the value written and
-// no other key.
+// as the plain line-by-line rules read it, whether asked once or after
+// others (whatever the reader remembers), and a write changes the key
+// written to the value written and no other key.
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fuzz_input.h"
+#include "plain_profile.h"
 #include "profile_text.h"
 
 namespace {
@@ -81,12 +82,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& [section, key] : names) {
     before.push_back(reader.Find(section, key));
     Require(before.back() == FindValue(text, section, key));
+    Require(before.back() == nupika::fuzz::PlainFind(text, section, key));
   }
 
   const auto& [section, key] = names.front();
   if (!Sound(section) || !Sound(key) || value.find_first_of("\r\n") != std::string::npos) return 0;
   const std::string written = SetValue(text, section, key, value);
   Require(FindValue(written, section, key) == value);
+  Require(nupika::fuzz::PlainFind(written, section, key) == value);
   for (std::size_t i = 1; i < names.size(); ++i) {
     const auto& [s, k] = names[i];
     if (SameName(s, section) && SameName(k, key)) continue;
