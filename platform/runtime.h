@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "device_scale.h"
 #include "forms.h"
 
 namespace nupika {
@@ -26,6 +27,8 @@ class Runtime {
 
   // The screen's size in twips.
   virtual TwipSize StageMetrics() = 0;
+  // How the saver's twips map to the pixels of the screen it plays on.
+  virtual DeviceScale DisplayScale() { return DeviceScale{}; }
   // The time of day in the user's own time format, with seconds (UTF-8).
   virtual std::string TimeOfDay() = 0;
   // Shows (true) or hides (false) the pointer one step and returns the new

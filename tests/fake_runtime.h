@@ -20,7 +20,8 @@ class FakeRuntime : public Runtime {
   std::string command_text;
   std::string program_folder = "/opt/nupika";
   char separator = '/';
-  TwipSize stage{1920 * kTwipsPerPixel, 1080 * kTwipsPerPixel};
+  DeviceScale scale;
+  TwipSize stage = scale.ToTwips(1920, 1080);
   std::string time_of_day = "9:05:07";
   int cursor_counter = 0;
   int show_cursor_calls = 0;
@@ -36,6 +37,7 @@ class FakeRuntime : public Runtime {
   std::string ProgramFolder() override { return program_folder; }
   char PathSeparator() const override { return separator; }
   TwipSize StageMetrics() override { return stage; }
+  DeviceScale DisplayScale() override { return scale; }
   std::string TimeOfDay() override { return time_of_day; }
   int ShowCursor(bool show) override {
     ++show_cursor_calls;

@@ -13,6 +13,7 @@
 #include "picture_cache.h"
 #include "profile_file.h"
 #include "saver_window.h"
+#include "screens.h"
 
 namespace nupika::fltk {
 
@@ -40,11 +41,17 @@ std::string FltkRuntime::ProgramFolder() {
   return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-TwipSize FltkRuntime::StageMetrics() {
-  int x, y, w, h;
-  Fl::screen_xywh(x, y, w, h, 0);
-  return {w * kTwipsPerPixel, h * kTwipsPerPixel};
+SaverLayout& FltkRuntime::Layout() {
+  if (!layout_read_) {
+    layout_ = ReadSaverLayout();
+    layout_read_ = true;
+  }
+  return layout_;
 }
+
+TwipSize FltkRuntime::StageMetrics() { return Layout().StageTwips(); }
+
+DeviceScale FltkRuntime::DisplayScale() { return Layout().scale; }
 
 std::string FltkRuntime::TimeOfDay() {
   const std::time_t now = std::time(nullptr);
@@ -62,9 +69,10 @@ int FltkRuntime::ShowCursor(bool show) {
 }
 
 TwipSize FltkRuntime::PictureSize(Picture picture) {
-  const Fl_RGB_Image* image = PictureImage(picture);
+  const DeviceScale scale = Layout().scale;
+  const Fl_RGB_Image* image = PictureImage(picture, scale);
   if (!image) return {};
-  return {image->w() * kTwipsPerPixel, image->h() * kTwipsPerPixel};
+  return scale.ToTwips(image->w(), image->h());
 }
 
 std::string FltkRuntime::ReadProfileString(const std::string& section, const std::string& key,
@@ -84,7 +92,7 @@ void FltkRuntime::EndProgram() {
 }
 
 void FltkRuntime::ShowModal(SaverForm& form) {
-  SaverWindow window(form, cursor_counter_ >= 0);
+  SaverWindow window(form, Layout(), cursor_counter_ >= 0);
   window.Run();
 }
 

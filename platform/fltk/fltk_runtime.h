@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runtime.h"
+#include "screen_layout.h"
 
 namespace nupika::fltk {
 
@@ -17,6 +18,7 @@ class FltkRuntime final : public Runtime {
   std::string ProgramFolder() override;
   char PathSeparator() const override { return '/'; }
   TwipSize StageMetrics() override;
+  DeviceScale DisplayScale() override;
   std::string TimeOfDay() override;
   int ShowCursor(bool show) override;
   TwipSize PictureSize(Picture picture) override;
@@ -29,7 +31,13 @@ class FltkRuntime final : public Runtime {
   void ShowModal(SaverForm& form) override;
 
  private:
+  // The monitors, read on first use and kept up to date by the saver
+  // window as they change.
+  SaverLayout& Layout();
+
   std::string command_text_;
+  SaverLayout layout_;
+  bool layout_read_ = false;
   int cursor_counter_ = 0;
   int instance_lock_ = -1;  // held open for the life of the process
 };

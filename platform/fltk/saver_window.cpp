@@ -10,6 +10,7 @@
 
 #include "fonts.h"
 #include "picture_cache.h"
+#include "screens.h"
 
 namespace nupika::fltk {
 
@@ -22,13 +23,7 @@ namespace {
 // table there was most of the start-up time: give it an empty one.
 void SkipComposeTable() { setenv("XCOMPOSEFILE", "/dev/null", 1); }
 
-PixelRect PrimaryScreen() {
-  PixelRect s;
-  Fl::screen_xywh(s.x, s.y, s.w, s.h, 0);
-  return s;
-}
-
-constexpr int kClockFontPixels = 48;  // 36 point at 96 dpi
+constexpr float kClockFontPoints = 36;
 
 TimerSchedule::Ms Now() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -36,12 +31,11 @@ TimerSchedule::Ms Now() {
 
 }  // namespace
 
-SaverWindow::SaverWindow(SaverForm& form, bool cursor_visible)
-    : Fl_Window(0, 0, 1, 1), form_(form), cursor_visible_(cursor_visible) {
+SaverWindow::SaverWindow(SaverForm& form, SaverLayout& layout, bool cursor_visible)
+    : Fl_Window(0, 0, 1, 1), form_(form), layout_(layout), cursor_visible_(cursor_visible) {
   end();
   SkipComposeTable();
-  const PixelRect screen = PrimaryScreen();
-  resize(screen.x, screen.y, screen.w, screen.h);
+  resize(layout_.window.x, layout_.window.y, layout_.window.w, layout_.window.h);
   // Override-redirect: no frame, no taskbar entry, above every managed window.
   set_override();
   color(FL_BLACK);
@@ -51,6 +45,7 @@ SaverWindow::SaverWindow(SaverForm& form, bool cursor_visible)
 }
 
 SaverWindow::~SaverWindow() {
+  Fl::remove_handler(OnScreensChanged);
   if (buffer_) fl_delete_offscreen(buffer_);
   if (clock_cache_.pixmap) fl_delete_offscreen(clock_cache_.pixmap);
   if (current_ == this) current_ = nullptr;
@@ -66,6 +61,7 @@ void SaverWindow::Run() {
     schedule_.Restart(*timer, Now());
   }
   PlanWake();
+  Fl::add_handler(OnScreensChanged);
   show();
   // Copies need no exposure events back: nothing ever covers this window.
   make_current();
@@ -79,6 +75,18 @@ void SaverWindow::CursorChanged(bool visible) {
   if (!current_) return;
   current_->cursor_visible_ = visible;
   current_->ApplyCursor();
+}
+
+int SaverWindow::OnScreensChanged(int event) {
+  if (event != FL_SCREEN_CONFIGURATION_CHANGED || !current_) return 0;
+  SaverWindow& window = *current_;
+  // The rules read the new stage at their next step; until then the scene
+  // stands where it stood, now drawn on the new stage.
+  window.layout_ = ReadSaverLayout();
+  const PixelRect& r = window.layout_.window;
+  window.resize(r.x, r.y, r.w, r.h);
+  window.redraw();
+  return 0;  // others may want to know too
 }
 
 void SaverWindow::ApplyCursor() {
@@ -128,8 +136,8 @@ void SaverWindow::OnWake(void* data) {
 }
 
 int SaverWindow::handle(int event) {
-  const float x = Fl::event_x() * kTwipsPerPixel;
-  const float y = Fl::event_y() * kTwipsPerPixel;
+  const float x = layout_.StageX(Fl::event_x());
+  const float y = layout_.StageY(Fl::event_y());
   switch (event) {
     case FL_KEYBOARD:
     case FL_SHORTCUT:
@@ -157,14 +165,12 @@ int SaverWindow::handle(int event) {
   return 1;
 }
 
-void SaverWindow::draw() { DrawScene({0, 0, w(), h()}); }
-
 void SaverWindow::Repaint() {
   const std::vector<TwipRect> damage = form_.TakeDamage();
   if (damage.empty() || !shown()) return;
   make_current();
   UpdateClockCache();
-  for (const TwipRect& r : damage) Paint(ToPixels(r));
+  for (const TwipRect& r : damage) Paint(layout_.ToWindow(r));
 }
 
 namespace {
@@ -199,15 +205,26 @@ void FillAround(const PixelRect& r, const PixelRect& keep) {
 
 }  // namespace
 
+void SaverWindow::draw() {
+  // Every monitor black, the scene on the stage alone.
+  const PixelRect& stage = layout_.stage;
+  FillAround({0, 0, w(), h()}, stage);
+  fl_push_clip(stage.x, stage.y, stage.w, stage.h);
+  DrawScene({0, 0, w(), h()});
+  fl_pop_clip();
+}
+
 void SaverWindow::Paint(PixelRect r) {
-  r = Intersection(r, {0, 0, w(), h()});
+  // The scene never reaches past the stage onto another monitor.
+  r = Intersection(Intersection(r, layout_.stage), {0, 0, w(), h()});
   if (r.w <= 0 || r.h <= 0) return;
   const SaverScene& scene = form_.Scene();
-  const Fl_RGB_Image* image = PictureImage(scene.pet_picture);
-  const PixelRect pet =
-      image ? PixelRect{ToPixels(scene.pet.left), ToPixels(scene.pet.top), image->w(), image->h()} : PixelRect{};
+  const Fl_RGB_Image* image = PictureImage(scene.pet_picture, layout_.scale);
+  const PixelRect pet = image ? PixelRect{layout_.WindowX(scene.pet.left), layout_.WindowY(scene.pet.top), image->w(),
+                                          image->h()}
+                              : PixelRect{};
   const bool clock_shown = scene.clock_colour && !scene.clock_text.empty();
-  const PixelRect clock = clock_shown ? ToPixels(scene.clock) : PixelRect{};
+  const PixelRect clock = clock_shown ? layout_.ToWindow(scene.clock) : PixelRect{};
   const bool pet_here = image && Overlap(pet, r);
   const bool clock_here = clock_shown && Overlap(clock, r);
   // Where only one of them shows, its lit part is copied straight to the
@@ -219,7 +236,7 @@ void SaverWindow::Paint(PixelRect r) {
     return;
   }
   if (pet_here && !clock_here) {
-    const PixelRect ink = PictureInk(scene.pet_picture);
+    const PixelRect ink = PictureInk(scene.pet_picture, layout_.scale);
     const PixelRect keep = Intersection(Intersection(pet, r), {pet.x + ink.x, pet.y + ink.y, ink.w, ink.h});
     FillAround(r, keep);
     if (keep.w > 0 && keep.h > 0) {
@@ -229,7 +246,7 @@ void SaverWindow::Paint(PixelRect r) {
   }
   if (clock_here && !pet_here && ClockCacheCurrent()) {
     // The cache's corner stands a pixel up and left of the text's origin.
-    const int cx = ToPixels(scene.clock.left) - 1, cy = ToPixels(scene.clock.top) - 1;
+    const int cx = layout_.WindowX(scene.clock.left) - 1, cy = layout_.WindowY(scene.clock.top) - 1;
     const PixelRect& ink = clock_cache_.ink;
     const PixelRect keep = Intersection(Intersection(clock, r), {cx + ink.x, cy + ink.y, ink.w, ink.h});
     FillAround(r, keep);
@@ -262,7 +279,7 @@ void SaverWindow::DrawClockText(int x, int y) {
   // saver without the clock need not pay.
   if (clock_font_ < 0) clock_font_ = FontFor({"Times New Roman", "Liberation Serif"}, 'P');
   const SaverScene& scene = form_.Scene();
-  fl_font(clock_font_, kClockFontPixels);
+  fl_font(clock_font_, layout_.scale.PointsToPixels(kClockFontPoints));
   fl_color(scene.clock_colour->r, scene.clock_colour->g, scene.clock_colour->b);
   fl_draw(scene.clock_text.c_str(), x, y + fl_height() - fl_descent());
 }
@@ -272,8 +289,9 @@ void SaverWindow::UpdateClockCache() {
   if (!scene.clock_colour) return;
   // Sized by the box alone, not by where it stands: the pixels it covers
   // grow by one as it moves between whole pixels.
-  const int w = static_cast<int>(std::ceil(scene.clock.width / kTwipsPerPixel)) + 2;
-  const int h = static_cast<int>(std::ceil(scene.clock.height / kTwipsPerPixel)) + 2;
+  const float tpp = layout_.scale.TwipsPerPixel();
+  const int w = static_cast<int>(std::ceil(scene.clock.width / tpp)) + 2;
+  const int h = static_cast<int>(std::ceil(scene.clock.height / tpp)) + 2;
   if (clock_cache_.pixmap && clock_cache_.text == scene.clock_text && clock_cache_.colour == *scene.clock_colour &&
       clock_cache_.w == w && clock_cache_.h == h) {
     return;
@@ -300,14 +318,14 @@ void SaverWindow::UpdateClockCache() {
 void SaverWindow::DrawScene(const PixelRect& r) {
   fl_rectf(0, 0, r.w, r.h, FL_BLACK);
   const SaverScene& scene = form_.Scene();
-  const Fl_RGB_Image* image = PictureImage(scene.pet_picture);
+  const Fl_RGB_Image* image = PictureImage(scene.pet_picture, layout_.scale);
   if (image) {
-    const_cast<Fl_RGB_Image*>(image)->draw(ToPixels(scene.pet.left) - r.x, ToPixels(scene.pet.top) - r.y);
+    const_cast<Fl_RGB_Image*>(image)->draw(layout_.WindowX(scene.pet.left) - r.x, layout_.WindowY(scene.pet.top) - r.y);
   }
   if (!scene.clock_colour || scene.clock_text.empty()) return;
-  const PixelRect c = ToPixels(scene.clock);
-  const int tx = ToPixels(scene.clock.left), ty = ToPixels(scene.clock.top);
-  const PixelRect pet = ToPixels(scene.pet);
+  const PixelRect c = layout_.ToWindow(scene.clock);
+  const int tx = layout_.WindowX(scene.clock.left), ty = layout_.WindowY(scene.clock.top);
+  const PixelRect pet = layout_.ToWindow(scene.pet);
   const bool over_pet = image && Overlap(pet, c);
   if (!over_pet && ClockCacheCurrent()) {
     // Text on black is what transparent text over the bare window looks like.

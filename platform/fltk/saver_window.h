@@ -2,6 +2,7 @@
 
 // Before the X headers, whose macro None would clash with Picture::None.
 #include "forms.h"
+#include "screen_layout.h"
 #include "timer_schedule.h"
 
 #include <FL/Fl_Window.H>
@@ -13,10 +14,12 @@
 namespace nupika::fltk {
 
 // The full-screen saver window: draws the form's scene and forwards its
-// events. Input belongs to it while it runs: it grabs keyboard and pointer.
+// events. It covers every monitor; the scene plays on the layout's stage.
+// Input belongs to it while it runs: it grabs keyboard and pointer.
 class SaverWindow final : public Fl_Window {
  public:
-  SaverWindow(SaverForm& form, bool cursor_visible);
+  // `layout` is the runtime's, which this window keeps up to date.
+  SaverWindow(SaverForm& form, SaverLayout& layout, bool cursor_visible);
   ~SaverWindow() override;
 
   // Load, show, grab input, then deliver events until the program ends.
@@ -32,6 +35,8 @@ class SaverWindow final : public Fl_Window {
   void draw() override;
 
   void ApplyCursor();
+  // The monitors changed: cover them anew and draw everything again.
+  static int OnScreensChanged(int event);
   void GrabInput();
   // Sets the one FLTK timeout to the schedule's next wakeup.
   void PlanWake();
@@ -46,6 +51,7 @@ class SaverWindow final : public Fl_Window {
   bool ClockCacheCurrent() const;
 
   SaverForm& form_;
+  SaverLayout& layout_;
   bool cursor_visible_;
   TimerSchedule schedule_;
   Fl_Offscreen buffer_ = 0;

@@ -5,6 +5,7 @@
 #include "picture_cache.h"
 #include "profile_file.h"
 #include "saver_window.h"
+#include "screens.h"
 #include "text.h"
 
 namespace nupika::win32 {
@@ -36,9 +37,17 @@ std::string Win32Runtime::ProgramFolder() {
   return Utf8(std::wstring_view(path).substr(0, root ? slash + 1 : slash));
 }
 
-TwipSize Win32Runtime::StageMetrics() {
-  return {GetSystemMetrics(SM_CXSCREEN) * kTwipsPerPixel, GetSystemMetrics(SM_CYSCREEN) * kTwipsPerPixel};
+SaverLayout& Win32Runtime::Layout() {
+  if (!layout_read_) {
+    layout_ = ReadSaverLayout();
+    layout_read_ = true;
+  }
+  return layout_;
 }
+
+TwipSize Win32Runtime::StageMetrics() { return Layout().StageTwips(); }
+
+DeviceScale Win32Runtime::DisplayScale() { return Layout().scale; }
 
 std::string Win32Runtime::TimeOfDay() {
   // One call into a buffer ample for any time format: sizing it first could
@@ -51,8 +60,9 @@ std::string Win32Runtime::TimeOfDay() {
 int Win32Runtime::ShowCursor(bool show) { return ::ShowCursor(show ? TRUE : FALSE); }
 
 TwipSize Win32Runtime::PictureSize(Picture picture) {
-  const SIZE size = PictureBitmapSize(picture);
-  return {size.cx * kTwipsPerPixel, size.cy * kTwipsPerPixel};
+  const DeviceScale scale = Layout().scale;
+  const SIZE size = PictureBitmapSize(picture, scale);
+  return scale.ToTwips(size.cx, size.cy);
 }
 
 std::string Win32Runtime::ReadProfileString(const std::string& section, const std::string& key,
@@ -68,6 +78,6 @@ int Win32Runtime::WriteProfileString(const std::string& section, const std::stri
 
 void Win32Runtime::EndProgram() { ExitProcess(0); }
 
-void Win32Runtime::ShowModal(SaverForm& form) { RunSaverWindow(instance_, form); }
+void Win32Runtime::ShowModal(SaverForm& form) { RunSaverWindow(instance_, form, Layout()); }
 
 }  // namespace nupika::win32

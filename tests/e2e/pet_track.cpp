@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   nupika::testing::FakeRuntime runtime;
-  runtime.stage = {std::atoi(argv[1]) * nupika::kTwipsPerPixel, std::atoi(argv[2]) * nupika::kTwipsPerPixel};
+  runtime.stage = runtime.scale.ToTwips(std::atoi(argv[1]), std::atoi(argv[2]));
   nupika::PetState state;
   nupika::PictureElement gnup;
   nupika::PetRandom random;
@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   const int ticks = std::atoi(argv[3]);
   for (int tick = 1; tick <= ticks; ++tick) {
     nupika::StepPet(runtime, state, gnup, random);
-    std::printf("%d %d %d %d\n", tick, nupika::ToPixels(gnup.Left), nupika::ToPixels(gnup.Top),
+    std::printf("%d %d %d %d\n", tick, runtime.scale.ToPixels(gnup.Left), runtime.scale.ToPixels(gnup.Top),
                 static_cast<int>(gnup.picture));
   }
   return 0;
