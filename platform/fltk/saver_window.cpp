@@ -63,6 +63,9 @@ void SaverWindow::Run() {
   PlanWake();
   Fl::add_handler(OnScreensChanged);
   show();
+  // FLTK shows a new window within one monitor; this one spans them all.
+  const PixelRect& r = layout_.window;
+  XMoveResizeWindow(fl_display, fl_xid(this), r.x, r.y, static_cast<unsigned>(r.w), static_cast<unsigned>(r.h));
   // Copies need no exposure events back: nothing ever covers this window.
   make_current();
   XSetGraphicsExposures(fl_display, fl_gc, False);

@@ -14,8 +14,10 @@ import clock_cases
 import harness
 import pet_cases
 import saver_cases
+import screens_cases
 
-CASES = {**saver_cases.CASES, **saver_cases.LINUX_ONLY, **pet_cases.CASES, **clock_cases.CASES}
+CASES = {**saver_cases.CASES, **saver_cases.LINUX_ONLY, **pet_cases.CASES, **clock_cases.CASES,
+         **screens_cases.CASES}
 
 
 def main():

@@ -1,0 +1,171 @@
+"""Several monitors, high DPI and a display that changes while the saver
+runs: every monitor black, the pet only on the primary, drawn from the set
+of frames its scale asks for, and every way out on every monitor."""
+
+import contextlib
+import os
+import subprocess
+import time
+
+from PIL import Image
+
+from harness import Session, check, wait_for
+from pet_cases import FRAMES, lit_box
+from saver_cases import check_ended
+
+# One 3840 x 1080 screen split in two by RandR 1.5 monitors, which Xinerama
+# then reports as two heads. The primary is the right one, so the stage
+# starts 1920 pixels into the window and the other monitor lies to its left.
+WIDE = (3840, 1080)
+PRIMARY = (1920, 0, 1920, 1080)
+SECOND = (0, 0, 1920, 1080)
+
+
+def run(session, *command, stdin=None):
+    subprocess.run(command, env=session.env, input=stdin, text=True, check=True, timeout=20,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def split_monitors(session):
+    x, y, w, h = PRIMARY
+    run(session, "xrandr", "--setmonitor", "*primary", f"{w}/508x{h}/286+{x}+{y}", "screen")
+    x, y, w, h = SECOND
+    run(session, "xrandr", "--setmonitor", "second", f"{w}/508x{h}/286+{x}+{y}", "none")
+
+
+@contextlib.contextmanager
+def saver_on(args, size, prepare=None, pointer_at=(0, 0)):
+    with Session(args, *size) as session:
+        if prepare:
+            prepare(session)
+        session.xdotool("mousemove", *pointer_at)
+        proc = session.start("/s")
+        session.wait_ready(proc)
+        yield session, proc
+
+
+def track(args, width, height, dpi=96, ticks=400):
+    out = subprocess.run([args.track, str(width), str(height), str(ticks), str(dpi)],
+                         capture_output=True, text=True, check=True).stdout
+    return [tuple(map(int, line.split())) for line in out.splitlines()]
+
+
+def frame(args, index, folder=""):
+    name = FRAMES[index] + (".png" if folder else ".bmp")
+    return Image.open(os.path.join(args.frames, folder, name)).convert("RGB")
+
+
+def walker_tick(args, shot, stage, dpi=96, folder=""):
+    """The tick whose place (on the stage) and frame the screenshot shows
+    pixel for pixel, or None."""
+    sx, sy, sw, sh = stage
+    for tick, x, y, index in track(args, sw, sh, dpi):
+        if index < 0:
+            continue
+        picture = frame(args, index, folder)
+        region = shot.crop((sx + x, sy + y, sx + x + picture.width, sy + y + picture.height))
+        if list(region.getdata()) == list(picture.getdata()):
+            return tick
+    return None
+
+
+def lit_in(shot, box):
+    x, y, w, h = box
+    found = lit_box(shot.crop((x, y, x + w, y + h)))
+    return None if found is None else (found[0] + x, found[1] + y, found[2] + x, found[3] + y)
+
+
+def two_monitors(args):
+    # The pointer starts at the stage's origin, where a first report is no move.
+    origin = PRIMARY[:2]
+    with saver_on(args, WIDE, split_monitors, pointer_at=origin) as (session, proc):
+        time.sleep(1.0)
+        shot = session.screenshot("two-monitors")
+        check(lit_in(shot, SECOND) is None, f"lit pixels on the second monitor at {lit_in(shot, SECOND)}")
+        box = lit_in(shot, PRIMARY)
+        check(box is not None, "no pet on the primary monitor")
+        check(box[2] - box[0] <= 100 and box[3] - box[1] <= 100, f"the lit pixels span {box}, more than a frame")
+        check(walker_tick(args, shot, PRIMARY) is not None,
+              f"the pixels at {box} are no frame at any place the walker reaches on the primary")
+        # Moves on the second monitor count like any other; the pointer is
+        # hidden there as well.
+        session.xdotool("mousemove", 300, 500)
+        check(wait_for(session.cursor_hidden, 2), "the pointer shows over the second monitor")
+        time.sleep(0.2)
+        session.xdotool("mousemove", 400, 520)
+        time.sleep(0.5)
+        check(proc.poll() is None, "two changes of position ended the saver")
+        session.xdotool("mousemove", 500, 540)
+        check_ended(session, proc, "the third change of position, on the second monitor")
+    for way, pointer, drive in (("a key", origin, ["key", "a"]),
+                                ("a click on the second monitor", (200, 300), ["click", "1"])):
+        with saver_on(args, WIDE, split_monitors, pointer_at=pointer) as (session, proc):
+            session.xdotool(*drive)
+            check_ended(session, proc, way)
+
+
+def high_dpi(args):
+    """Xft.dpi 192: the stage is the same 14400 x 8100 twips as 960 x 540 at
+    96 dpi would be, and the pet is the 2x frames, 200 pixels, pixel for
+    pixel."""
+    size = (1920, 1080)
+    with saver_on(args, size, lambda s: run(s, "xrdb", "-merge", stdin="Xft.dpi:\t192\n")) as (session, proc):
+        time.sleep(1.0)
+        shot = session.screenshot("xft-dpi-192")
+        box = lit_box(shot)
+        check(box is not None, "no pet on the screen")
+        w, h = box[2] - box[0], box[3] - box[1]
+        check(120 <= w <= 200 and 120 <= h <= 200, f"the pet's lit box is {w} x {h}, not the size of a 200 px frame")
+        check(walker_tick(args, shot, (0, 0, *size), dpi=192, folder="2x") is not None,
+              f"the pixels at {box} are no 2x frame at any place the walker reaches at 192 dpi")
+        session.xdotool("key", "a")
+        check_ended(session, proc, "a key")
+
+
+def set_mode(session, width, height):
+    name = f"{width}x{height}"
+    if name != f"{session.x.width}x{session.x.height}":
+        # Xvfb knows only the size it started with; a smaller mode is added.
+        subprocess.run(["xrandr", "--newmode", name, "60", str(width), str(width + 8), str(width + 16),
+                        str(width + 24), str(height), str(height + 2), str(height + 4), str(height + 6)],
+                       env=session.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=20)
+        subprocess.run(["xrandr", "--addmode", "screen", name], env=session.env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=20)
+    run(session, "xrandr", "--output", "screen", "--mode", name)
+
+
+def covers(session, width, height):
+    return f"0 0 {width} {height}" in [line.strip() for line in session.probe("windows").splitlines()]
+
+
+def resolution_change(args):
+    """The screen shrinks, then grows back, while the saver runs: it covers
+    the new screen at once, all black but the pet, and the pet keeps to the
+    new stage from its next steps on."""
+    with saver_on(args, (1920, 1080)) as (session, proc):
+        time.sleep(0.5)
+        set_mode(session, 1024, 768)
+        check(wait_for(lambda: covers(session, 1024, 768), 5), "the saver did not take the new size of the screen")
+        # The pet stood near the old right edge, beyond the new one: it turns
+        # back and walks onto the new stage.
+        def pet_inside():
+            box = lit_box(session.screenshot("smaller"))
+            return box is not None and box[2] < 1020 and box[2] - box[0] > 20
+        check(wait_for(pet_inside, 30, interval=0.5), "the pet did not come onto the smaller screen")
+        set_mode(session, 1920, 1080)
+        check(wait_for(lambda: covers(session, 1920, 1080), 5), "the saver did not grow with the screen")
+        time.sleep(0.3)
+        shot = session.screenshot("larger-again")
+        box = lit_box(shot)
+        check(box is None or (box[2] - box[0] <= 100 and box[3] - box[1] <= 100),
+              f"more than the pet is lit after the screen grew: {box}")
+        check(proc.poll() is None, "the saver ended by itself")
+        session.xdotool("key", "a")
+        check_ended(session, proc, "a key")
+
+
+CASES = {
+    "two_monitors": two_monitors,
+    "high_dpi": high_dpi,
+    "resolution_change": resolution_change,
+}
