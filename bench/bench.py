@@ -1,5 +1,8 @@
 #!/usr/bin/python3
-"""Benchmark of the running Linux saver on a 1920 x 1080 Xvfb.
+"""Benchmark of the running Linux saver on Xvfb: one 1920 x 1080 screen, a
+3840 x 2160 screen at 200 % (Xft.dpi 192), and two 1920 x 1080 monitors
+side by side (one wide screen split into two RandR monitors, which
+Xinerama reports as two heads).
 
 Reports, for the pet alone and for the pet with the scrolling clock: CPU time
 of the program and of the X server over a fixed run (as % of one core; the
@@ -24,8 +27,30 @@ import sys
 import tempfile
 import time
 
-WIDTH, HEIGHT = 1920, 1080
 CLOCK = "[time]\nVal1=1\nVal3=1\n"
+
+
+class Screen:
+    def __init__(self, name, width, height, dpi=96, monitors=1):
+        self.name, self.width, self.height, self.dpi, self.monitors = name, width, height, dpi, monitors
+
+    @property
+    def stage_width(self):
+        return self.width // self.monitors
+
+    def first_frame_place(self):
+        """Where the pet's first frame lands: 50 twips left of and 20 below
+        W - 5000, 0 on the primary (the left monitor), in pixels."""
+        twips_per_pixel = 1440 / self.dpi
+        x = round((self.stage_width * twips_per_pixel - 5000 - 50) / twips_per_pixel)
+        return x, round(20 / twips_per_pixel) + 2, round(100 * self.dpi / 96)
+
+
+SCREENS = [
+    Screen("1920 x 1080", 1920, 1080),
+    Screen("3840 x 2160 at 200 %", 3840, 2160, dpi=192),
+    Screen("two 1920 x 1080", 3840, 1080, monitors=2),
+]
 
 
 def cpu_seconds(pid):
@@ -42,14 +67,25 @@ def peak_kib(pid):
     return 0
 
 
-def start_xvfb():
+def start_xvfb(screen):
     read_end, write_end = os.pipe()
-    proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{WIDTH}x{HEIGHT}x24",
-                             "-noreset", "-nolisten", "tcp"], pass_fds=[write_end],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                             f"{screen.width}x{screen.height}x24", "-noreset", "-nolisten", "tcp"],
+                            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     with os.fdopen(read_end) as f:
-        return proc, ":" + f.readline().strip()
+        display = ":" + f.readline().strip()
+    env = dict(os.environ, DISPLAY=display)
+    quiet = {"env": env, "check": True, "stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL}
+    if screen.monitors > 1:
+        w = screen.stage_width
+        for i in range(screen.monitors):
+            name = ("*" if i == 0 else "") + f"m{i}"
+            subprocess.run(["xrandr", "--setmonitor", name, f"{w}/508x{screen.height}/286+{i * w}+0",
+                            "screen" if i == 0 else "none"], **quiet)
+    if screen.dpi != 96:
+        subprocess.run(["xrdb", "-merge"], input=f"Xft.dpi:\t{screen.dpi}\n".encode(), **quiet)
+    return proc, display
 
 
 def stop(pid):
@@ -62,13 +98,12 @@ def stop(pid):
         time.sleep(0.02)
 
 
-def first_frames(program, first_frame, display, temp, env, starts=5):
+def first_frames(program, first_frame, screen, env, starts=5):
     """Median times to the window and to the pet's first frame over several starts."""
-    # The pet's first frame lands 50 twips left of and 20 below W - 5000, 0.
-    x = round((WIDTH * 15 - 5000 - 50) / 15)
+    x, y, size = screen.first_frame_place()
     windows, frames = [], []
     for _ in range(starts):
-        out = subprocess.run([first_frame, program, str(x), "3", "100", "100"], env=env,
+        out = subprocess.run([first_frame, program, str(x), str(y), str(size), str(size)], env=env,
                              capture_output=True, text=True, check=True).stdout.split()
         windows.append(float(out[0]))
         frames.append(float(out[1]))
@@ -76,9 +111,9 @@ def first_frames(program, first_frame, display, temp, env, starts=5):
     return statistics.median(windows), statistics.median(frames)
 
 
-def run(program, first_frame, seconds, settings):
+def run(program, first_frame, seconds, screen, settings):
     temp = tempfile.mkdtemp(prefix="nupika-bench-")
-    xvfb, display = start_xvfb()
+    xvfb, display = start_xvfb(screen)
     saver = None
     try:
         copy = os.path.join(temp, "nupika")
@@ -88,11 +123,11 @@ def run(program, first_frame, seconds, settings):
                 f.write(settings)
         os.makedirs(os.path.join(temp, "run"), mode=0o700)
         env = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=os.path.join(temp, "run"))
-        window_ms, frame_ms = first_frames(copy, first_frame, display, temp, env)
-        x = round((WIDTH * 15 - 5000 - 50) / 15)
+        window_ms, frame_ms = first_frames(copy, first_frame, screen, env)
+        x, y, size = screen.first_frame_place()
         runs, peaks = [], []
         for _ in range(3):
-            out = subprocess.run([first_frame, copy, str(x), "3", "100", "100"], env=env,
+            out = subprocess.run([first_frame, copy, str(x), str(y), str(size), str(size)], env=env,
                                  capture_output=True, text=True, check=True).stdout.split()
             saver = int(out[2])
             time.sleep(1.0)  # past start-up
@@ -124,12 +159,14 @@ def main():
     sys.stdout.reconfigure(line_buffering=True)
     program, first_frame, floor = sys.argv[1], sys.argv[2], sys.argv[3]
     seconds = float(sys.argv[4]) if len(sys.argv) > 4 else 20
-    print(f"{WIDTH} x {HEIGHT} Xvfb, median of three {seconds:.0f} s runs")
-    print(f"{'':14}{'program':>9}{'X server':>10}{'together':>10}{'peak RSS':>10}{'window':>9}{'1st frame':>11}")
-    for name, settings in [("pet", None), ("pet + clock", CLOCK)]:
-        r = run(program, first_frame, seconds, settings)
-        print(f"{name:14}{r['program']:8.2f}%{r['xserver']:9.2f}%{r['program'] + r['xserver']:9.2f}%"
-              f"{r['peak_mib']:7.1f} MiB{r['window_ms']:6.0f} ms{r['frame_ms']:8.0f} ms")
+    print(f"Xvfb, median of three {seconds:.0f} s runs")
+    print(f"{'':36}{'program':>9}{'X server':>10}{'together':>10}{'peak RSS':>10}{'window':>9}{'1st frame':>11}")
+    for screen in SCREENS:
+        for name, settings in [("pet", None), ("pet + clock", CLOCK)]:
+            r = run(program, first_frame, seconds, screen, settings)
+            label = f"{screen.name}, {name}"
+            print(f"{label:36}{r['program']:8.2f}%{r['xserver']:9.2f}%{r['program'] + r['xserver']:9.2f}%"
+                  f"{r['peak_mib']:7.1f} MiB{r['window_ms']:6.0f} ms{r['frame_ms']:8.0f} ms")
     cost = subprocess.run([floor, str(seconds), "70"], capture_output=True, text=True, check=True).stdout.strip()
     print(f"floor: a process that only wakes every 70 ms: {cost}% of one core")
 

@@ -70,9 +70,9 @@ int FltkRuntime::ShowCursor(bool show) {
 
 TwipSize FltkRuntime::PictureSize(Picture picture) {
   const DeviceScale scale = Layout().scale;
-  const Fl_RGB_Image* image = PictureImage(picture, scale);
+  const ServerPicture* image = PictureFor(picture, scale);
   if (!image) return {};
-  return scale.ToTwips(image->w(), image->h());
+  return scale.ToTwips(image->w, image->h);
 }
 
 std::string FltkRuntime::ReadProfileString(const std::string& section, const std::string& key,

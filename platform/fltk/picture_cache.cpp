@@ -1,7 +1,8 @@
 #include "picture_cache.h"
 
+#include <FL/fl_draw.H>
+
 #include <map>
-#include <memory>
 #include <utility>
 
 #include "picture_sets.h"
@@ -9,38 +10,29 @@
 
 namespace nupika::fltk {
 
-namespace {
-
-struct Decoded {
-  RgbPicture pixels;
-  std::unique_ptr<Fl_RGB_Image> image;
-};
-
-const Decoded* Cached(Picture picture, const DeviceScale& scale) {
-  static std::map<std::pair<int, int>, std::unique_ptr<Decoded>> cache;
-  if (picture == Picture::None) return nullptr;
-  std::unique_ptr<Decoded>& entry = cache[{scale.Dpi(), static_cast<int>(picture)}];
-  if (!entry) {
-    entry = std::make_unique<Decoded>();
-    entry->pixels = LoadPicture(picture, scale, PictureFile);
-    if (!entry->pixels.Empty()) {
-      entry->image = std::make_unique<Fl_RGB_Image>(entry->pixels.rgb.data(), entry->pixels.width,
-                                                    entry->pixels.height, 3);
+const ServerPicture* PictureFor(Picture picture, const DeviceScale& scale) {
+  static std::map<std::pair<int, int>, ServerPicture> cache;
+  if (static_cast<int>(picture) < 0) return nullptr;  // Picture::None, a name X's headers take
+  const auto key = std::make_pair(scale.Dpi(), static_cast<int>(picture));
+  auto found = cache.find(key);
+  if (found == cache.end()) {
+    ServerPicture& made = cache[key];
+    // Decoded, sent to the server and let go: at 3x the twelve frames
+    // would be more than 3 MB of the program's memory.
+    const RgbPicture pixels = LoadPicture(picture, scale, PictureFile);
+    if (!pixels.Empty()) {
+      fl_open_display();
+      made.pixmap = fl_create_offscreen(pixels.width, pixels.height);
+      fl_begin_offscreen(made.pixmap);
+      fl_draw_image(pixels.rgb.data(), 0, 0, pixels.width, pixels.height, 3);
+      fl_end_offscreen();
+      made.w = pixels.width;
+      made.h = pixels.height;
+      made.ink = pixels.ink;
     }
+    found = cache.find(key);
   }
-  return entry.get();
-}
-
-}  // namespace
-
-const Fl_RGB_Image* PictureImage(Picture picture, const DeviceScale& scale) {
-  const Decoded* d = Cached(picture, scale);
-  return d ? d->image.get() : nullptr;
-}
-
-PixelRect PictureInk(Picture picture, const DeviceScale& scale) {
-  const Decoded* d = Cached(picture, scale);
-  return d && d->image ? d->pixels.ink : PixelRect{};
+  return found->second.pixmap ? &found->second : nullptr;
 }
 
 }  // namespace nupika::fltk

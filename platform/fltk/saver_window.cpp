@@ -222,10 +222,10 @@ void SaverWindow::Paint(PixelRect r) {
   r = Intersection(Intersection(r, layout_.stage), {0, 0, w(), h()});
   if (r.w <= 0 || r.h <= 0) return;
   const SaverScene& scene = form_.Scene();
-  const Fl_RGB_Image* image = PictureImage(scene.pet_picture, layout_.scale);
-  const PixelRect pet = image ? PixelRect{layout_.WindowX(scene.pet.left), layout_.WindowY(scene.pet.top), image->w(),
-                                          image->h()}
-                              : PixelRect{};
+  const ServerPicture* image = PictureFor(scene.pet_picture, layout_.scale);
+  const PixelRect pet =
+      image ? PixelRect{layout_.WindowX(scene.pet.left), layout_.WindowY(scene.pet.top), image->w, image->h}
+            : PixelRect{};
   const bool clock_shown = scene.clock_colour && !scene.clock_text.empty();
   const PixelRect clock = clock_shown ? layout_.ToWindow(scene.clock) : PixelRect{};
   const bool pet_here = image && Overlap(pet, r);
@@ -239,11 +239,11 @@ void SaverWindow::Paint(PixelRect r) {
     return;
   }
   if (pet_here && !clock_here) {
-    const PixelRect ink = PictureInk(scene.pet_picture, layout_.scale);
+    const PixelRect& ink = image->ink;
     const PixelRect keep = Intersection(Intersection(pet, r), {pet.x + ink.x, pet.y + ink.y, ink.w, ink.h});
     FillAround(r, keep);
     if (keep.w > 0 && keep.h > 0) {
-      const_cast<Fl_RGB_Image*>(image)->draw(keep.x, keep.y, keep.w, keep.h, keep.x - pet.x, keep.y - pet.y);
+      fl_copy_offscreen(keep.x, keep.y, keep.w, keep.h, image->pixmap, keep.x - pet.x, keep.y - pet.y);
     }
     return;
   }
@@ -321,9 +321,10 @@ void SaverWindow::UpdateClockCache() {
 void SaverWindow::DrawScene(const PixelRect& r) {
   fl_rectf(0, 0, r.w, r.h, FL_BLACK);
   const SaverScene& scene = form_.Scene();
-  const Fl_RGB_Image* image = PictureImage(scene.pet_picture, layout_.scale);
+  const ServerPicture* image = PictureFor(scene.pet_picture, layout_.scale);
   if (image) {
-    const_cast<Fl_RGB_Image*>(image)->draw(layout_.WindowX(scene.pet.left) - r.x, layout_.WindowY(scene.pet.top) - r.y);
+    fl_copy_offscreen(layout_.WindowX(scene.pet.left) - r.x, layout_.WindowY(scene.pet.top) - r.y, image->w, image->h,
+                      image->pixmap, 0, 0);
   }
   if (!scene.clock_colour || scene.clock_text.empty()) return;
   const PixelRect c = layout_.ToWindow(scene.clock);

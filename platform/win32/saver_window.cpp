@@ -133,8 +133,7 @@ void DrawScene(SaverWindow& w, HDC dc, const RECT& area) {
     SetTextAlign(dc, TA_TOP | TA_LEFT | TA_NOUPDATECP);
     SetTextColor(dc, RGB(scene.clock_colour->r, scene.clock_colour->g, scene.clock_colour->b));
     ExtTextOutW(dc, layout.WindowX(scene.clock.left) - area.left, layout.WindowY(scene.clock.top) - area.top,
-                ETO_CLIPPED,
-                &clip, text.c_str(), static_cast<UINT>(text.size()), nullptr);
+                ETO_CLIPPED, &clip, text.c_str(), static_cast<UINT>(text.size()), nullptr);
     SelectObject(dc, previous);
   }
 }

@@ -6,9 +6,11 @@ import contextlib
 import os
 import subprocess
 import time
+import xml.etree.ElementTree as ET
 
 from PIL import Image
 
+import manifest_read
 from harness import Session, check, wait_for
 from pet_cases import FRAMES, lit_box
 from saver_cases import check_ended
@@ -104,14 +106,34 @@ def two_monitors(args):
             check_ended(session, proc, way)
 
 
+@contextlib.contextmanager
+def display_dpi(session, dpi):
+    """The display at `dpi`: Xft.dpi natively; under Wine the system's dpi,
+    which the prefix gives back as it was afterwards."""
+    if session.backend == "linux":
+        run(session, "xrdb", "-merge", stdin=f"Xft.dpi:\t{dpi}\n")
+        yield
+        return
+    key = r"HKCU\Control Panel\Desktop"
+    run(session, "wine", "reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f")
+    try:
+        yield
+    finally:
+        run(session, "wine", "reg", "delete", key, "/v", "LogPixels", "/f")
+        subprocess.run(["wineserver", "-w"], env=session.env, timeout=60)
+
+
 def high_dpi(args):
-    """Xft.dpi 192: the stage is the same 14400 x 8100 twips as 960 x 540 at
+    """At 192 dpi the stage is the same 14400 x 8100 twips as 960 x 540 at
     96 dpi would be, and the pet is the 2x frames, 200 pixels, pixel for
     pixel."""
     size = (1920, 1080)
-    with saver_on(args, size, lambda s: run(s, "xrdb", "-merge", stdin="Xft.dpi:\t192\n")) as (session, proc):
+    with Session(args, *size) as session, display_dpi(session, 192):
+        session.xdotool("mousemove", 0, 0)
+        proc = session.start("/s")
+        session.wait_ready(proc)
         time.sleep(1.0)
-        shot = session.screenshot("xft-dpi-192")
+        shot = session.screenshot("dpi-192")
         box = lit_box(shot)
         check(box is not None, "no pet on the screen")
         w, h = box[2] - box[0], box[3] - box[1]
@@ -164,8 +186,48 @@ def resolution_change(args):
         check_ended(session, proc, "a key")
 
 
+ASM = "{urn:schemas-microsoft-com:asm.v1}"
+ASM3 = "{urn:schemas-microsoft-com:asm.v3}"
+COMPAT = "{urn:schemas-microsoft-com:compatibility.v1}"
+SUPPORTED_OS = {
+    "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}": "Windows 7",
+    "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}": "Windows 8",
+    "{1f676c76-80e1-4239-95bb-83d0f6d0da78}": "Windows 8.1",
+    "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}": "Windows 10 and 11",
+}
+
+
+def manifest(args):
+    """The .scr carries one manifest, the program's own: per-monitor v2 DPI
+    awareness falling back to per-monitor and system, common controls 6,
+    Windows 7 to 11, run as the invoker."""
+    found = manifest_read.resources(args.program, manifest_read.RT_MANIFEST)
+    check(list(found) == [1], f"manifest resources {list(found)}, one with id 1 expected")
+    root = ET.fromstring(found[1])
+    settings = root.find(f"{ASM3}application/{ASM3}windowsSettings")
+    check(settings is not None, "no windowsSettings")
+    awareness = {child.tag.split("}")[1]: (child.text or "").strip() for child in settings}
+    check(awareness.get("dpiAwareness", "").replace(" ", "").split(",")[:3] == ["PerMonitorV2", "PerMonitor", "System"],
+          f"dpiAwareness is {awareness.get('dpiAwareness')!r}")
+    check(awareness.get("dpiAware", "").lower() == "true/pm", f"dpiAware is {awareness.get('dpiAware')!r}")
+    controls = [a.attrib for a in root.iter(f"{ASM}assemblyIdentity")
+                if a.get("name") == "Microsoft.Windows.Common-Controls"]
+    check(len(controls) == 1 and controls[0].get("version") == "6.0.0.0"
+          and controls[0].get("publicKeyToken") == "6595b64144ccf1df", f"common controls dependency {controls}")
+    ids = {os.get("Id") for os in root.iter(f"{COMPAT}supportedOS")}
+    missing = [name for guid, name in SUPPORTED_OS.items() if guid not in ids]
+    check(not missing, f"supportedOS misses {missing}")
+    levels = [e.get("level") for e in root.iter(f"{ASM3}requestedExecutionLevel")]
+    check(levels == ["asInvoker"], f"requested execution level {levels}")
+    # And Wine, which reads it like Windows, starts the saver with it.
+    with saver_on(args, (1024, 768)) as (session, proc):
+        session.xdotool("key", "a")
+        check_ended(session, proc, "a key")
+
+
 CASES = {
     "two_monitors": two_monitors,
     "high_dpi": high_dpi,
     "resolution_change": resolution_change,
+    "manifest": manifest,
 }
