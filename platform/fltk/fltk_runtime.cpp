@@ -92,6 +92,7 @@ void FltkRuntime::EndProgram() {
 }
 
 void FltkRuntime::ShowModal(SaverForm& form) {
+  SaverWindow::SkipComposeTable();  // the layout opens the display
   SaverWindow window(form, Layout(), cursor_counter_ >= 0);
   window.Run();
 }

@@ -18,11 +18,6 @@ SaverWindow* SaverWindow::current_ = nullptr;
 
 namespace {
 
-// Every key ends the saver, so it composes no text. FLTK opens an input
-// method with the display regardless, and parsing the locale's compose
-// table there was most of the start-up time: give it an empty one.
-void SkipComposeTable() { setenv("XCOMPOSEFILE", "/dev/null", 1); }
-
 constexpr float kClockFontPoints = 36;
 
 TimerSchedule::Ms Now() {
@@ -34,7 +29,6 @@ TimerSchedule::Ms Now() {
 SaverWindow::SaverWindow(SaverForm& form, SaverLayout& layout, bool cursor_visible)
     : Fl_Window(0, 0, 1, 1), form_(form), layout_(layout), cursor_visible_(cursor_visible) {
   end();
-  SkipComposeTable();
   resize(layout_.window.x, layout_.window.y, layout_.window.w, layout_.window.h);
   // Override-redirect: no frame, no taskbar entry, above every managed window.
   set_override();
@@ -73,6 +67,8 @@ void SaverWindow::Run() {
   GrabInput();
   Fl::run();
 }
+
+void SaverWindow::SkipComposeTable() { setenv("XCOMPOSEFILE", "/dev/null", 1); }
 
 void SaverWindow::CursorChanged(bool visible) {
   if (!current_) return;

@@ -25,6 +25,11 @@ class SaverWindow final : public Fl_Window {
   // Load, show, grab input, then deliver events until the program ends.
   void Run();
 
+  // Every key ends the saver, so it composes no text. FLTK opens an input
+  // method with the display regardless, and parsing the locale's compose
+  // table there costs start-up time and half a megabyte: before the
+  // display opens, give it an empty one.
+  static void SkipComposeTable();
   // The pointer's display counter crossed zero.
   static void CursorChanged(bool visible);
   // Lets go of keyboard and pointer; part of every way out.

@@ -272,7 +272,7 @@ TEST(SaverLayout, MapsStageTwipsToWindowPixelsAndBack) {
 // At 200 % every 10-twip step of a scrolling clock is a new pixel place
 // (1.33 pixels), so each step is drawn; at 100 % (0.67 pixels a step)
 // about a third of them are not.
-TEST(SaverLayout, TheScrollingClockRedrawsAsOftenAsItsPixelsMove) {
+TEST(DamageAtScale, TheScrollingClockRedrawsAsOftenAsItsPixelsMove) {
   for (const auto& [dpi, expected] : std::vector<std::pair<int, int>>{{96, 21}, {192, 30}}) {
     SCOPED_TRACE(dpi);
     testing::FakeRuntime runtime;
