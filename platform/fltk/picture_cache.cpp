@@ -3,6 +3,7 @@
 #include <FL/fl_draw.H>
 
 #include <map>
+#include <memory>
 #include <utility>
 
 #include "picture_sets.h"
@@ -33,6 +34,26 @@ const ServerPicture* PictureFor(Picture picture, const DeviceScale& scale) {
     found = cache.find(key);
   }
   return found->second.pixmap ? &found->second : nullptr;
+}
+
+const Fl_RGB_Image* PictureImage(Picture picture, const DeviceScale& scale) {
+  struct Kept {
+    RgbPicture pixels;
+    std::unique_ptr<Fl_RGB_Image> image;
+  };
+  static std::map<std::pair<int, int>, Kept> cache;
+  if (static_cast<int>(picture) < 0) return nullptr;
+  const auto key = std::make_pair(scale.Dpi(), static_cast<int>(picture));
+  auto found = cache.find(key);
+  if (found == cache.end()) {
+    Kept& kept = cache[key];
+    kept.pixels = LoadPicture(picture, scale, PictureFile);
+    if (!kept.pixels.Empty()) {
+      kept.image = std::make_unique<Fl_RGB_Image>(kept.pixels.rgb.data(), kept.pixels.width, kept.pixels.height, 3);
+    }
+    found = cache.find(key);
+  }
+  return found->second.image.get();
 }
 
 }  // namespace nupika::fltk

@@ -5,6 +5,7 @@
 #include "forms.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_RGB_Image.H>
 #include <FL/x.H>
 
 namespace nupika::fltk {
@@ -24,5 +25,9 @@ struct ServerPicture {
 // matches), made on first use; null for Picture::None or one that does not
 // decode. The display must be open.
 const ServerPicture* PictureFor(Picture picture, const DeviceScale& scale);
+
+// The same picture as an image for a widget to show (its pixels stay in
+// the program); null for Picture::None or one that does not decode.
+const Fl_RGB_Image* PictureImage(Picture picture, const DeviceScale& scale = DeviceScale());
 
 }  // namespace nupika::fltk
