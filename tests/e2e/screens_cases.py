@@ -109,7 +109,8 @@ def two_monitors(args):
 @contextlib.contextmanager
 def display_dpi(session, dpi):
     """The display at `dpi`: Xft.dpi natively; under Wine the system's dpi,
-    which the prefix gives back as it was afterwards."""
+    which the prefix gives back as it was afterwards (once the saver has
+    ended: the prefix's server is waited for)."""
     if session.backend == "linux":
         run(session, "xrdb", "-merge", stdin=f"Xft.dpi:\t{dpi}\n")
         yield
@@ -142,6 +143,36 @@ def high_dpi(args):
               f"the pixels at {box} are no 2x frame at any place the walker reaches at 192 dpi")
         session.xdotool("key", "a")
         check_ended(session, proc, "a key")
+
+
+def clock_at_dpi(args, dpi):
+    """The bounding box of the clock's first colour, standing still at the
+    upper left, on a 1920 x 1080 screen at `dpi`."""
+    from clock_cases import DARK_YELLOW, pixels_of, settings
+    with Session(args, 1920, 1080) as session, display_dpi(session, dpi):
+        session.write_settings(settings(1, 5))
+        session.xdotool("mousemove", 0, 0)
+        proc = session.start("/s")
+        session.wait_ready(proc)
+        time.sleep(1.0)
+        shot = session.screenshot(f"clock-{dpi}")
+        # The upper left quarter: the pet starts at the upper right.
+        points = pixels_of(shot, DARK_YELLOW, (0, 0, 960, 540))
+        check(len(points) > 30, f"no dark yellow clock at the upper left at {dpi} dpi")
+        xs, ys = [x for x, _ in points], [y for _, y in points]
+        session.xdotool("key", "a")
+        check_ended(session, proc, "a key")
+        return min(xs), min(ys), max(xs) + 1, max(ys) + 1
+
+
+def high_dpi_clock(args):
+    """The clock's 36 points are points: at 192 dpi its letters stand at
+    twice the place and are twice the size they are at 96 dpi."""
+    normal, double = clock_at_dpi(args, 96), clock_at_dpi(args, 192)
+    for what, a, b in (("width", normal[2] - normal[0], double[2] - double[0]),
+                       ("height", normal[3] - normal[1], double[3] - double[1]),
+                       ("left", normal[0], double[0]), ("top", normal[1], double[1])):
+        check(1.8 * a - 3 <= b <= 2.2 * a + 3, f"the clock's {what} is {b} px at 192 dpi against {a} px at 96")
 
 
 def set_mode(session, width, height):
@@ -228,6 +259,7 @@ def manifest(args):
 CASES = {
     "two_monitors": two_monitors,
     "high_dpi": high_dpi,
+    "high_dpi_clock": high_dpi_clock,
     "resolution_change": resolution_change,
     "manifest": manifest,
 }
