@@ -1,4 +1,5 @@
-// The pictures built into the program, in the order of Picture.
+// The pictures built into the program, in the order of Picture, one set
+// after another (see picture_sets.h).
 #pragma once
 
 #include <cstddef>
@@ -8,7 +9,8 @@
 
 namespace nupika {
 
-// The bytes of a picture's BMP file (the icon: its 32 x 32 picture).
-std::span<const unsigned char> PictureFile(Picture picture);
+// The bytes of a picture's file in set `set` (the icon: its 32 x 32 picture
+// scaled as the set is); empty for no such picture.
+std::span<const unsigned char> PictureFile(int set, Picture picture);
 
 }  // namespace nupika

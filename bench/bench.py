@@ -1,5 +1,8 @@
 #!/usr/bin/python3
-"""Benchmark of the running Linux saver on a 1920 x 1080 Xvfb.
+"""Benchmark of the running Linux saver on Xvfb: one 1920 x 1080 screen, a
+3840 x 2160 screen at 200 % (Xft.dpi 192), and two 1920 x 1080 monitors
+side by side (one wide screen split into two RandR monitors, which
+Xinerama reports as two heads).
 
 Reports, for the pet alone and for the pet with the scrolling clock, in the
 saver's own full-screen window ("/s") and drawn in the screen's root window
@@ -30,6 +33,29 @@ WIDTH, HEIGHT = 1920, 1080
 CLOCK = "[time]\nVal1=1\nVal3=1\n"
 
 
+class Screen:
+    def __init__(self, name, width, height, dpi=96, monitors=1):
+        self.name, self.width, self.height, self.dpi, self.monitors = name, width, height, dpi, monitors
+
+    @property
+    def stage_width(self):
+        return self.width // self.monitors
+
+    def first_frame_place(self):
+        """Where the pet's first frame lands: 50 twips left of and 20 below
+        W - 5000, 0 on the primary (the left monitor), in pixels."""
+        twips_per_pixel = 1440 / self.dpi
+        x = round((self.stage_width * twips_per_pixel - 5000 - 50) / twips_per_pixel)
+        return x, round(20 / twips_per_pixel) + 2, round(100 * self.dpi / 96)
+
+
+SCREENS = [
+    Screen("1920 x 1080", WIDTH, HEIGHT),
+    Screen("3840 x 2160 at 200 %", 3840, 2160, dpi=192),
+    Screen("two 1920 x 1080", 3840, 1080, monitors=2),
+]
+
+
 def cpu_seconds(pid):
     # Nanoseconds on a CPU, far finer than the clock ticks of /proc/PID/stat.
     with open(f"/proc/{pid}/schedstat") as f:
@@ -44,14 +70,26 @@ def peak_kib(pid):
     return 0
 
 
-def start_xvfb():
+def start_xvfb(screen=None):
+    screen = screen or SCREENS[0]
     read_end, write_end = os.pipe()
-    proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{WIDTH}x{HEIGHT}x24",
-                             "-noreset", "-nolisten", "tcp"], pass_fds=[write_end],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                             f"{screen.width}x{screen.height}x24", "-noreset", "-nolisten", "tcp"],
+                            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     with os.fdopen(read_end) as f:
-        return proc, ":" + f.readline().strip()
+        display = ":" + f.readline().strip()
+    env = dict(os.environ, DISPLAY=display)
+    quiet = {"env": env, "check": True, "stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL}
+    if screen.monitors > 1:
+        w = screen.stage_width
+        for i in range(screen.monitors):
+            name = ("*" if i == 0 else "") + f"m{i}"
+            subprocess.run(["xrandr", "--setmonitor", name, f"{w}/508x{screen.height}/286+{i * w}+0",
+                            "screen" if i == 0 else "none"], **quiet)
+    if screen.dpi != 96:
+        subprocess.run(["xrdb", "-merge"], input=f"Xft.dpi:\t{screen.dpi}\n".encode(), **quiet)
+    return proc, display
 
 
 def stop(pid):
@@ -64,13 +102,12 @@ def stop(pid):
         time.sleep(0.02)
 
 
-def first_frames(program, first_frame, display, temp, env, switches, starts=5):
+def first_frames(program, first_frame, screen, env, switches, starts=5):
     """Median times to the window and to the pet's first frame over several starts."""
-    # The pet's first frame lands 50 twips left of and 20 below W - 5000, 0.
-    x = round((WIDTH * 15 - 5000 - 50) / 15)
+    x, y, size = screen.first_frame_place()
     windows, frames = [], []
     for _ in range(starts):
-        out = subprocess.run([first_frame, program, str(x), "3", "100", "100", *switches], env=env,
+        out = subprocess.run([first_frame, program, str(x), str(y), str(size), str(size), *switches], env=env,
                              capture_output=True, text=True, check=True).stdout.split()
         windows.append(float(out[0]))
         frames.append(float(out[1]))
@@ -78,9 +115,9 @@ def first_frames(program, first_frame, display, temp, env, switches, starts=5):
     return statistics.median(windows), statistics.median(frames)
 
 
-def run(program, first_frame, seconds, settings, switches):
+def run(program, first_frame, seconds, screen, settings, switches):
     temp = tempfile.mkdtemp(prefix="nupika-bench-")
-    xvfb, display = start_xvfb()
+    xvfb, display = start_xvfb(screen)
     saver = None
     try:
         copy = os.path.join(temp, "nupika")
@@ -91,11 +128,11 @@ def run(program, first_frame, seconds, settings, switches):
         os.makedirs(os.path.join(temp, "run"), mode=0o700)
         env = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=os.path.join(temp, "run"))
         env.pop("XSCREENSAVER_WINDOW", None)
-        window_ms, frame_ms = first_frames(copy, first_frame, display, temp, env, switches)
-        x = round((WIDTH * 15 - 5000 - 50) / 15)
+        window_ms, frame_ms = first_frames(copy, first_frame, screen, env, switches)
+        x, y, size = screen.first_frame_place()
         runs, peaks = [], []
         for _ in range(3):
-            out = subprocess.run([first_frame, copy, str(x), "3", "100", "100", *switches], env=env,
+            out = subprocess.run([first_frame, copy, str(x), str(y), str(size), str(size), *switches], env=env,
                                  capture_output=True, text=True, check=True).stdout.split()
             saver = int(out[2])
             time.sleep(1.0)  # past start-up
@@ -127,14 +164,16 @@ def main():
     sys.stdout.reconfigure(line_buffering=True)
     program, first_frame, floor = sys.argv[1], sys.argv[2], sys.argv[3]
     seconds = float(sys.argv[4]) if len(sys.argv) > 4 else 20
-    print(f"{WIDTH} x {HEIGHT} Xvfb, median of three {seconds:.0f} s runs")
-    print(f"{'':20}{'program':>9}{'X server':>10}{'together':>10}{'peak RSS':>10}{'window':>9}{'1st frame':>11}")
-    runs = [("pet", None, []), ("pet + clock", CLOCK, []),
-            ("hosted pet", None, ["-root"]), ("hosted pet + clock", CLOCK, ["-root"])]
-    for name, settings, switches in runs:
-        r = run(program, first_frame, seconds, settings, switches)
+    print(f"Xvfb, median of three {seconds:.0f} s runs")
+    print(f"{'':36}{'program':>9}{'X server':>10}{'together':>10}{'peak RSS':>10}{'window':>9}{'1st frame':>11}")
+    runs = [(screen, name, settings, []) for screen in SCREENS for name, settings in [("pet", None), ("pet + clock", CLOCK)]]
+    # The hack drawn in the root window, as a daemon starts it.
+    runs += [(SCREENS[0], "hosted " + name, settings, ["-root"]) for name, settings in [("pet", None), ("pet + clock", CLOCK)]]
+    for screen, name, settings, switches in runs:
+        r = run(program, first_frame, seconds, screen, settings, switches)
+        label = f"{screen.name}, {name}"
         window = f"{r['window_ms']:6.0f} ms" if r["window_ms"] >= 0 else f"{'-':>9}"
-        print(f"{name:20}{r['program']:8.2f}%{r['xserver']:9.2f}%{r['program'] + r['xserver']:9.2f}%"
+        print(f"{label:36}{r['program']:8.2f}%{r['xserver']:9.2f}%{r['program'] + r['xserver']:9.2f}%"
               f"{r['peak_mib']:7.1f} MiB{window}{r['frame_ms']:8.0f} ms")
     cost = subprocess.run([floor, str(seconds), "70"], capture_output=True, text=True, check=True).stdout.strip()
     print(f"floor: a process that only wakes every 70 ms: {cost}% of one core")

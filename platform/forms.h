@@ -3,7 +3,6 @@
 // finds here and forwards every event; it decides nothing itself.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -12,9 +11,8 @@
 
 namespace nupika {
 
-// Positions and sizes are in twips (1/1440 inch), single precision.
-inline constexpr float kTwipsPerPixel = 15.0f;  // at 96 dpi
-
+// Positions and sizes are in twips (1/1440 inch), single precision; a
+// DeviceScale (device_scale.h) maps them to a display's pixels.
 struct TwipSize {
   float width = 0;
   float height = 0;
@@ -32,23 +30,6 @@ struct TwipRect {
   }
   friend bool operator==(const TwipRect&, const TwipRect&) = default;
 };
-
-// Whole-pixel rectangle covering a twip rectangle: the backends map every
-// position through here so both draw the same pixels.
-struct PixelRect {
-  int x = 0;
-  int y = 0;
-  int w = 0;
-  int h = 0;
-};
-inline int ToPixels(float twips) { return static_cast<int>(std::lround(twips / kTwipsPerPixel)); }
-inline PixelRect ToPixels(const TwipRect& r) {
-  const int x0 = static_cast<int>(std::floor(r.left / kTwipsPerPixel));
-  const int y0 = static_cast<int>(std::floor(r.top / kTwipsPerPixel));
-  const int x1 = static_cast<int>(std::ceil((r.left + r.width) / kTwipsPerPixel));
-  const int y1 = static_cast<int>(std::ceil((r.top + r.height) / kTwipsPerPixel));
-  return {x0, y0, x1 - x0, y1 - y0};
-}
 
 struct Rgb {
   std::uint8_t r = 0, g = 0, b = 0;

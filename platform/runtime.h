@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "device_scale.h"
 #include "forms.h"
 
 namespace nupika {
@@ -50,6 +51,8 @@ class Runtime {
   // Where windows may stand on each screen (less task bars and panels), in
   // screen twips; the primary screen first.
   virtual std::vector<TwipRect> WorkAreas() = 0;
+  // How the saver's twips map to the pixels of the screen it plays on.
+  virtual DeviceScale DisplayScale() { return DeviceScale{}; }
   // The time of day in the user's own time format, with seconds (UTF-8).
   virtual std::string TimeOfDay() = 0;
   // Shows (true) or hides (false) the pointer one step and returns the new

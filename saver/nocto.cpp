@@ -86,12 +86,13 @@ static void MergeOverlaps(std::vector<TwipRect>& rects) {
 
 // Whether two places of an element draw on the same pixels: a clock that
 // scrolled less than a pixel needs no redrawing.
-static bool SamePixels(const TwipRect& a, const TwipRect& b) {
-  return ToPixels(a.left) == ToPixels(b.left) && ToPixels(a.top) == ToPixels(b.top) && a.width == b.width &&
-         a.height == b.height;
+static bool SamePixels(const DeviceScale& scale, const TwipRect& a, const TwipRect& b) {
+  return scale.ToPixels(a.left) == scale.ToPixels(b.left) && scale.ToPixels(a.top) == scale.ToPixels(b.top) &&
+         a.width == b.width && a.height == b.height;
 }
 
 std::vector<TwipRect> Nocto::TakeDamage() {
+  const DeviceScale scale = runtime_.DisplayScale();
   std::vector<TwipRect> damage;
   auto changed = [&damage](const TwipRect& before, const TwipRect& after) {
     if (!before.Empty()) damage.push_back(before);
@@ -101,7 +102,7 @@ std::vector<TwipRect> Nocto::TakeDamage() {
   // that moved too little to redraw is still where the screen shows it,
   // and its next damage must cover that.
   const TwipRect pet_rect = gnup.picture == Picture::None ? TwipRect{} : gnup.Rect();
-  if (gnup.picture != shown_.pet_picture || !SamePixels(pet_rect, shown_.pet)) {
+  if (gnup.picture != shown_.pet_picture || !SamePixels(scale, pet_rect, shown_.pet)) {
     changed(shown_.pet, pet_rect);
     shown_.pet_picture = gnup.picture;
     shown_.pet = pet_rect;
@@ -111,7 +112,7 @@ std::vector<TwipRect> Nocto::TakeDamage() {
   // Text in the default colour shows nothing on the black window.
   const bool visible = rcode.ForeColor || shown_.clock_colour;
   const bool clock_changed = rcode.Caption != shown_.clock_text || rcode.ForeColor != shown_.clock_colour ||
-                             !SamePixels(clock_rect, shown_.clock);
+                             !SamePixels(scale, clock_rect, shown_.clock);
   if (visible && clock_changed) changed(shown_.clock, clock_rect);
   if (!visible || clock_changed) {
     shown_.clock_text = rcode.Caption;

@@ -22,7 +22,8 @@ class FakeRuntime : public Runtime {
   std::string program_folder = "/opt/nupika";
   char separator = '/';
   SaverHostFacts host_facts{true, std::nullopt};
-  TwipSize stage{1920 * kTwipsPerPixel, 1080 * kTwipsPerPixel};
+  DeviceScale scale;
+  TwipSize stage = scale.ToTwips(1920, 1080);
   std::string time_of_day = "9:05:07";
   int cursor_counter = 0;
   int show_cursor_calls = 0;
@@ -32,7 +33,7 @@ class FakeRuntime : public Runtime {
   int write_result = 1;
   int ended = 0;
   int modal_shown = 0;
-  std::vector<TwipRect> work_areas{{0, 0, 1920 * kTwipsPerPixel, 1040 * kTwipsPerPixel}};
+  std::vector<TwipRect> work_areas{{0, 0, 28800, 15600}};  // 1920 x 1040 at 96 dpi
   // Every message box shown: title, text.
   std::vector<std::pair<std::string, std::string>> messages;
   // Every write attempted, in order: section, key, value.
@@ -50,6 +51,7 @@ class FakeRuntime : public Runtime {
   SaverHostFacts SaverHost() override { return host_facts; }
   TwipSize StageMetrics() override { return stage; }
   std::vector<TwipRect> WorkAreas() override { return work_areas; }
+  DeviceScale DisplayScale() override { return scale; }
   std::string TimeOfDay() override { return time_of_day; }
   int ShowCursor(bool show) override {
     ++show_cursor_calls;

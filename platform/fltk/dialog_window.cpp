@@ -27,11 +27,10 @@ namespace nupika::fltk {
 
 namespace {
 
-// Sizes at 96 dpi: the dialog font at 8 point, as the classic dialog font
-// has it, which is what the dialog's narrowest fields hold; the bold gothic
-// at its 9 point.
-constexpr int kFontPixels = 11;
-constexpr int kGothicPixels = 12;
+// The dialog font at 8 point, as the classic dialog font has it, which is
+// what the dialog's narrowest fields hold; the bold gothic at its 9 point.
+constexpr float kFontPoints = 8;
+constexpr float kGothicPoints = 9;
 // Every caption the dialog shows in the default font must have its glyphs.
 constexpr char kJapaneseSample[] = "ヌピカ時計の表示上段中下固定左右センターキャンセル制作者一言覗広";
 
@@ -99,11 +98,12 @@ class CheckBox final : public Fl_Check_Button {
 
 class DialogWindow final : public Fl_Double_Window {
  public:
-  explicit DialogWindow(DialogForm& form);
+  DialogWindow(DialogForm& form, const DeviceScale& scale);
   ~DialogWindow() override;
 
   void Run();
   static DialogWindow* current() { return current_; }
+  int MessageFontSize() const { return scale_.PointsToPixels(kFontPoints); }
 
  private:
   Fl_Widget* Build(const DialogElement& e, const PixelRect& r, Fl_Font dialog_font, Fl_Font gothic_font);
@@ -129,15 +129,18 @@ class DialogWindow final : public Fl_Double_Window {
   static void Clicked(Fl_Widget* widget, void* data);
 
   DialogForm& form_;
+  const DeviceScale scale_;  // the display's, as Xft.dpi gives it
   std::vector<Fl_Widget*> widgets_;
   static DialogWindow* current_;
 };
 
 DialogWindow* DialogWindow::current_ = nullptr;
 
-DialogWindow::DialogWindow(DialogForm& form)
-    : Fl_Double_Window(ToPixels(form.ClientSize().width), ToPixels(form.ClientSize().height), form.Title()),
-      form_(form) {
+DialogWindow::DialogWindow(DialogForm& form, const DeviceScale& scale)
+    : Fl_Double_Window(scale.ToPixels(form.ClientSize().width), scale.ToPixels(form.ClientSize().height),
+                       form.Title()),
+      form_(form),
+      scale_(scale) {
   end();
   current_ = this;
   const Fl_Color pink = ToColor(form.Background());
@@ -153,7 +156,7 @@ DialogWindow::DialogWindow(DialogForm& form)
   for (std::size_t i = 0; i < elements.size(); ++i) {
     const DialogElement& e = elements[i];
     Fl_Group::current(nullptr);
-    Fl_Widget* widget = Build(e, ToPixels(ClientRect(elements, static_cast<int>(i))), dialog_font, gothic_font);
+    Fl_Widget* widget = Build(e, scale_.ToPixels(ClientRect(elements, static_cast<int>(i))), dialog_font, gothic_font);
     // In table order within the parent: a later control is drawn over an earlier one.
     Fl_Group* parent = e.parent < 0 ? static_cast<Fl_Group*>(this)
                                     : static_cast<Fl_Group*>(widgets_[static_cast<std::size_t>(e.parent)]);
@@ -179,7 +182,7 @@ Fl_Widget* DialogWindow::Build(const DialogElement& e, const PixelRect& r, Fl_Fo
     case ElementKind::Picture: {
       auto* box = new Fl_Box(r.x, r.y, r.w, r.h);
       box->box(FL_NO_BOX);
-      if (const Fl_RGB_Image* image = PictureImage(e.picture)) box->image(const_cast<Fl_RGB_Image*>(image));
+      if (const Fl_RGB_Image* image = PictureImage(e.picture, scale_)) box->image(const_cast<Fl_RGB_Image*>(image));
       box->align(FL_ALIGN_INSIDE | FL_ALIGN_TOP_LEFT);
       w = box;
       break;
@@ -211,7 +214,7 @@ Fl_Widget* DialogWindow::Build(const DialogElement& e, const PixelRect& r, Fl_Fo
     }
   }
   if (e.kind != ElementKind::Button) w->color(pink);  // buttons keep the system's face or their own
-  const int size = e.font == ElementFont::BoldGothic9 ? kGothicPixels : kFontPixels;
+  const int size = scale_.PointsToPixels(e.font == ElementFont::BoldGothic9 ? kGothicPoints : kFontPoints);
   w->labelfont(font);
   w->labelsize(size);
   if (e.kind == ElementKind::Text) static_cast<Fl_Input*>(w)->textsize(size);
@@ -256,7 +259,7 @@ DialogWindow::Extents DialogWindow::FrameExtents() const {
 
 TwipPoint DialogWindow::OuterCorner() const {
   const Extents e = FrameExtents();
-  return {(x() - e.left) * kTwipsPerPixel, (y() - e.top) * kTwipsPerPixel};
+  return {scale_.ToTwips(x() - e.left), scale_.ToTwips(y() - e.top)};
 }
 
 void DialogWindow::DecorateAsDialog() {
@@ -301,8 +304,8 @@ void DialogWindow::Run() {
   // The client area's corner goes where the outer window's is asked to:
   // with no frame known yet, the frame is taken to be none (a window
   // manager keeps the frame's corner at the asked place).
-  const TwipPoint place = form_.OpeningPlace({w() * kTwipsPerPixel, h() * kTwipsPerPixel});
-  position(ToPixels(place.x), ToPixels(place.y));
+  const TwipPoint place = form_.OpeningPlace(scale_.ToTwips(w(), h()));
+  position(scale_.ToPixels(place.x), scale_.ToPixels(place.y));
   Fl::event_dispatch(Dispatch);
   show();
   DecorateAsDialog();
@@ -336,9 +339,10 @@ void DialogWindow::SettleFrame(void* data) {
   const Extents e = window.FrameExtents();
   const bool framed = e.left || e.top || e.right || e.bottom;
   if (framed && !window.settled_) {
-    const TwipPoint place = window.form_.OpeningPlace(
-        {(window.w() + e.left + e.right) * kTwipsPerPixel, (window.h() + e.top + e.bottom) * kTwipsPerPixel});
-    window.settled_ = PixelRect{ToPixels(place.x) + e.left, ToPixels(place.y) + e.top, 0, 0};
+    const DeviceScale& scale = window.scale_;
+    const TwipPoint place =
+        window.form_.OpeningPlace(scale.ToTwips(window.w() + e.left + e.right, window.h() + e.top + e.bottom));
+    window.settled_ = PixelRect{scale.ToPixels(place.x) + e.left, scale.ToPixels(place.y) + e.top, 0, 0};
   }
   if (window.settled_) {
     const PixelRect& at = *window.settled_;
@@ -384,17 +388,17 @@ int DialogWindow::Dispatch(int event, Fl_Window* window) {
 
 }  // namespace
 
-void RunDialogWindow(DialogForm& form) {
+void RunDialogWindow(DialogForm& form, const DeviceScale& scale) {
   // Whatever FLTK draws in its default face (the message box's button, say)
   // is Japanese too.
   Fl::set_font(FL_HELVETICA, DialogFont());
-  DialogWindow window(form);
+  DialogWindow window(form, scale);
   window.Run();
 }
 
 void ShowDialogMessage(const std::string& title, const std::string& text) {
   fl_message_title(title.c_str());
-  fl_message_font(DialogFont(), kFontPixels);
+  fl_message_font(DialogFont(), DialogWindow::current() ? DialogWindow::current()->MessageFontSize() : 11);
   fl_close = "閉じる";
   fl_alert("%s", text.c_str());
 }

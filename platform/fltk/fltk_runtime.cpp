@@ -14,7 +14,9 @@
 #include "instance_lock.h"
 #include "picture_cache.h"
 #include "profile_file.h"
+#include "saver_support.h"
 #include "saver_window.h"
+#include "screens.h"
 
 namespace nupika::fltk {
 
@@ -48,20 +50,29 @@ SaverHostFacts FltkRuntime::SaverHost() {
   return facts;
 }
 
-TwipSize FltkRuntime::StageMetrics() {
-  // In a daemon's window the stage is that window, whatever its size now.
-  if (hosted_) return {hosted_->w() * kTwipsPerPixel, hosted_->h() * kTwipsPerPixel};
-  int x, y, w, h;
-  Fl::screen_xywh(x, y, w, h, 0);
-  return {w * kTwipsPerPixel, h * kTwipsPerPixel};
+SaverLayout& FltkRuntime::Layout() {
+  if (!layout_read_) {
+    layout_ = ReadSaverLayout();
+    layout_read_ = true;
+  }
+  return layout_;
 }
 
+TwipSize FltkRuntime::StageMetrics() {
+  // In a daemon's window the stage is that window, whatever its size now.
+  if (hosted_) return DisplayScale().ToTwips(hosted_->w(), hosted_->h());
+  return Layout().StageTwips();
+}
+
+DeviceScale FltkRuntime::DisplayScale() { return Layout().scale; }
+
 std::vector<TwipRect> FltkRuntime::WorkAreas() {
+  const DeviceScale scale = DisplayScale();
   std::vector<TwipRect> areas;
   for (int i = 0; i < Fl::screen_count(); ++i) {
-    int x, y, w, h;
-    Fl::screen_work_area(x, y, w, h, i);
-    areas.push_back({x * kTwipsPerPixel, y * kTwipsPerPixel, w * kTwipsPerPixel, h * kTwipsPerPixel});
+    PixelRect r;
+    Fl::screen_work_area(r.x, r.y, r.w, r.h, i);
+    areas.push_back(scale.ToTwips(r));
   }
   return areas;
 }
@@ -82,9 +93,10 @@ int FltkRuntime::ShowCursor(bool show) {
 }
 
 TwipSize FltkRuntime::PictureSize(Picture picture) {
-  const Fl_RGB_Image* image = PictureImage(picture);
+  const DeviceScale scale = Layout().scale;
+  const ServerPicture* image = PictureFor(picture, scale);
   if (!image) return {};
-  return {image->w() * kTwipsPerPixel, image->h() * kTwipsPerPixel};
+  return scale.ToTwips(image->w, image->h);
 }
 
 std::string FltkRuntime::ReadProfileString(const std::string& section, const std::string& key,
@@ -132,20 +144,22 @@ class ForgetSettingsAfterLoad final : public SaverForm {
 }  // namespace
 
 void FltkRuntime::ShowModal(SaverForm& form) {
+  SkipComposeTable();  // the layout opens the display
   ForgetSettingsAfterLoad forgetful(form, profile_files_);
-  SaverWindow window(forgetful, cursor_counter_ >= 0);
+  SaverWindow window(forgetful, Layout(), cursor_counter_ >= 0);
   window.Run();
 }
 
-void FltkRuntime::ShowModal(DialogForm& form) { RunDialogWindow(form); }
+void FltkRuntime::ShowModal(DialogForm& form) { RunDialogWindow(form, DisplayScale()); }
 
 void FltkRuntime::ShowMessage(const std::string& title, const std::string& text) {
   ShowDialogMessage(title, text);
 }
 
 void FltkRuntime::ShowHosted(SaverForm& form, const HostWindow& host) {
+  SkipComposeTable();  // the scale's look-up opens the display
   ForgetSettingsAfterLoad forgetful(form, profile_files_);
-  HostedWindow window(forgetful, host);
+  HostedWindow window(forgetful, host, DisplayScale());
   hosted_ = &window;
   window.Run();
   hosted_ = nullptr;

@@ -6,6 +6,7 @@
 
 #include "profile_file.h"
 #include "runtime.h"
+#include "screen_layout.h"
 
 namespace nupika::fltk {
 
@@ -22,6 +23,7 @@ class FltkRuntime final : public Runtime {
   SaverHostFacts SaverHost() override;
   TwipSize StageMetrics() override;
   std::vector<TwipRect> WorkAreas() override;
+  DeviceScale DisplayScale() override;
   std::string TimeOfDay() override;
   int ShowCursor(bool show) override;
   TwipSize PictureSize(Picture picture) override;
@@ -37,7 +39,13 @@ class FltkRuntime final : public Runtime {
   void ShowHosted(SaverForm& form, const HostWindow& window) override;
 
  private:
+  // The monitors, read on first use and kept up to date by the saver
+  // window as they change.
+  SaverLayout& Layout();
+
   std::string command_text_;
+  SaverLayout layout_;
+  bool layout_read_ = false;
   int cursor_counter_ = 0;
   int instance_lock_ = -1;  // held open for the life of the process
   ProfileFiles profile_files_;

@@ -50,8 +50,7 @@ bool HostedWindow::Attach() {
   if (!visual) return false;
   fl_visual = visual;
   fl_colormap = a.colormap ? a.colormap : DefaultColormap(fl_display, fl_screen);
-  w_ = a.width;
-  h_ = a.height;
+  Resized(a.width, a.height);
   // Exposures and size changes only; our own mask on the window, which other
   // clients' masks do not touch.
   XSelectInput(fl_display, xid_, a.your_event_mask | ExposureMask | StructureNotifyMask);
@@ -63,7 +62,6 @@ bool HostedWindow::Attach() {
 
 void HostedWindow::Run() {
   EndOnSignals();
-  SkipComposeTable();
   fl_open_display();
   XSetErrorHandler(IgnoreError);
   EndWhenTheDisplayGoes();
@@ -104,8 +102,7 @@ void HostedWindow::Handle(const XEvent& event) {
       break;
     case ConfigureNotify:
       if (event.xconfigure.window == xid_ && (event.xconfigure.width != w_ || event.xconfigure.height != h_)) {
-        w_ = event.xconfigure.width;
-        h_ = event.xconfigure.height;
+        Resized(event.xconfigure.width, event.xconfigure.height);
         exposed_ = true;
       }
       break;
@@ -117,6 +114,13 @@ void HostedWindow::Handle(const XEvent& event) {
   }
 }
 
+void HostedWindow::Resized(int w, int h) {
+  w_ = w;
+  h_ = h;
+  layout_.window = layout_.stage = {0, 0, w, h};
+  layout_.screens = {layout_.stage};
+}
+
 void HostedWindow::MakeCurrent() {
   fl_window = xid_;
   fl_gc = gc_;
@@ -126,7 +130,7 @@ void HostedWindow::MakeCurrent() {
 void HostedWindow::DrawAll() {
   form_.TakeDamage();  // everything is drawn anyway
   MakeCurrent();
-  painter_.DrawScene({0, 0, w_, h_});
+  painter_.DrawAll(w_, h_);
 }
 
 void HostedWindow::Repaint() {

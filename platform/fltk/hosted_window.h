@@ -16,7 +16,11 @@ namespace nupika::fltk {
 // pointer or listens to input. SIGTERM and SIGINT end the program.
 class HostedWindow {
  public:
-  HostedWindow(SaverForm& form, const HostWindow& host) : form_(form), host_(host), painter_(form) {}
+  // `scale`: the display's, which the scene is drawn at.
+  HostedWindow(SaverForm& form, const HostWindow& host, DeviceScale scale)
+      : form_(form), host_(host), painter_(form, layout_) {
+    layout_.scale = scale;
+  }
   ~HostedWindow();
   HostedWindow(const HostedWindow&) = delete;
   HostedWindow& operator=(const HostedWindow&) = delete;
@@ -35,10 +39,13 @@ class HostedWindow {
   void MakeCurrent();
   void DrawAll();
   void Repaint();
+  // The whole window is the stage.
+  void Resized(int w, int h);
 
   SaverForm& form_;
   HostWindow host_;
-  ScenePainter painter_;
+  SaverLayout layout_;
+  ScenePainter painter_;  // after the layout it draws by
   TimerSchedule schedule_;
   Window xid_ = 0;
   GC gc_ = nullptr;

@@ -1,16 +1,33 @@
 #pragma once
 
-#include <FL/Fl_RGB_Image.H>
-
+// Before the X headers, whose macro None would clash with Picture::None.
+#include "device_scale.h"
 #include "forms.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_RGB_Image.H>
+#include <FL/x.H>
 
 namespace nupika::fltk {
 
-// The built-in picture, decoded once on first use; null for Picture::None.
-const Fl_RGB_Image* PictureImage(Picture picture);
+// A built-in picture as a display of some scale shows it, kept in the X
+// server as a pixmap: its pixels need not stay in the program.
+struct ServerPicture {
+  Fl_Offscreen pixmap = 0;
+  int w = 0;
+  int h = 0;
+  // The part that is not black, relative to its corner: all that needs
+  // copying where it stands on the black window.
+  PixelRect ink;
+};
 
-// The part of the picture that is not black, relative to its corner: all
-// that needs copying where it stands on the black window.
-PixelRect PictureInk(Picture picture);
+// The picture at this scale (the matching set, resized once where none
+// matches), made on first use; null for Picture::None or one that does not
+// decode. The display must be open.
+const ServerPicture* PictureFor(Picture picture, const DeviceScale& scale);
+
+// The same picture as an image for a widget to show (its pixels stay in
+// the program); null for Picture::None or one that does not decode.
+const Fl_RGB_Image* PictureImage(Picture picture, const DeviceScale& scale = DeviceScale());
 
 }  // namespace nupika::fltk

@@ -6,18 +6,13 @@
 #include <algorithm>
 
 #include "saver_support.h"
+#include "screens.h"
 
 namespace nupika::fltk {
 
 SaverWindow* SaverWindow::current_ = nullptr;
 
 namespace {
-
-PixelRect PrimaryScreen() {
-  PixelRect s;
-  Fl::screen_xywh(s.x, s.y, s.w, s.h, 0);
-  return s;
-}
 
 constexpr double kGrabRetrySeconds = 0.25;
 
@@ -27,12 +22,10 @@ void EndWhenTheDisplayGoes() {
   XSetIOErrorHandler([](Display*) -> int { std::_Exit(0); });
 }
 
-SaverWindow::SaverWindow(SaverForm& form, bool cursor_visible)
-    : Fl_Window(0, 0, 1, 1), form_(form), painter_(form), cursor_visible_(cursor_visible) {
+SaverWindow::SaverWindow(SaverForm& form, SaverLayout& layout, bool cursor_visible)
+    : Fl_Window(0, 0, 1, 1), form_(form), layout_(layout), painter_(form, layout), cursor_visible_(cursor_visible) {
   end();
-  SkipComposeTable();
-  const PixelRect screen = PrimaryScreen();
-  resize(screen.x, screen.y, screen.w, screen.h);
+  resize(layout_.window.x, layout_.window.y, layout_.window.w, layout_.window.h);
   // Override-redirect: no frame, no taskbar entry, above every managed window.
   set_override();
   color(FL_BLACK);
@@ -42,6 +35,7 @@ SaverWindow::SaverWindow(SaverForm& form, bool cursor_visible)
 }
 
 SaverWindow::~SaverWindow() {
+  Fl::remove_handler(OnScreensChanged);
   if (current_ == this) current_ = nullptr;
 }
 
@@ -57,7 +51,11 @@ void SaverWindow::Run() {
     schedule_.Restart(*timer, Now());
   }
   PlanWake();
+  Fl::add_handler(OnScreensChanged);
   show();
+  // FLTK shows a new window within one monitor; this one spans them all.
+  const PixelRect& r = layout_.window;
+  XMoveResizeWindow(fl_display, fl_xid(this), r.x, r.y, static_cast<unsigned>(r.w), static_cast<unsigned>(r.h));
   // Copies need no exposure events back: nothing ever covers this window.
   make_current();
   XSetGraphicsExposures(fl_display, fl_gc, False);
@@ -70,6 +68,18 @@ void SaverWindow::CursorChanged(bool visible) {
   if (!current_) return;
   current_->cursor_visible_ = visible;
   current_->ApplyCursor();
+}
+
+int SaverWindow::OnScreensChanged(int event) {
+  if (event != FL_SCREEN_CONFIGURATION_CHANGED || !current_) return 0;
+  SaverWindow& window = *current_;
+  // The rules read the new stage at their next step; until then the scene
+  // stands where it stood, now drawn on the new stage.
+  window.layout_ = ReadSaverLayout();
+  const PixelRect& r = window.layout_.window;
+  window.resize(r.x, r.y, r.w, r.h);
+  window.redraw();
+  return 0;  // others may want to know too
 }
 
 void SaverWindow::ApplyCursor() {
@@ -127,8 +137,8 @@ void SaverWindow::OnWake(void* data) {
 }
 
 int SaverWindow::handle(int event) {
-  const float x = Fl::event_x() * kTwipsPerPixel;
-  const float y = Fl::event_y() * kTwipsPerPixel;
+  const float x = layout_.StageX(Fl::event_x());
+  const float y = layout_.StageY(Fl::event_y());
   switch (event) {
     case FL_KEYBOARD:
     case FL_SHORTCUT:
@@ -156,7 +166,7 @@ int SaverWindow::handle(int event) {
   return 1;
 }
 
-void SaverWindow::draw() { painter_.DrawScene({0, 0, w(), h()}); }
+void SaverWindow::draw() { painter_.DrawAll(w(), h()); }
 
 void SaverWindow::Repaint() {
   const std::vector<TwipRect> damage = form_.TakeDamage();

@@ -3,6 +3,7 @@
 // Before the X headers, whose macro None would clash with Picture::None.
 #include "forms.h"
 #include "scene_painter.h"
+#include "screen_layout.h"
 #include "timer_schedule.h"
 
 #include <FL/Fl_Window.H>
@@ -12,10 +13,12 @@
 namespace nupika::fltk {
 
 // The full-screen saver window: draws the form's scene and forwards its
-// events. Input belongs to it while it runs: it grabs keyboard and pointer.
+// events. It covers every monitor; the scene plays on the layout's stage.
+// Input belongs to it while it runs: it grabs keyboard and pointer.
 class SaverWindow final : public Fl_Window {
  public:
-  SaverWindow(SaverForm& form, bool cursor_visible);
+  // `layout` is the runtime's, which this window keeps up to date.
+  SaverWindow(SaverForm& form, SaverLayout& layout, bool cursor_visible);
   ~SaverWindow() override;
 
   // Load, show, grab input, then deliver events until the program ends.
@@ -31,6 +34,8 @@ class SaverWindow final : public Fl_Window {
   void draw() override;
 
   void ApplyCursor();
+  // The monitors changed: cover them anew and draw everything again.
+  static int OnScreensChanged(int event);
   void GrabInput();
   // Takes whichever grab it does not hold yet; true once it holds both.
   bool TakeGrabs();
@@ -42,7 +47,8 @@ class SaverWindow final : public Fl_Window {
   void Repaint();
 
   SaverForm& form_;
-  ScenePainter painter_;
+  SaverLayout& layout_;
+  ScenePainter painter_;  // after the layout it draws by
   bool cursor_visible_;
   bool keyboard_grabbed_ = false;
   bool pointer_grabbed_ = false;

@@ -1,6 +1,5 @@
 #include "scene_painter.h"
 
-#include <FL/Fl_RGB_Image.H>
 #include <FL/fl_draw.H>
 
 #include <algorithm>
@@ -13,7 +12,7 @@ namespace nupika::fltk {
 
 namespace {
 
-constexpr int kClockFontPixels = 48;  // 36 point at 96 dpi
+constexpr float kClockFontPoints = 36;
 
 bool Overlap(const PixelRect& a, const PixelRect& b) {
   return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
@@ -52,18 +51,29 @@ ScenePainter::~ScenePainter() {
 
 void ScenePainter::PaintDamage(const std::vector<TwipRect>& damage, int w, int h) {
   UpdateClockCache();
-  for (const TwipRect& r : damage) Paint(ToPixels(r), w, h);
+  for (const TwipRect& r : damage) Paint(layout_.ToWindow(r), w, h);
+}
+
+void ScenePainter::DrawAll(int w, int h) {
+  // Every monitor black, the scene on the stage alone.
+  const PixelRect& stage = layout_.stage;
+  FillAround({0, 0, w, h}, Intersection(stage, {0, 0, w, h}));
+  fl_push_clip(stage.x, stage.y, stage.w, stage.h);
+  DrawScene({0, 0, w, h});
+  fl_pop_clip();
 }
 
 void ScenePainter::Paint(PixelRect r, int w, int h) {
-  r = Intersection(r, {0, 0, w, h});
+  // The scene never reaches past the stage onto another monitor.
+  r = Intersection(Intersection(r, layout_.stage), {0, 0, w, h});
   if (r.w <= 0 || r.h <= 0) return;
   const SaverScene& scene = form_.Scene();
-  const Fl_RGB_Image* image = PictureImage(scene.pet_picture);
+  const ServerPicture* image = PictureFor(scene.pet_picture, layout_.scale);
   const PixelRect pet =
-      image ? PixelRect{ToPixels(scene.pet.left), ToPixels(scene.pet.top), image->w(), image->h()} : PixelRect{};
+      image ? PixelRect{layout_.WindowX(scene.pet.left), layout_.WindowY(scene.pet.top), image->w, image->h}
+            : PixelRect{};
   const bool clock_shown = scene.clock_colour && !scene.clock_text.empty();
-  const PixelRect clock = clock_shown ? ToPixels(scene.clock) : PixelRect{};
+  const PixelRect clock = clock_shown ? layout_.ToWindow(scene.clock) : PixelRect{};
   const bool pet_here = image && Overlap(pet, r);
   const bool clock_here = clock_shown && Overlap(clock, r);
   // Where only one of them shows, its lit part is copied straight to the
@@ -75,17 +85,17 @@ void ScenePainter::Paint(PixelRect r, int w, int h) {
     return;
   }
   if (pet_here && !clock_here) {
-    const PixelRect ink = PictureInk(scene.pet_picture);
+    const PixelRect& ink = image->ink;
     const PixelRect keep = Intersection(Intersection(pet, r), {pet.x + ink.x, pet.y + ink.y, ink.w, ink.h});
     FillAround(r, keep);
     if (keep.w > 0 && keep.h > 0) {
-      const_cast<Fl_RGB_Image*>(image)->draw(keep.x, keep.y, keep.w, keep.h, keep.x - pet.x, keep.y - pet.y);
+      fl_copy_offscreen(keep.x, keep.y, keep.w, keep.h, image->pixmap, keep.x - pet.x, keep.y - pet.y);
     }
     return;
   }
   if (clock_here && !pet_here && ClockCacheCurrent()) {
     // The cache's corner stands a pixel up and left of the text's origin.
-    const int cx = ToPixels(scene.clock.left) - 1, cy = ToPixels(scene.clock.top) - 1;
+    const int cx = layout_.WindowX(scene.clock.left) - 1, cy = layout_.WindowY(scene.clock.top) - 1;
     const PixelRect& ink = clock_cache_.ink;
     const PixelRect keep = Intersection(Intersection(clock, r), {cx + ink.x, cy + ink.y, ink.w, ink.h});
     FillAround(r, keep);
@@ -118,7 +128,7 @@ void ScenePainter::DrawClockText(int x, int y) {
   // saver without the clock need not pay.
   if (clock_font_ < 0) clock_font_ = FontFor({"Times New Roman", "Liberation Serif"}, 'P');
   const SaverScene& scene = form_.Scene();
-  fl_font(clock_font_, kClockFontPixels);
+  fl_font(clock_font_, layout_.scale.PointsToPixels(kClockFontPoints));
   fl_color(scene.clock_colour->r, scene.clock_colour->g, scene.clock_colour->b);
   fl_draw(scene.clock_text.c_str(), x, y + fl_height() - fl_descent());
 }
@@ -128,8 +138,9 @@ void ScenePainter::UpdateClockCache() {
   if (!scene.clock_colour) return;
   // Sized by the box alone, not by where it stands: the pixels it covers
   // grow by one as it moves between whole pixels.
-  const int w = static_cast<int>(std::ceil(scene.clock.width / kTwipsPerPixel)) + 2;
-  const int h = static_cast<int>(std::ceil(scene.clock.height / kTwipsPerPixel)) + 2;
+  const float tpp = layout_.scale.TwipsPerPixel();
+  const int w = static_cast<int>(std::ceil(scene.clock.width / tpp)) + 2;
+  const int h = static_cast<int>(std::ceil(scene.clock.height / tpp)) + 2;
   if (clock_cache_.pixmap && clock_cache_.text == scene.clock_text && clock_cache_.colour == *scene.clock_colour &&
       clock_cache_.w == w && clock_cache_.h == h) {
     return;
@@ -156,14 +167,15 @@ void ScenePainter::UpdateClockCache() {
 void ScenePainter::DrawScene(const PixelRect& r) {
   fl_rectf(0, 0, r.w, r.h, FL_BLACK);
   const SaverScene& scene = form_.Scene();
-  const Fl_RGB_Image* image = PictureImage(scene.pet_picture);
+  const ServerPicture* image = PictureFor(scene.pet_picture, layout_.scale);
   if (image) {
-    const_cast<Fl_RGB_Image*>(image)->draw(ToPixels(scene.pet.left) - r.x, ToPixels(scene.pet.top) - r.y);
+    fl_copy_offscreen(layout_.WindowX(scene.pet.left) - r.x, layout_.WindowY(scene.pet.top) - r.y, image->w, image->h,
+                      image->pixmap, 0, 0);
   }
   if (!scene.clock_colour || scene.clock_text.empty()) return;
-  const PixelRect c = ToPixels(scene.clock);
-  const int tx = ToPixels(scene.clock.left), ty = ToPixels(scene.clock.top);
-  const PixelRect pet = ToPixels(scene.pet);
+  const PixelRect c = layout_.ToWindow(scene.clock);
+  const int tx = layout_.WindowX(scene.clock.left), ty = layout_.WindowY(scene.clock.top);
+  const PixelRect pet = layout_.ToWindow(scene.pet);
   const bool over_pet = image && Overlap(pet, c);
   if (!over_pet && ClockCacheCurrent()) {
     // Text on black is what transparent text over the bare window looks like.

@@ -2,6 +2,7 @@
 
 // Before the X headers, whose macro None would clash with Picture::None.
 #include "forms.h"
+#include "screen_layout.h"
 
 #include <FL/Enumerations.H>
 #include <FL/x.H>
@@ -12,27 +13,33 @@
 namespace nupika::fltk {
 
 // Draws a saver form's scene onto FLTK's current drawable, which is `w` x `h`
-// pixels: the saver's own window or a daemon's. The pixmaps it keeps are of
-// FLTK's visual, which must be the drawable's.
+// pixels: the saver's own window or a daemon's. The scene plays on the
+// layout's stage, at its scale; the rest is black. The pixmaps it keeps are
+// of FLTK's visual, which must be the drawable's.
 class ScenePainter {
  public:
-  explicit ScenePainter(SaverForm& form) : form_(form) {}
+  // `layout` is the window's, kept up to date by it.
+  ScenePainter(SaverForm& form, const SaverLayout& layout) : form_(form), layout_(layout) {}
   ~ScenePainter();
   ScenePainter(const ScenePainter&) = delete;
   ScenePainter& operator=(const ScenePainter&) = delete;
 
   // Redraws the rectangles whose pixels changed, each on its own.
   void PaintDamage(const std::vector<TwipRect>& damage, int w, int h);
+  // Draws the whole drawable: black, and the scene on the stage.
+  void DrawAll(int w, int h);
+
+ private:
   // Draws the area `r` at the current drawable's origin.
   void DrawScene(const PixelRect& r);
 
- private:
   void Paint(PixelRect r, int w, int h);
   void DrawClockText(int x, int y);
   void UpdateClockCache();
   bool ClockCacheCurrent() const;
 
   SaverForm& form_;
+  const SaverLayout& layout_;
   Fl_Offscreen buffer_ = 0;
   int buffer_w_ = 0;
   int buffer_h_ = 0;

@@ -28,6 +28,11 @@ struct DialogWindow {
   COLORREF background_colour = 0;
   HFONT dialog_font = nullptr;
   HFONT gothic_font = nullptr;
+  // Where screen twips (the stored place) are reckoned: the primary
+  // monitor's scale; and the scale of the monitor the dialog is on, which
+  // its controls and fonts are laid out at.
+  DeviceScale screen;
+  DeviceScale scale;
   HWND focus_before_deactivation = nullptr;
 };
 
@@ -37,15 +42,21 @@ HWND g_dialog = nullptr;
 COLORREF ColourOf(Rgb c) { return RGB(c.r, c.g, c.b); }
 
 // The system's dialog font, asked for with the Japanese character set so the
-// font mapper puts in a face with Japanese glyphs where that font has none.
-HFONT CreateDialogFont() {
+// font mapper puts in a face with Japanese glyphs where that font has none;
+// at the scale of the monitor the dialog is on.
+HFONT CreateDialogFont(const DeviceScale& scale) {
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof metrics;
   LOGFONTW font{};
   if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
     font = metrics.lfMessageFont;
+    // The system gives it at the system's dpi.
+    HDC screen = GetDC(nullptr);
+    const int system_dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : DeviceScale::kStandardDpi;
+    if (screen) ReleaseDC(nullptr, screen);
+    font.lfHeight = MulDiv(font.lfHeight, scale.Dpi(), system_dpi > 0 ? system_dpi : DeviceScale::kStandardDpi);
   } else {
-    font.lfHeight = -ToPixels(9 * 20.0f);
+    font.lfHeight = -scale.PointsToPixels(9);
     font.lfWeight = FW_NORMAL;
   }
   font.lfCharSet = SHIFTJIS_CHARSET;
@@ -57,9 +68,9 @@ HFONT CreateDialogFont() {
 
 // Bold 9 point "ＭＳ Ｐゴシック"; where it is missing, the mapper's Japanese
 // proportional gothic for the same character set and pitch.
-HFONT CreateGothicFont() {
+HFONT CreateGothicFont(const DeviceScale& scale) {
   LOGFONTW font{};
-  font.lfHeight = -ToPixels(9 * 20.0f);  // 20 twips to the point, on the scale the controls stand at
+  font.lfHeight = -scale.PointsToPixels(9);
   font.lfWeight = FW_BOLD;
   font.lfCharSet = SHIFTJIS_CHARSET;
   font.lfOutPrecision = OUT_DEFAULT_PRECIS;
@@ -96,7 +107,7 @@ void ShowChecks(const DialogWindow& w) {
 void ReportPlace(const DialogWindow& w) {
   RECT r;
   if (GetWindowRect(w.hwnd, &r)) {
-    w.form.Moved({static_cast<float>(r.left) * kTwipsPerPixel, static_cast<float>(r.top) * kTwipsPerPixel});
+    w.form.Moved({w.screen.ToTwips(r.left), w.screen.ToTwips(r.top)});
   }
 }
 
@@ -134,6 +145,12 @@ void DrawFacedButton(const DialogWindow& w, const DRAWITEMSTRUCT& item) {
     DrawFocusRect(item.hDC, &focus);
   }
 }
+
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0
+#endif
+
+void Rescale(DialogWindow& w, const DeviceScale& scale, const RECT* suggested);
 
 LRESULT CALLBACK DialogWndProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_NCCREATE) {
@@ -177,6 +194,10 @@ LRESULT CALLBACK DialogWndProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lp
     case WM_CLOSE:
       w->form.Close();
       return 0;
+    case WM_DPICHANGED:
+      // Moved onto a monitor of another dpi: laid out again at its scale.
+      Rescale(*w, DeviceScale(LOWORD(wparam)), reinterpret_cast<const RECT*>(lparam));
+      return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
@@ -219,31 +240,45 @@ NativeControl NativeFor(const DialogElement& e) {
   return {L"STATIC", 0};
 }
 
+// Every control where the table puts it, in its font, at the dialog's scale.
+void LayOut(DialogWindow& w) {
+  const std::vector<DialogElement>& elements = w.form.Elements();
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    HWND control = w.controls[i];
+    if (!control) continue;
+    const DialogElement& e = elements[i];
+    const PixelRect p = w.scale.ToPixels(ClientRect(elements, static_cast<int>(i)));
+    SetWindowPos(control, nullptr, p.x, p.y, p.w, p.h, SWP_NOZORDER | SWP_NOACTIVATE);
+    HFONT font = e.font == ElementFont::BoldGothic9 ? w.gothic_font : w.dialog_font;
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    if (e.kind == ElementKind::Picture) {
+      if (HBITMAP bitmap = PictureBitmap(e.picture, w.scale)) {
+        SendMessageW(control, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
+        // A bitmap static takes the bitmap's size: hold it to the table's.
+        SetWindowPos(control, nullptr, p.x, p.y, p.w, p.h, SWP_NOZORDER | SWP_NOACTIVATE);
+      }
+    }
+  }
+}
+
 void CreateControls(DialogWindow& w, HINSTANCE instance) {
   const std::vector<DialogElement>& elements = w.form.Elements();
   w.controls.assign(elements.size(), nullptr);
   for (std::size_t i = 0; i < elements.size(); ++i) {
     const DialogElement& e = elements[i];
     const NativeControl native = NativeFor(e);
-    const PixelRect p = ToPixels(ClientRect(elements, static_cast<int>(i)));
     const std::wstring text = e.kind == ElementKind::Picture ? std::wstring() : Utf16(e.text);
     // Siblings clip each other so the later of two overlapping controls is
     // drawn over the earlier one (Frame1 over Frame2).
     HWND control = CreateWindowExW(0, native.class_name, text.c_str(),
-                                   WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | native.style, p.x, p.y, p.w, p.h,
-                                   w.hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + i)),
-                                   instance, nullptr);
+                                   WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | native.style, 0, 0, 0, 0, w.hwnd,
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + i)), instance,
+                                   nullptr);
     if (!control) continue;
     w.controls[i] = control;
     SetWindowPos(control, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    HFONT font = e.font == ElementFont::BoldGothic9 ? w.gothic_font : w.dialog_font;
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    if (e.kind == ElementKind::Picture) {
-      if (HBITMAP bitmap = PictureBitmap(e.picture)) {
-        SendMessageW(control, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
-      }
-    }
   }
+  LayOut(w);
 }
 
 // The window named by the configure command, when there is one.
@@ -285,41 +320,78 @@ bool PreviewKey(DialogWindow& w, const MSG& msg) {
 void ReleaseDrawing(DialogWindow& w) {
   if (w.dialog_font) DeleteObject(w.dialog_font);
   if (w.gothic_font) DeleteObject(w.gothic_font);
+  w.dialog_font = w.gothic_font = nullptr;
+}
+
+// GetDpiForWindow and AdjustWindowRectExForDpi (Windows 10 1607 and later),
+// looked up at run time so older systems still start.
+UINT WindowDpi(HWND hwnd) {
+  using Fn = UINT(WINAPI*)(HWND);
+  static const Fn fn = reinterpret_cast<Fn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  return fn ? fn(hwnd) : 0;
+}
+
+SIZE OuterSize(const DialogForm& form, const DeviceScale& scale) {
+  const TwipSize client = form.ClientSize();
+  RECT outer{0, 0, scale.ToPixels(client.width), scale.ToPixels(client.height)};
+  using Fn = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+  static const Fn fn = reinterpret_cast<Fn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
+  if (!fn || !fn(&outer, kFrameStyle, FALSE, kFrameExStyle, static_cast<UINT>(scale.Dpi()))) {
+    AdjustWindowRectEx(&outer, kFrameStyle, FALSE, kFrameExStyle);
+  }
+  return {outer.right - outer.left, outer.bottom - outer.top};
+}
+
+// The dialog on a monitor of another dpi: its fonts, its controls and the
+// window itself at the new scale, the window within `suggested` when the
+// system suggests a place.
+void Rescale(DialogWindow& w, const DeviceScale& scale, const RECT* suggested) {
+  if (scale == w.scale && !suggested) return;
+  ReleaseDrawing(w);
+  w.scale = scale;
+  w.dialog_font = CreateDialogFont(scale);
+  w.gothic_font = CreateGothicFont(scale);
+  LayOut(w);
+  const SIZE outer = OuterSize(w.form, scale);
+  RECT at;
+  GetWindowRect(w.hwnd, &at);
+  if (suggested) at = *suggested;
+  SetWindowPos(w.hwnd, nullptr, at.left, at.top, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 }  // namespace
 
-void RunDialogWindow(HINSTANCE instance, DialogForm& form) {
+void RunDialogWindow(HINSTANCE instance, DialogForm& form, const DeviceScale& screen) {
   DialogWindow w(form);
+  w.screen = w.scale = screen;
   w.background_colour = ColourOf(form.Background());
   // The class keeps the brush for as long as the process lives.
   w.background = CreateSolidBrush(w.background_colour);
   if (!RegisterDialogClass(instance, w.background)) return;
-  w.dialog_font = CreateDialogFont();
-  w.gothic_font = CreateGothicFont();
+  w.dialog_font = CreateDialogFont(w.scale);
+  w.gothic_font = CreateGothicFont(w.scale);
 
   // Loaded first: the stored state, place and owner decide how the window is made.
   form.Load();
 
-  const TwipSize client_twips = form.ClientSize();
-  const PixelRect client = ToPixels(TwipRect{0, 0, client_twips.width, client_twips.height});
-  RECT outer{0, 0, client.w, client.h};
-  AdjustWindowRectEx(&outer, kFrameStyle, FALSE, kFrameExStyle);
-  const int outer_w = outer.right - outer.left;
-  const int outer_h = outer.bottom - outer.top;
-  const TwipPoint place = form.OpeningPlace(
-      {static_cast<float>(outer_w) * kTwipsPerPixel, static_cast<float>(outer_h) * kTwipsPerPixel});
+  const SIZE outer = OuterSize(form, w.scale);
+  const TwipPoint place = form.OpeningPlace({w.screen.ToTwips(outer.cx), w.screen.ToTwips(outer.cy)});
+  const int outer_w = outer.cx, outer_h = outer.cy;
 
   const std::wstring title = Utf16(form.Title());
   // An owned window stays above its owner.
-  w.hwnd = CreateWindowExW(kFrameExStyle, kClassName, title.c_str(), kFrameStyle, ToPixels(place.x),
-                           ToPixels(place.y), outer_w, outer_h, OwnerWindow(form), nullptr, instance, &w);
+  w.hwnd = CreateWindowExW(kFrameExStyle, kClassName, title.c_str(), kFrameStyle, w.screen.ToPixels(place.x),
+                           w.screen.ToPixels(place.y), outer_w, outer_h, OwnerWindow(form), nullptr, instance, &w);
   if (!w.hwnd) {
     ReleaseDrawing(w);
     return;
   }
   g_dialog = w.hwnd;
   CreateControls(w, instance);
+  // Opened on a monitor of another dpi than the primary's: laid out at its.
+  if (const UINT dpi = WindowDpi(w.hwnd)) Rescale(w, DeviceScale(static_cast<int>(dpi)), nullptr);
   ShowChecks(w);
 
   ShowWindow(w.hwnd, SW_SHOW);

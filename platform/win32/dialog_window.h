@@ -2,14 +2,16 @@
 
 #include <string>
 
+#include "device_scale.h"
 #include "forms.h"
 #include "windows_api.h"
 
 namespace nupika::win32 {
 
 // Builds the form's controls, loads it, shows it and runs it until the
-// program ends or the window goes.
-void RunDialogWindow(HINSTANCE instance, DialogForm& form);
+// program ends or the window goes. `screen`: the scale screen twips (the
+// stored place) are reckoned at, the primary monitor's.
+void RunDialogWindow(HINSTANCE instance, DialogForm& form, const DeviceScale& screen);
 
 // A message box owned by the dialog that is showing.
 void ShowDialogMessage(const std::string& title, const std::string& text);

@@ -1,14 +1,19 @@
 #pragma once
 
+#include "device_scale.h"
 #include "forms.h"
 #include "windows_api.h"
 
 namespace nupika::win32 {
 
-// The picture's bitmap resource, loaded once as a DIB section so its pixels
-// are copied exactly; null for Picture::None or a missing resource.
-HBITMAP PictureBitmap(Picture picture);
+// The picture as a display of this scale shows it (the matching set of
+// the resources, resized once where none matches), loaded once per scale
+// into a DIB section so its pixels are copied exactly; null for
+// Picture::None or a missing resource.
+HBITMAP PictureBitmap(Picture picture, const DeviceScale& scale = {});
 // The bitmap's size in pixels; 0 x 0 when there is none.
-SIZE PictureBitmapSize(Picture picture);
+SIZE PictureBitmapSize(Picture picture, const DeviceScale& scale = {});
+// The part of the bitmap that is not black, relative to its corner.
+PixelRect PictureInk(Picture picture, const DeviceScale& scale = {});
 
 }  // namespace nupika::win32

@@ -7,18 +7,8 @@
 // A screen saver's icon goes by this id.
 #define IDI_NUPIKA 100
 
-// The pictures, in the order of nupika::Picture: the twelve pet frames,
-// then the 32 x 32 icon picture.
-#define IDB_NUPS1 200
-#define IDB_NUPS2 201
-#define IDB_NUPS3 202
-#define IDB_NUPS4 203
-#define IDB_NUPS5 204
-#define IDB_NUPS6 205
-#define IDB_NUPS7 206
-#define IDB_NUPS8 207
-#define IDB_HIMA1 208
-#define IDB_HIMA2 209
-#define IDB_HIMA3 210
-#define IDB_HIMA4 211
-#define IDB_ICON32 212
+// The pictures, raw BMP and PNG files: set s (see picture_sets.h), picture
+// p (in the order of nupika::Picture: the twelve pet frames, then the icon
+// picture) has the id IDR_PICTURES + 16 * s + p.
+#define IDR_PICTURES 200
+#define IDR_PICTURES_PER_SET 16

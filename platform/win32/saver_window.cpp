@@ -8,6 +8,7 @@
 
 #include "picture_cache.h"
 #include "resource.h"
+#include "screens.h"
 #include "text.h"
 #include "timer_schedule.h"
 
@@ -21,9 +22,10 @@ constexpr UINT_PTR kWakeTimerId = 1;
 
 // Everything the saver window owns.
 struct SaverWindow {
-  explicit SaverWindow(SaverForm& f) : form(f) {}
+  SaverWindow(SaverForm& f, SaverLayout& l) : form(f), layout(l) {}
 
   SaverForm& form;
+  SaverLayout& layout;
   HWND hwnd = nullptr;
   std::vector<Timer*> timers;
   TimerSchedule schedule;
@@ -36,11 +38,12 @@ struct SaverWindow {
   int buffer_h = 0;
   HDC picture_dc = nullptr;  // the pet's frame is selected in here to be copied
   HFONT clock_font = nullptr;
+  DeviceScale clock_font_scale;
 };
 
-HFONT CreateClockFont() {
-  // 36 point at the 96 dpi the twips are reckoned at.
-  return CreateFontW(-MulDiv(36, 96, 72), 0, 0, 0, FW_BOLD, TRUE, FALSE, FALSE, DEFAULT_CHARSET,
+HFONT CreateClockFont(const DeviceScale& scale) {
+  // 36 point at the stage's dpi.
+  return CreateFontW(-scale.PointsToPixels(36), 0, 0, 0, FW_BOLD, TRUE, FALSE, FALSE, DEFAULT_CHARSET,
                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_ROMAN,
                      L"Times New Roman");
 }
@@ -107,34 +110,41 @@ void DrawScene(SaverWindow& w, HDC dc, const RECT& area) {
   FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
 
   const SaverScene& scene = w.form.Scene();
-  if (HBITMAP picture = PictureBitmap(scene.pet_picture)) {
-    const SIZE size = PictureBitmapSize(scene.pet_picture);
+  const SaverLayout& layout = w.layout;
+  if (HBITMAP picture = PictureBitmap(scene.pet_picture, layout.scale)) {
+    const SIZE size = PictureBitmapSize(scene.pet_picture, layout.scale);
     HGDIOBJ previous = SelectObject(w.picture_dc, picture);
-    BitBlt(dc, ToPixels(scene.pet.left) - area.left, ToPixels(scene.pet.top) - area.top, size.cx, size.cy,
-           w.picture_dc, 0, 0, SRCCOPY);
+    BitBlt(dc, layout.WindowX(scene.pet.left) - area.left, layout.WindowY(scene.pet.top) - area.top, size.cx,
+           size.cy, w.picture_dc, 0, 0, SRCCOPY);
     SelectObject(w.picture_dc, previous);
   }
 
   if (scene.clock_colour && !scene.clock_text.empty()) {
-    const PixelRect c = ToPixels(scene.clock);
+    if (!w.clock_font || !(w.clock_font_scale == layout.scale)) {
+      if (w.clock_font) DeleteObject(w.clock_font);
+      w.clock_font = CreateClockFont(layout.scale);
+      w.clock_font_scale = layout.scale;
+    }
+    const PixelRect c = layout.ToWindow(scene.clock);
     const RECT clip{c.x - area.left, c.y - area.top, c.x + c.w - area.left, c.y + c.h - area.top};
     const std::wstring text = Utf16(scene.clock_text);
     HGDIOBJ previous = SelectObject(dc, w.clock_font);
     SetBkMode(dc, TRANSPARENT);
     SetTextAlign(dc, TA_TOP | TA_LEFT | TA_NOUPDATECP);
     SetTextColor(dc, RGB(scene.clock_colour->r, scene.clock_colour->g, scene.clock_colour->b));
-    ExtTextOutW(dc, ToPixels(scene.clock.left) - area.left, ToPixels(scene.clock.top) - area.top, ETO_CLIPPED,
-                &clip, text.c_str(), static_cast<UINT>(text.size()), nullptr);
+    ExtTextOutW(dc, layout.WindowX(scene.clock.left) - area.left, layout.WindowY(scene.clock.top) - area.top,
+                ETO_CLIPPED, &clip, text.c_str(), static_cast<UINT>(text.size()), nullptr);
     SelectObject(dc, previous);
   }
 }
 
-// Draws `area` of the window off screen, then copies it over in one piece
-// so nothing flickers.
+// Draws `area` of the stage off screen, then copies it over in one piece
+// so nothing flickers. The scene never reaches past the stage onto another
+// monitor.
 void PaintArea(SaverWindow& w, HDC target, RECT area) {
-  RECT client;
-  GetClientRect(w.hwnd, &client);
-  if (!IntersectRect(&area, &area, &client)) return;
+  const PixelRect& s = w.layout.stage;
+  const RECT stage{s.x, s.y, s.x + s.w, s.y + s.h};
+  if (!IntersectRect(&area, &area, &stage)) return;
   const int width = area.right - area.left;
   const int height = area.bottom - area.top;
   if (!EnsureBuffer(w, target, width, height)) return;
@@ -148,7 +158,7 @@ void Repaint(SaverWindow& w) {
   if (damage.empty()) return;
   HDC dc = GetDC(w.hwnd);
   for (const TwipRect& r : damage) {
-    const PixelRect p = ToPixels(r);
+    const PixelRect p = w.layout.ToWindow(r);
     PaintArea(w, dc, RECT{p.x, p.y, p.x + p.w, p.y + p.h});
   }
   ReleaseDC(w.hwnd, dc);
@@ -157,6 +167,14 @@ void Repaint(SaverWindow& w) {
 void OnPaint(SaverWindow& w) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(w.hwnd, &ps);
+  // The other monitors are plain black; the stage is drawn like any damage.
+  const PixelRect& s = w.layout.stage;
+  HRGN black = CreateRectRgnIndirect(&ps.rcPaint);
+  HRGN stage = CreateRectRgn(s.x, s.y, s.x + s.w, s.y + s.h);
+  CombineRgn(black, black, stage, RGN_DIFF);
+  FillRgn(dc, black, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  DeleteObject(stage);
+  DeleteObject(black);
   PaintArea(w, dc, ps.rcPaint);
   EndPaint(w.hwnd, &ps);
 }
@@ -167,7 +185,15 @@ void OnTimer(SaverWindow& w, UINT_PTR id) {
   PlanWake(w);
 }
 
-float Twips(int pixels) { return static_cast<float>(pixels) * kTwipsPerPixel; }
+// The displays changed (a resolution, a monitor, a scale): cover them anew
+// and draw everything again. The rules read the new stage at their next
+// step; until then the scene stands where it stood, on the new stage.
+void OnDisplaysChanged(SaverWindow& w) {
+  w.layout = ReadSaverLayout();
+  const PixelRect& r = w.layout.window;
+  SetWindowPos(w.hwnd, HWND_TOPMOST, r.x, r.y, r.w, r.h, SWP_NOACTIVATE);
+  InvalidateRect(w.hwnd, nullptr, FALSE);
+}
 
 LRESULT CALLBACK SaverWndProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_NCCREATE) {
@@ -177,8 +203,8 @@ LRESULT CALLBACK SaverWndProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
   auto* w = reinterpret_cast<SaverWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (!w) return DefWindowProcW(hwnd, message, wparam, lparam);
 
-  const float x = Twips(GET_X_LPARAM(lparam));
-  const float y = Twips(GET_Y_LPARAM(lparam));
+  const float x = w->layout.StageX(GET_X_LPARAM(lparam));
+  const float y = w->layout.StageY(GET_Y_LPARAM(lparam));
   switch (message) {
     case WM_TIMER:
       OnTimer(*w, wparam);
@@ -209,6 +235,12 @@ LRESULT CALLBACK SaverWndProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
       return TRUE;
     case WM_PAINT:
       OnPaint(*w);
+      return 0;
+    case WM_DISPLAYCHANGE:
+    case WM_DPICHANGED:
+      // Not the size Windows suggests for a new dpi: the window covers the
+      // monitors whatever their scale.
+      OnDisplaysChanged(*w);
       return 0;
     case WM_ERASEBKGND:
       return 1;  // painting draws the black itself
@@ -259,15 +291,14 @@ void ReleaseDrawing(SaverWindow& w) {
 
 }  // namespace
 
-void RunSaverWindow(HINSTANCE instance, SaverForm& form) {
+void RunSaverWindow(HINSTANCE instance, SaverForm& form, SaverLayout& layout) {
   if (!RegisterSaverClass(instance)) return;
-  SaverWindow w(form);
-  w.clock_font = CreateClockFont();
-  // Topmost over the whole primary screen; a tool window has no taskbar button.
+  SaverWindow w(form, layout);
+  // Topmost over every monitor; a tool window has no taskbar button.
   const std::wstring title = SaverName(instance);
-  w.hwnd = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kClassName, title.c_str(), WS_POPUP, 0, 0,
-                           GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr,
-                           instance, &w);
+  const PixelRect& r = layout.window;
+  w.hwnd = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kClassName, title.c_str(), WS_POPUP, r.x, r.y, r.w,
+                           r.h, nullptr, nullptr, instance, &w);
   if (!w.hwnd) {
     ReleaseDrawing(w);
     return;

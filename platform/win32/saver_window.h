@@ -1,14 +1,16 @@
 #pragma once
 
 #include "forms.h"
+#include "screen_layout.h"
 #include "windows_api.h"
 
 namespace nupika::win32 {
 
-// Creates the full-screen saver window for `form`, runs its load handler,
-// shows it and delivers its events until the window is destroyed. The
-// window draws the form's scene and forwards every event; it decides
-// nothing itself.
-void RunSaverWindow(HINSTANCE instance, SaverForm& form);
+// Creates the saver window for `form` over every monitor of `layout`, runs
+// its load handler, shows it and delivers its events until the window is
+// destroyed. The window draws the form's scene on the layout's stage and
+// forwards every event; it decides nothing itself. It keeps `layout` (the
+// runtime's) up to date as the displays change.
+void RunSaverWindow(HINSTANCE instance, SaverForm& form, SaverLayout& layout);
 
 }  // namespace nupika::win32

@@ -6,6 +6,7 @@
 #include "picture_cache.h"
 #include "profile_file.h"
 #include "saver_window.h"
+#include "screens.h"
 #include "text.h"
 
 namespace nupika::win32 {
@@ -37,21 +38,28 @@ std::string Win32Runtime::ProgramFolder() {
   return Utf8(std::wstring_view(path).substr(0, root ? slash + 1 : slash));
 }
 
-TwipSize Win32Runtime::StageMetrics() {
-  return {GetSystemMetrics(SM_CXSCREEN) * kTwipsPerPixel, GetSystemMetrics(SM_CYSCREEN) * kTwipsPerPixel};
+SaverLayout& Win32Runtime::Layout() {
+  if (!layout_read_) {
+    layout_ = ReadSaverLayout();
+    layout_read_ = true;
+  }
+  return layout_;
 }
+
+TwipSize Win32Runtime::StageMetrics() { return Layout().StageTwips(); }
+
+DeviceScale Win32Runtime::DisplayScale() { return Layout().scale; }
 
 namespace {
 
+// The work area of a monitor in desktop pixels, the primary first.
 BOOL CALLBACK AddWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
   MONITORINFO info{};
   info.cbSize = sizeof info;
   if (!GetMonitorInfoW(monitor, &info)) return TRUE;
-  auto& out = *reinterpret_cast<std::vector<TwipRect>*>(data);
+  auto& out = *reinterpret_cast<std::vector<PixelRect>*>(data);
   const RECT& r = info.rcWork;
-  const TwipRect area{r.left * kTwipsPerPixel, r.top * kTwipsPerPixel, (r.right - r.left) * kTwipsPerPixel,
-                      (r.bottom - r.top) * kTwipsPerPixel};
-  // The primary screen first.
+  const PixelRect area{r.left, r.top, r.right - r.left, r.bottom - r.top};
   out.insert((info.dwFlags & MONITORINFOF_PRIMARY) ? out.begin() : out.end(), area);
   return TRUE;
 }
@@ -59,8 +67,12 @@ BOOL CALLBACK AddWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
 }  // namespace
 
 std::vector<TwipRect> Win32Runtime::WorkAreas() {
+  std::vector<PixelRect> pixels;
+  EnumDisplayMonitors(nullptr, nullptr, AddWorkArea, reinterpret_cast<LPARAM>(&pixels));
+  // Screen twips at the primary monitor's scale, as the dialog's place is kept.
+  const DeviceScale scale = DisplayScale();
   std::vector<TwipRect> areas;
-  EnumDisplayMonitors(nullptr, nullptr, AddWorkArea, reinterpret_cast<LPARAM>(&areas));
+  for (const PixelRect& p : pixels) areas.push_back(scale.ToTwips(p));
   return areas;
 }
 
@@ -75,8 +87,9 @@ std::string Win32Runtime::TimeOfDay() {
 int Win32Runtime::ShowCursor(bool show) { return ::ShowCursor(show ? TRUE : FALSE); }
 
 TwipSize Win32Runtime::PictureSize(Picture picture) {
-  const SIZE size = PictureBitmapSize(picture);
-  return {size.cx * kTwipsPerPixel, size.cy * kTwipsPerPixel};
+  const DeviceScale scale = Layout().scale;
+  const SIZE size = PictureBitmapSize(picture, scale);
+  return scale.ToTwips(size.cx, size.cy);
 }
 
 std::string Win32Runtime::ReadProfileString(const std::string& section, const std::string& key,
@@ -92,9 +105,9 @@ int Win32Runtime::WriteProfileString(const std::string& section, const std::stri
 
 void Win32Runtime::EndProgram() { ExitProcess(0); }
 
-void Win32Runtime::ShowModal(SaverForm& form) { RunSaverWindow(instance_, form); }
+void Win32Runtime::ShowModal(SaverForm& form) { RunSaverWindow(instance_, form, Layout()); }
 
-void Win32Runtime::ShowModal(DialogForm& form) { RunDialogWindow(instance_, form); }
+void Win32Runtime::ShowModal(DialogForm& form) { RunDialogWindow(instance_, form, DisplayScale()); }
 
 void Win32Runtime::ShowMessage(const std::string& title, const std::string& text) {
   ShowDialogMessage(title, text);

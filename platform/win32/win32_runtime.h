@@ -4,6 +4,7 @@
 #include <string>
 
 #include "runtime.h"
+#include "screen_layout.h"
 #include "windows_api.h"
 
 namespace nupika::win32 {
@@ -20,6 +21,7 @@ class Win32Runtime final : public Runtime {
   SaverHostFacts SaverHost() override { return {}; }
   TwipSize StageMetrics() override;
   std::vector<TwipRect> WorkAreas() override;
+  DeviceScale DisplayScale() override;
   std::string TimeOfDay() override;
   int ShowCursor(bool show) override;
   TwipSize PictureSize(Picture picture) override;
@@ -35,7 +37,13 @@ class Win32Runtime final : public Runtime {
   void ShowHosted(SaverForm&, const HostWindow&) override {}
 
  private:
+  // The monitors, read on first use and kept up to date by the saver
+  // window as they change.
+  SaverLayout& Layout();
+
   HINSTANCE instance_;
+  SaverLayout layout_;
+  bool layout_read_ = false;
   std::string command_text_;
   HANDLE instance_mutex_ = nullptr;  // held open for the life of the process
 };

@@ -1,6 +1,7 @@
 // Prints where the walker puts the pet on a W x H pixel screen, tick by
 // tick, as the end-to-end tests expect to find it on screen:
-//   pet_track W H TICKS   ->   "tick x y frame" per line (pixels; frame 0..11)
+//   pet_track W H TICKS [DPI]  ->  "tick x y frame" per line (pixels at DPI,
+//                                   96 by default; frame 0..11)
 #include <cstdio>
 #include <cstdlib>
 
@@ -8,12 +9,15 @@
 #include "pet.h"
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: pet_track W H TICKS\n");
+  if (argc != 4 && argc != 5) {
+    std::fprintf(stderr, "usage: pet_track W H TICKS [DPI]\n");
     return 2;
   }
   nupika::testing::FakeRuntime runtime;
-  runtime.stage = {std::atoi(argv[1]) * nupika::kTwipsPerPixel, std::atoi(argv[2]) * nupika::kTwipsPerPixel};
+  if (argc == 5) runtime.scale = nupika::DeviceScale(std::atoi(argv[4]));
+  // The pet's frames are 100 pixels at 96 dpi, as the display's set shows them.
+  runtime.picture_size = runtime.scale.ToTwips(runtime.scale.Scale(100), runtime.scale.Scale(100));
+  runtime.stage = runtime.scale.ToTwips(std::atoi(argv[1]), std::atoi(argv[2]));
   nupika::PetState state;
   nupika::PictureElement gnup;
   nupika::PetRandom random;
@@ -21,7 +25,7 @@ int main(int argc, char** argv) {
   const int ticks = std::atoi(argv[3]);
   for (int tick = 1; tick <= ticks; ++tick) {
     nupika::StepPet(runtime, state, gnup, random);
-    std::printf("%d %d %d %d\n", tick, nupika::ToPixels(gnup.Left), nupika::ToPixels(gnup.Top),
+    std::printf("%d %d %d %d\n", tick, runtime.scale.ToPixels(gnup.Left), runtime.scale.ToPixels(gnup.Top),
                 static_cast<int>(gnup.picture));
   }
   return 0;

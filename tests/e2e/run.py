@@ -17,12 +17,14 @@ import hardening_cases
 import hosted_cases
 import pet_cases
 import saver_cases
+import screens_cases
 import win32_dialog_cases
 
 CASES = {**saver_cases.CASES, **saver_cases.LINUX_ONLY, **pet_cases.CASES, **clock_cases.CASES,
          **dialog_cases.CASES, **dialog_cases.LINUX_ONLY,
          **hosted_cases.CASES, **win32_dialog_cases.CASES,
-         **hardening_cases.CASES, **hardening_cases.LINUX_ONLY, **hardening_cases.WINE_ONLY}
+         **hardening_cases.CASES, **hardening_cases.LINUX_ONLY, **hardening_cases.WINE_ONLY,
+         **screens_cases.CASES}
 
 
 def main():

@@ -72,17 +72,17 @@ TEST_F(Damage, ScrollingClockDamageCoversWhereItWasLastDrawn) {
   nocto.rcode.Left = 3000;
   nocto.TimerTick(nocto.Timer6);
   nocto.TakeDamage();
-  PixelRect drawn = ToPixels(nocto.Scene().clock);
+  PixelRect drawn = rt.scale.ToPixels(nocto.Scene().clock);
   for (int tick = 0; tick < 40; ++tick) {
     nocto.TimerTick(nocto.Timer6);
     const std::vector<TwipRect> damage = nocto.TakeDamage();
     if (damage.empty()) continue;
     ASSERT_EQ(damage.size(), 1u);
-    const PixelRect r = ToPixels(damage[0]);
+    const PixelRect r = rt.scale.ToPixels(damage[0]);
     SCOPED_TRACE(tick);
     EXPECT_LE(r.x, drawn.x);
     EXPECT_GE(r.x + r.w, drawn.x + drawn.w);
-    drawn = ToPixels(nocto.Scene().clock);
+    drawn = rt.scale.ToPixels(nocto.Scene().clock);
   }
 }
 

@@ -125,8 +125,8 @@ TEST(HostedNocto, InputNeverEndsIt) {
   Nocto nocto(rt, Hosting::Hosted);
   nocto.Load();
   nocto.KeyDown();
-  nocto.MouseDown(300 * kTwipsPerPixel, 600 * kTwipsPerPixel);
-  nocto.MouseUp(300 * kTwipsPerPixel, 600 * kTwipsPerPixel);
+  nocto.MouseDown(300 * 15.0f, 600 * 15.0f);  // twips at 96 dpi
+  nocto.MouseUp(300 * 15.0f, 600 * 15.0f);
   for (int i = 1; i <= 5; ++i) nocto.MouseMove(i * 300.0f, i * 300.0f);
   EXPECT_EQ(rt.ended, 0);
   EXPECT_EQ(rt.show_cursor_calls, 0);
