@@ -145,9 +145,11 @@ def box_state(shot, dialog, name):
     mx = (min(i for i, _ in inside) + max(i for i, _ in inside)) // 2
     my = (min(j for _, j in inside) + max(j for _, j in inside)) // 2
     marks = [shot.getpixel((i, j)) for i in range(mx - 2, mx + 3) for j in range(my - 2, my + 3)]
-    dark = sum(1 for p in marks if max(p) < 90)
-    grey = sum(1 for p in marks if 90 <= max(p) < 200 and max(p) - min(p) < 24)
-    if dark >= 3:
+    # A check mark is dark, or coloured where visual styles draw it; a
+    # greyed box's mark is a mid grey.
+    inked = [p for p in marks if min(p) < 200]
+    grey = sum(1 for p in inked if 90 <= max(p) and max(p) - min(p) < 24)
+    if len(inked) - grey >= 3:
         return 1
     return 2 if grey >= 3 else 0
 
