@@ -34,13 +34,19 @@ ORDER = list(DESIGN)  # the table's order
 PINK = (255, 192, 192)
 
 
-def client_rect(name):
-    """(x, y, w, h) in pixels within the client area."""
+def client_rect(name, dpi=96):
+    """(x, y, w, h) in pixels within the client area, at `dpi`."""
     parent, left, top, width, height = DESIGN[name]
     while parent:
         grand, pl, pt, _, _ = DESIGN[parent]
         left, top, parent = left + pl, top + pt, grand
-    return (left // 15, top // 15, width // 15, height // 15)
+    tpp = 1440 / dpi
+    x0, y0 = int(left // tpp), int(top // tpp)
+    return (x0, y0, int(-(-(left + width) // tpp)) - x0, int(-(-(top + height) // tpp)) - y0)
+
+
+def client_size(dpi=96):
+    return (round(6465 * dpi / 1440), round(4095 * dpi / 1440))
 
 
 def settings_text(top=None, left=None, boxes=None):
@@ -83,8 +89,8 @@ def settings_bytes(session):
 class Dialog:
     """The dialog on the screen: its process, and where its client area is."""
 
-    def __init__(self, session, proc):
-        self.session, self.proc = session, proc
+    def __init__(self, session, proc, dpi=96):
+        self.session, self.proc, self.dpi = session, proc, dpi
         self.window = None  # outer (x, y, w, h) on the screen
         self.client = None  # the client area's corner on the screen
         self.id = None
@@ -103,14 +109,14 @@ class Dialog:
             return True
         for line in self.session.probe_lines("titled", TITLE):
             wid, x, y, w, h, owner = map(int, line.split())
-            if (w, h) == CLIENT:  # no window manager here: no frame either
+            if (w, h) == client_size(self.dpi):  # no window manager here: no frame either
                 self.id, self.window, self.client, self.owner = wid, (x, y, w, h), (x, y), owner
                 return True
         return False
 
     def point(self, name, dx=None, dy=None):
         """A screen point inside control `name`: its centre, or an offset."""
-        x, y, w, h = client_rect(name)
+        x, y, w, h = client_rect(name, self.dpi)
         return (self.client[0] + x + (w // 2 if dx is None else dx),
                 self.client[1] + y + (h // 2 if dy is None else dy))
 
@@ -135,9 +141,9 @@ class Dialog:
 def box_state(shot, dialog, name):
     """0 clear, 1 checked, 2 greyed, as the box's square shows it: the white
     inside of the square near the control's left edge, and what is drawn in it."""
-    x, y, w, h = client_rect(name)
+    x, y, w, h = client_rect(name, dialog.dpi)
     ox, oy = dialog.client[0] + x, dialog.client[1] + y
-    inside = [(i, j) for i in range(ox, ox + min(w, 20)) for j in range(oy, oy + h)
+    inside = [(i, j) for i in range(ox, ox + min(w, 20 * dialog.dpi // 96)) for j in range(oy, oy + h)
               if min(shot.getpixel((i, j))) >= 235]
     check(len(inside) >= 16, f"{name}: no check box square found")
     # The mark crosses the middle of the square; its edges may be drawn
@@ -162,9 +168,9 @@ def opened(args, switch="/c", settings=None, size=(1024, 768), user=None):
         yield session, start_dialog(session, switch, user)
 
 
-def start_dialog(session, switch="/c", user=None):
+def start_dialog(session, switch="/c", user=None, dpi=96):
     proc = session.start(switch, user=user) if user else session.start(switch)
-    dialog = Dialog(session, proc)
+    dialog = Dialog(session, proc, dpi)
     timeout = 30 if session.backend == "wine" else 5
     check(wait_for(lambda: proc.poll() is None and dialog.locate(), timeout, 0.1),
           f"{switch}: the dialog did not show within {timeout} s")
@@ -280,7 +286,7 @@ def check_native_controls(dialog):
     for index, name in enumerate(ORDER):
         control = controls.get(1000 + index)
         check(control is not None, f"{name}: no control")
-        want = client_rect(name)
+        want = client_rect(name, dialog.dpi)
         got = (control["x"], control["y"], control["w"], control["h"])
         check(all(abs(a - b) <= 1 for a, b in zip(got, want)), f"{name}: at {got}, not {want}")
 
@@ -471,7 +477,31 @@ def dialog_under_a_window_manager(args):
                   f"round {round_}: OK stored {stored}")
 
 
+def dialog_high_dpi(args):
+    """At 192 dpi the dialog is twice the size in pixels, every control at
+    twice its place, and the place stored in twips means the same spot."""
+    from screens_cases import display_dpi
+    with Session(args, 1600, 1000) as session, display_dpi(session, 192):
+        session.write_settings(settings_text(1500, 3000, [0] * 9))
+        dialog = start_dialog(session, "/c", dpi=192)
+        check(outer_corner(dialog) == (400, 200), f"at 192 dpi the dialog's corner is at {outer_corner(dialog)}")
+        if session.backend == "wine":
+            check(tuple(dialog.found["client"][2:]) == client_size(192),
+                  f"the client area is {dialog.found['client'][2:]}, not {client_size(192)}")
+            check_native_controls(dialog)
+        shot = dialog.shot("dialog-192")
+        dialog.click("Check1")
+        check(dialog.states(dialog.shot("dialog-192-checked")) == "100000000", "a click on Check1 at 192 dpi")
+        del shot
+        dialog.click("Command1")
+        ends(dialog, "OK")
+        stored = read_settings(session)
+        check((stored[("Window", "top1")], stored[("Window", "left1")]) == ("1500", "3000"),
+              f"OK at 192 dpi stored the place as {stored}")
+
+
 CASES = {
+    "dialog_high_dpi": dialog_high_dpi,
     "dialog_opens_at_the_stored_place": dialog_opens_at_the_stored_place,
     "dialog_layout": dialog_layout,
     "dialog_rules": dialog_rules,
