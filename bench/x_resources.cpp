@@ -31,10 +31,10 @@ int main(int argc, char** argv) {
   long pixmaps = 0, windows = 0, gcs = 0;
   for (int i = 0; i < clients_n; ++i) {
     // The client's process, asked by one of its resources' base.
-    XResClientIdSpec spec{clients[i].resource_base, XRES_CLIENT_ID_PID_MASK};
+    XResClientIdSpec wanted{clients[i].resource_base, XRES_CLIENT_ID_PID_MASK};
     long ids_n = 0;
     XResClientIdValue* ids = nullptr;
-    if (XResQueryClientIds(display, 1, &spec, &ids_n, &ids) != Success) continue;
+    if (XResQueryClientIds(display, 1, &wanted, &ids_n, &ids) != Success) continue;
     bool ours = false;
     for (long j = 0; j < ids_n; ++j) ours = ours || XResGetClientPid(&ids[j]) == pid;
     XResClientIdsDestroy(ids_n, ids);
