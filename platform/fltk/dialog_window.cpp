@@ -36,18 +36,18 @@ constexpr char kJapaneseSample[] = "ヌピカ時計の表示上段中下固定�
 
 // FLTK draws with the one font it is given: it has to be Japanese, and a
 // proportional one where there is any, as the captions were sized for.
-Fl_Font DialogFont() {
-  const std::string proportional = JapaneseSans(kJapaneseSample, true);
-  const std::string any = JapaneseSans(kJapaneseSample, false);
-  return FontFor({proportional.c_str(), "IPAPGothic", "Noto Sans CJK JP", any.c_str()}, ' ');
+// `design` first: the face the design names, where installed. Fontconfig
+// is asked once, however many fonts are made from its answer.
+Fl_Font JapaneseFont(std::initializer_list<const char*> design, char style) {
+  static const std::string proportional = JapaneseSans(kJapaneseSample, true);
+  static const std::string any = JapaneseSans(kJapaneseSample, false);
+  std::vector<const char*> families(design);
+  families.insert(families.end(), {proportional.c_str(), "IPAPGothic", "Noto Sans CJK JP", any.c_str()});
+  return FontFor(families, style);
 }
 
-Fl_Font GothicFont() {
-  const std::string proportional = JapaneseSans(kJapaneseSample, true);
-  const std::string any = JapaneseSans(kJapaneseSample, false);
-  return FontFor({"ＭＳ Ｐゴシック", "MS PGothic", proportional.c_str(), "IPAPGothic", "Noto Sans CJK JP", any.c_str()},
-                 'B');
-}
+Fl_Font DialogFont() { return JapaneseFont({}, ' '); }
+Fl_Font GothicFont() { return JapaneseFont({"ＭＳ Ｐゴシック", "MS PGothic"}, 'B'); }
 
 Fl_Color ToColor(const Rgb& c) { return fl_rgb_color(c.r, c.g, c.b); }
 

@@ -60,7 +60,7 @@ std::string JapaneseSans(const char* sample, bool proportional) {
   return family;
 }
 
-Fl_Font FontFor(std::initializer_list<const char*> families, char style) {
+Fl_Font FontFor(std::span<const char* const> families, char style) {
   static std::map<std::string, Fl_Font> fonts;
   static Fl_Font next = FL_FREE_FONT;
   const char* chosen = *families.begin();

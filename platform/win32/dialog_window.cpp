@@ -304,8 +304,8 @@ bool PreviewKey(DialogWindow& w, const MSG& msg) {
   switch (msg.wParam) {
     case VK_TAB: {
       const bool backward = GetKeyState(VK_SHIFT) < 0;
-      // With no control focused (the frame itself), Tab starts the round.
-      const int next = focused >= 0 ? w.form.NextFocus(focused, backward) : w.form.FirstFocus();
+      // With no control focused (the frame itself) the round takes it from its ends.
+      const int next = w.form.NextFocus(focused, backward);
       if (HWND control = ControlOf(w, next)) SetFocus(control);
       return true;
     }
