@@ -12,12 +12,13 @@ a fresh start), the program's peak resident memory, and the time from start
 to the window (a hack has none of its own) and to the first frame of the pet
 on screen.
 
-For scale it also reports what a process costs here that does nothing but
-wake up as often as the saver does (every 70 ms, the clock's steps riding
-along): the floor beneath the program's figure, and roughly beneath the X
-server's, which wakes as often.
+For scale it also reports two floors, measured the same way: a bare Xlib
+client that draws what the walking pet draws at the pet's pace (every 70 ms,
+the clock's steps riding along), with no toolkit and no rules, beside the X
+server it wakes: the least any X client drawing this often can cost on this
+machine; and a process that does nothing but wake as often.
 
-  bench.py PROGRAM FIRST_FRAME WAKEUP_FLOOR [SECONDS]
+  bench.py PROGRAM FIRST_FRAME WAKEUP_FLOOR X_FLOOR [SECONDS]
 """
 
 import os
@@ -92,6 +93,34 @@ def start_xvfb(screen=None):
     return proc, display
 
 
+def cpu_shares(pid, xserver_pid, seconds):
+    """% of one core that a running client and the X server take over `seconds`, past start-up."""
+    time.sleep(1.0)
+    t0, p0, x0 = time.monotonic(), cpu_seconds(pid), cpu_seconds(xserver_pid)
+    time.sleep(seconds)
+    t1, p1, x1 = time.monotonic(), cpu_seconds(pid), cpu_seconds(xserver_pid)
+    wall = t1 - t0
+    return 100 * (p1 - p0) / wall, 100 * (x1 - x0) / wall
+
+
+def bare_client(x_floor, seconds):
+    """The bare X client's figures on the 1920 x 1080 screen, as for the saver: median of three runs."""
+    xvfb, display = start_xvfb()
+    try:
+        runs = []
+        for _ in range(3):
+            client = subprocess.Popen([x_floor], env=dict(os.environ, DISPLAY=display))
+            try:
+                runs.append(cpu_shares(client.pid, xvfb.pid, seconds))
+            finally:
+                client.kill()
+                client.wait()
+        return sorted(runs, key=sum)[1]
+    finally:
+        xvfb.terminate()
+        xvfb.wait()
+
+
 def stop(pid):
     """Ends a saver that first_frame started (so not our child) and waits it out."""
     try:
@@ -135,12 +164,7 @@ def run(program, first_frame, seconds, screen, settings, switches):
             out = subprocess.run([first_frame, copy, str(x), str(y), str(size), str(size), *switches], env=env,
                                  capture_output=True, text=True, check=True).stdout.split()
             saver = int(out[2])
-            time.sleep(1.0)  # past start-up
-            t0, p0, x0 = time.monotonic(), cpu_seconds(saver), cpu_seconds(xvfb.pid)
-            time.sleep(seconds)
-            t1, p1, x1 = time.monotonic(), cpu_seconds(saver), cpu_seconds(xvfb.pid)
-            wall = t1 - t0
-            runs.append((100 * (p1 - p0) / wall, 100 * (x1 - x0) / wall))
+            runs.append(cpu_shares(saver, xvfb.pid, seconds))
             peaks.append(peak_kib(saver) / 1024)
             stop(saver)
             saver = None
@@ -162,8 +186,8 @@ def run(program, first_frame, seconds, screen, settings, switches):
 
 def main():
     sys.stdout.reconfigure(line_buffering=True)
-    program, first_frame, floor = sys.argv[1], sys.argv[2], sys.argv[3]
-    seconds = float(sys.argv[4]) if len(sys.argv) > 4 else 20
+    program, first_frame, floor, x_floor = sys.argv[1:5]
+    seconds = float(sys.argv[5]) if len(sys.argv) > 5 else 20
     print(f"Xvfb, median of three {seconds:.0f} s runs")
     print(f"{'':36}{'program':>9}{'X server':>10}{'together':>10}{'peak RSS':>10}{'window':>9}{'1st frame':>11}")
     runs = [(screen, name, settings, []) for screen in SCREENS for name, settings in [("pet", None), ("pet + clock", CLOCK)]]
@@ -175,6 +199,8 @@ def main():
         window = f"{r['window_ms']:6.0f} ms" if r["window_ms"] >= 0 else f"{'-':>9}"
         print(f"{label:36}{r['program']:8.2f}%{r['xserver']:9.2f}%{r['program'] + r['xserver']:9.2f}%"
               f"{r['peak_mib']:7.1f} MiB{window}{r['frame_ms']:8.0f} ms")
+    client, xserver = bare_client(x_floor, seconds)
+    print(f"{'floor: a bare X client, same drawing':36}{client:8.2f}%{xserver:9.2f}%{client + xserver:9.2f}%")
     cost = subprocess.run([floor, str(seconds), "70"], capture_output=True, text=True, check=True).stdout.strip()
     print(f"floor: a process that only wakes every 70 ms: {cost}% of one core")
 
