@@ -178,7 +178,8 @@ class DialogForm {
   // The outer window's top-left moved (screen twips).
   virtual void Moved(TwipPoint outer) = 0;
   // The user clicked a check box or a button (a press and release of the
-  // mouse on it, or Space while it has the focus).
+  // mouse on it, or Space while it has the focus, or Enter on a focused
+  // button).
   virtual void Click(int element) = 0;
   // A key went down while `element` had the focus, before the control
   // itself acts on it.

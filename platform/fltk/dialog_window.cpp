@@ -382,6 +382,13 @@ int DialogWindow::Dispatch(int event, Fl_Window* window) {
       form.Close();
       return 1;
     }
+    // Enter presses a focused button, as it does in other desktop dialogs;
+    // an FLTK button answers only to Space.
+    if ((key == FL_Enter || key == FL_KP_Enter) && focused >= 0 &&
+        form.Elements()[static_cast<std::size_t>(focused)].kind == ElementKind::Button) {
+      form.Click(focused);
+      return 1;
+    }
   }
   return Fl::handle_(event, window);
 }

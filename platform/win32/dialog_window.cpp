@@ -312,6 +312,11 @@ bool PreviewKey(DialogWindow& w, const MSG& msg) {
     case VK_ESCAPE:
       w.form.Close();
       return true;
+    case VK_RETURN:
+      // Enter presses a focused button, as a dialog box's own keys would.
+      if (focused < 0 || w.form.Elements()[static_cast<std::size_t>(focused)].kind != ElementKind::Button) return false;
+      w.form.Click(focused);
+      return true;
     default:
       return false;
   }

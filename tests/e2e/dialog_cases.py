@@ -345,8 +345,9 @@ def dialog_ok_fills_in_the_middle_row(args):
 
 
 def dialog_ways_that_store_nothing(args):
-    """Cancel, the close box, Escape and a key while OK has the focus end the
-    program and leave the file as it was, byte for byte."""
+    """Cancel (clicked, or Enter while it has the focus), the close box,
+    Escape and a key while OK has the focus end the program and leave the
+    file as it was, byte for byte."""
     def cancel(d):
         d.click("Command2")
 
@@ -355,6 +356,14 @@ def dialog_ways_that_store_nothing(args):
 
     def escape(d):
         d.session.xdotool("key", "Escape")
+
+    def enter_on_cancel(d):
+        # Back from Check4 round the Tab order to Cancel, which Enter presses.
+        for _ in range(4):
+            d.session.xdotool("key", "shift+Tab")
+        time.sleep(0.2)
+        check(d.proc.poll() is None, "Shift+Tab ended the program")
+        d.session.xdotool("key", "Return")
 
     def key_on_ok(d):
         # The mouse goes down on OK and comes up elsewhere: no click, but OK
@@ -369,7 +378,7 @@ def dialog_ways_that_store_nothing(args):
         d.session.xdotool("key", "space")
 
     with Session(args) as session:
-        for way in (cancel, close_box, escape, key_on_ok):
+        for way in (cancel, enter_on_cancel, close_box, escape, key_on_ok):
             session.write_settings(settings_text(300, 600, [1, 0, 0, 0, 0, 0, 0, 0, 0]))
             before = settings_bytes(session)
             dialog = start_dialog(session, "/c")
