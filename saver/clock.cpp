@@ -28,8 +28,9 @@ void SetupClock(Runtime& runtime, const ClockOptions& o, Timer& timer6, TextElem
   timer6.SetInterval(0);
   if (o.show == 1) timer6.SetInterval(kClockInterval);
   // Sums in a wider type: edited files may hold any 16-bit values.
-  if (int{b} + c + d == 1) timer6.tag = kScrollingTag;
-  if (int{e} + f + g + h + l == 1) timer6.tag = kFixedTag;
+  // Built whole and moved in: i686 GCC 12 warns falsely of overlap on assigning a literal.
+  if (int{b} + c + d == 1) timer6.tag = std::string(kScrollingTag);
+  if (int{e} + f + g + h + l == 1) timer6.tag = std::string(kFixedTag);
 
   const TwipSize stage = runtime.StageMetrics();
   const float W = stage.width;
