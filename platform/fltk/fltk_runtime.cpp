@@ -105,9 +105,10 @@ std::string FltkRuntime::ReadProfileString(const std::string& section, const std
   return profile_files_.Read(section, key, fallback, capacity, path);
 }
 
-int FltkRuntime::WriteProfileString(const std::string& section, const std::string& key,
-                                    const std::string& value, const std::string& path) {
-  return profile_files_.Write(section, key, value, path);
+WholeFile FltkRuntime::ReadWholeFile(const std::string& path) { return profile_files_.ReadWhole(path); }
+
+FileError FltkRuntime::ReplaceWholeFile(const std::string& path, const std::string& bytes) {
+  return profile_files_.Replace(path, bytes);
 }
 
 void FltkRuntime::EndProgram() {

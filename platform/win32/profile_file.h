@@ -4,6 +4,9 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+
+#include "runtime.h"
 
 namespace nupika::win32 {
 
@@ -13,5 +16,9 @@ std::string ReadProfileFile(const std::string& section, const std::string& key, 
                             std::size_t capacity, const std::string& path);
 int WriteProfileFile(const std::string& section, const std::string& key, const std::string& value,
                      const std::string& path);
+
+// Same contract as Runtime::ReadWholeFile / ReplaceWholeFile.
+WholeFile ReadWholeProfile(const std::string& path);
+FileError ReplaceWholeProfile(const std::string& path, std::string_view bytes);
 
 }  // namespace nupika::win32

@@ -98,9 +98,10 @@ std::string Win32Runtime::ReadProfileString(const std::string& section, const st
   return ReadProfileFile(section, key, fallback, capacity, path);
 }
 
-int Win32Runtime::WriteProfileString(const std::string& section, const std::string& key,
-                                     const std::string& value, const std::string& path) {
-  return WriteProfileFile(section, key, value, path);
+WholeFile Win32Runtime::ReadWholeFile(const std::string& path) { return ReadWholeProfile(path); }
+
+FileError Win32Runtime::ReplaceWholeFile(const std::string& path, const std::string& bytes) {
+  return ReplaceWholeProfile(path, bytes);
 }
 
 void Win32Runtime::EndProgram() { ExitProcess(0); }
