@@ -307,7 +307,11 @@ void RunSaverWindow(HINSTANCE instance, SaverForm& form, SaverLayout& layout) {
   form.Load();
   WatchTimers(w);
   ShowWindow(w.hwnd, SW_SHOW);
+  // The keyboard is the saver's, as for a saver the system starts: under a
+  // window manager the focus would otherwise stay on the manager's window,
+  // and keys would not end it.
   SetForegroundWindow(w.hwnd);
+  SetActiveWindow(w.hwnd);
   SetFocus(w.hwnd);
 
   MSG msg;
