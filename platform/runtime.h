@@ -73,6 +73,13 @@ class Runtime {
   virtual DeviceScale DisplayScale() { return DeviceScale{}; }
   // The time of day in the user's own time format, with seconds (UTF-8).
   virtual std::string TimeOfDay() = 0;
+  // Where the clock's letters lie when `text` is drawn from its element's
+  // top-left corner, in twips, their softened edges included; nothing when
+  // it cannot tell (then the clock is placed as its box says).
+  virtual std::optional<TwipRect> ClockInk(const std::string& text) {
+    (void)text;
+    return std::nullopt;
+  }
   // Shows (true) or hides (false) the pointer one step and returns the new
   // display counter; the pointer is visible while the counter is 0 or more.
   virtual int ShowCursor(bool show) = 0;

@@ -28,6 +28,8 @@ class FakeRuntime : public Runtime {
   DeviceScale scale;
   TwipSize stage = scale.ToTwips(1920, 1080);
   std::string time_of_day = "9:05:07";
+  // Where the clock's letters lie; nothing: unknown.
+  std::optional<TwipRect> clock_ink;
   int cursor_counter = 0;
   int show_cursor_calls = 0;
   TwipSize picture_size{1500, 1500};
@@ -62,6 +64,7 @@ class FakeRuntime : public Runtime {
   std::vector<TwipRect> WorkAreas() override { return work_areas; }
   DeviceScale DisplayScale() override { return scale; }
   std::string TimeOfDay() override { return time_of_day; }
+  std::optional<TwipRect> ClockInk(const std::string&) override { return clock_ink; }
   int ShowCursor(bool show) override {
     ++show_cursor_calls;
     cursor_counter += show ? 1 : -1;

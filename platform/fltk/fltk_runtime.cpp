@@ -16,6 +16,7 @@
 #include "profile_file.h"
 #include "saver_support.h"
 #include "saver_window.h"
+#include "scene_painter.h"
 #include "screens.h"
 
 namespace nupika::fltk {
@@ -84,6 +85,11 @@ std::string FltkRuntime::TimeOfDay() {
   char text[128];
   const std::size_t n = std::strftime(text, sizeof text, "%X", &local);
   return std::string(text, n);
+}
+
+std::optional<TwipRect> FltkRuntime::ClockInk(const std::string& text) {
+  fl_open_display();
+  return ScenePainter::ClockInk(text, Layout().scale);
 }
 
 int FltkRuntime::ShowCursor(bool show) {

@@ -123,12 +123,29 @@ bool ScenePainter::ClockCacheCurrent() const {
          clock_cache_.colour == *scene.clock_colour;
 }
 
-void ScenePainter::DrawClockText(int x, int y) {
+namespace {
+
+void SetClockFont(const DeviceScale& scale) {
   // Looked up on first use: asking fontconfig costs start-up time that a
   // saver without the clock need not pay.
-  if (clock_font_ < 0) clock_font_ = FontFor({"Times New Roman", "Liberation Serif"}, 'P');
+  static const Fl_Font font = FontFor({"Times New Roman", "Liberation Serif"}, 'P');
+  fl_font(font, scale.PointsToPixels(kClockFontPoints));
+}
+
+}  // namespace
+
+TwipRect ScenePainter::ClockInk(const std::string& text, const DeviceScale& scale) {
+  SetClockFont(scale);
+  int dx = 0, dy = 0, iw = 0, ih = 0;
+  fl_text_extents(text.c_str(), dx, dy, iw, ih);
+  // From the baseline DrawClockText puts the text on, a pixel to spare all round.
+  const int top = fl_height() - fl_descent() + dy - 1;
+  return {scale.ToTwips(dx - 1), scale.ToTwips(top), scale.ToTwips(iw + 2), scale.ToTwips(ih + 2)};
+}
+
+void ScenePainter::DrawClockText(int x, int y) {
   const SaverScene& scene = form_.Scene();
-  fl_font(clock_font_, layout_.scale.PointsToPixels(kClockFontPoints));
+  SetClockFont(layout_.scale);
   fl_color(scene.clock_colour->r, scene.clock_colour->g, scene.clock_colour->b);
   fl_draw(scene.clock_text.c_str(), x, y + fl_height() - fl_descent());
 }

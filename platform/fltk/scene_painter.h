@@ -28,6 +28,8 @@ class ScenePainter {
   void PaintDamage(const std::vector<TwipRect>& damage, int w, int h);
   // Draws the whole drawable: black, and the scene on the stage.
   void DrawAll(int w, int h);
+  // Runtime::ClockInk at this scale; the display must be open.
+  static TwipRect ClockInk(const std::string& text, const DeviceScale& scale);
 
  private:
   // Draws the area `r` at the current drawable's origin.
@@ -43,7 +45,6 @@ class ScenePainter {
   Fl_Offscreen buffer_ = 0;
   int buffer_w_ = 0;
   int buffer_h_ = 0;
-  Fl_Font clock_font_ = -1;
   // The clock's text on black, drawn once per text or colour: while the pet
   // is elsewhere, each step of a scrolling clock is a copy of it.
   struct ClockCache {

@@ -48,6 +48,36 @@ HFONT CreateClockFont(const DeviceScale& scale) {
                      L"Times New Roman");
 }
 
+}  // namespace
+
+TwipRect ClockTextInk(const std::string& text, const DeviceScale& scale) {
+  // One font and one screen-compatible DC, kept for the process: asked
+  // once a second while the clock runs.
+  static HDC dc = CreateCompatibleDC(nullptr);
+  static HFONT font = nullptr;
+  static DeviceScale font_scale;
+  if (!dc) return {};
+  if (!font || !(font_scale == scale)) {
+    if (font) DeleteObject(font);
+    font = CreateClockFont(scale);
+    font_scale = scale;
+  }
+  HGDIOBJ previous = SelectObject(dc, font);
+  const std::wstring wide = Utf16(text);
+  SIZE size{};
+  GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+  // An italic's last letter leans past its advance: its negative right
+  // bearing is ink beyond the extent.
+  int overhang = 0;
+  ABC abc{};
+  if (!wide.empty() && GetCharABCWidthsW(dc, wide.back(), wide.back(), &abc) && abc.abcC < 0) overhang = -abc.abcC;
+  SelectObject(dc, previous);
+  // A pixel to spare all round for the softened edges.
+  return {scale.ToTwips(-1), scale.ToTwips(-1), scale.ToTwips(size.cx + overhang + 2), scale.ToTwips(size.cy + 2)};
+}
+
+namespace {
+
 TimerSchedule::Ms Now() {
   LARGE_INTEGER frequency, count;
   QueryPerformanceFrequency(&frequency);

@@ -76,6 +76,10 @@ std::vector<TwipRect> Win32Runtime::WorkAreas() {
   return areas;
 }
 
+std::optional<TwipRect> Win32Runtime::ClockInk(const std::string& text) {
+  return ClockTextInk(text, Layout().scale);
+}
+
 std::string Win32Runtime::TimeOfDay() {
   // One call into a buffer ample for any time format: sizing it first could
   // race the clock into a longer text ("9:59:59" to "10:00:00").
