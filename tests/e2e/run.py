@@ -12,6 +12,7 @@ import traceback
 
 import clock_cases
 import dialog_cases
+import fitting_cases
 import harness
 import hardening_cases
 import hosted_cases
@@ -24,7 +25,7 @@ CASES = {**saver_cases.CASES, **saver_cases.LINUX_ONLY, **pet_cases.CASES, **clo
          **dialog_cases.CASES, **dialog_cases.LINUX_ONLY,
          **hosted_cases.CASES, **win32_dialog_cases.CASES,
          **hardening_cases.CASES, **hardening_cases.LINUX_ONLY, **hardening_cases.WINE_ONLY,
-         **screens_cases.CASES}
+         **screens_cases.CASES, **fitting_cases.CASES}
 
 
 def main():
@@ -52,6 +53,9 @@ def main():
     started = time.monotonic()
     try:
         case(args)
+    except harness.Skip as reason:
+        print(f"SKIPPED {args.backend}/{args.case}: {reason}")
+        return harness.SKIP_CODE
     except harness.Failure as failure:
         print(f"FAILED {args.backend}/{args.case}: {failure}")
         print("0 passed, 1 failed")

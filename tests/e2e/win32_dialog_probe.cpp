@@ -2,7 +2,12 @@
 // system, for the wine tests: a console program run under Wine beside it.
 //
 //   win32_dialog_probe.exe            the window, its owner, the focus and every control
-//   win32_dialog_probe.exe messages   "messages <n>": how many message boxes of the dialog show
+//   win32_dialog_probe.exe messages   "messages <n>": how many message boxes of the dialog show,
+//                                     then "says <text>" for each text one of them shows
+//   win32_dialog_probe.exe captions   "caption <id> <text width> <room> <weight> <face>" for every
+//                                     control with a caption: its text's extent in the control's
+//                                     own font, the width the control has for it, the font's
+//                                     weight and face
 //   win32_dialog_probe.exe close      sends the dialog WM_CLOSE, as its close box does
 //   win32_dialog_probe.exe move X Y   moves the dialog's outer top-left to X, Y (screen pixels)
 //   win32_dialog_probe.exe host       opens a window of its own to own the dialog ("/c:N"),
@@ -103,7 +108,65 @@ void ListAll(HWND dialog) {
 struct MessageCount {
   HWND dialog;
   int count;
+  std::vector<std::string> texts;
 };
+
+BOOL CALLBACK AddText(HWND hwnd, LPARAM data) {
+  wchar_t name[64] = {};
+  GetClassNameW(hwnd, name, 64);
+  if (lstrcmpiW(name, L"Static") != 0) return TRUE;
+  wchar_t text[1024] = {};
+  GetWindowTextW(hwnd, text, 1024);
+  if (text[0]) reinterpret_cast<std::vector<std::string>*>(data)->push_back(Utf8(text));
+  return TRUE;
+}
+
+// The width a control leaves its caption, as the common controls lay
+// them out: a box and its gap before a check box's, a frame's inset round
+// a button's and a panel's, an edit field's own formatting rectangle.
+int CaptionRoom(HWND control, const wchar_t* kind, LONG style, int width, int dpi) {
+  if (lstrcmpiW(kind, L"Edit") == 0) {
+    RECT r{};
+    SendMessageW(control, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&r));
+    return r.right - r.left;
+  }
+  const LONG type = style & BS_TYPEMASK;
+  if (type == BS_3STATE || type == BS_AUTO3STATE || type == BS_CHECKBOX || type == BS_AUTOCHECKBOX) {
+    return width - MulDiv(16, dpi, 96);
+  }
+  if (type == BS_GROUPBOX) return width - MulDiv(16, dpi, 96);
+  return width - MulDiv(6, dpi, 96);
+}
+
+void ListCaptions(HWND dialog) {
+  std::vector<HWND> children;
+  EnumChildWindows(dialog, AddChild, reinterpret_cast<LPARAM>(&children));
+  std::sort(children.begin(), children.end(),
+            [](HWND a, HWND b) { return GetDlgCtrlID(a) < GetDlgCtrlID(b); });
+  for (HWND child : children) {
+    wchar_t text[512] = {};
+    GetWindowTextW(child, text, 512);
+    if (!text[0]) continue;
+    wchar_t kind[64] = {};
+    GetClassNameW(child, kind, 64);
+    RECT r;
+    GetWindowRect(child, &r);
+    HDC dc = GetDC(child);
+    HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0)));
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text, lstrlenW(text), &extent);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    wchar_t face[LF_FACESIZE] = {};
+    GetTextFaceW(dc, LF_FACESIZE, face);
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+    SelectObject(dc, previous);
+    ReleaseDC(child, dc);
+    const int room = CaptionRoom(child, kind, GetWindowLongW(child, GWL_STYLE), r.right - r.left, dpi);
+    Line("caption " + std::to_string(GetDlgCtrlID(child)) + " " + std::to_string(extent.cx) + " " +
+         std::to_string(room) + " " + std::to_string(metrics.tmWeight) + " " + Utf8(face));
+  }
+}
 
 // Message boxes are windows of the dialog class with the dialog's title.
 BOOL CALLBACK CountMessage(HWND hwnd, LPARAM data) {
@@ -114,6 +177,7 @@ BOOL CALLBACK CountMessage(HWND hwnd, LPARAM data) {
   GetWindowTextW(hwnd, title, 64);
   if (hwnd != m.dialog && IsWindowVisible(hwnd) && lstrcmpW(name, L"#32770") == 0 && lstrcmpW(title, kTitle) == 0) {
     ++m.count;
+    EnumChildWindows(hwnd, AddText, reinterpret_cast<LPARAM>(&m.texts));
   }
   return TRUE;
 }
@@ -150,9 +214,20 @@ int wmain(int argc, wchar_t** argv) {
   }
   const std::wstring what = argc > 1 ? argv[1] : L"";
   if (what == L"messages") {
-    MessageCount m{dialog, 0};
+    MessageCount m{dialog, 0, {}};
     EnumWindows(CountMessage, reinterpret_cast<LPARAM>(&m));
     Line("messages " + std::to_string(m.count));
+    for (const std::string& text : m.texts) {
+      std::string one_line = text;
+      for (char& c : one_line) {
+        if (c == '\r' || c == '\n') c = ' ';
+      }
+      Line("says " + one_line);
+    }
+    return 0;
+  }
+  if (what == L"captions") {
+    ListCaptions(dialog);
     return 0;
   }
   if (what == L"close") return PostMessageW(dialog, WM_CLOSE, 0, 0) ? 0 : 1;
