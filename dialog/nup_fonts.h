@@ -20,9 +20,8 @@ inline constexpr const char* kJapaneseFaces[] = {"ＭＳ Ｐゴシック", "MS P
                                                  "Meiryo UI"};
 
 struct FontLook {
-  // Point size. The dialog font takes the system's own message font size
-  // where the system has one; this is its size elsewhere (the classic
-  // dialog font's 8 point, what the dialog's narrowest fields hold).
+  // Point size: the dialog font at the classic dialog font's 8 point, what
+  // the dialog's narrowest fields hold, the bold gothic at the design's 9.
   float points;
   bool bold;
   // Faces before kJapaneseFaces; the dialog font puts the system's own

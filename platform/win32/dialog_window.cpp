@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "nup_fonts.h"
+#include "dialog_fonts.h"
 #include "picture_cache.h"
 #include "text.h"
 
@@ -44,70 +44,6 @@ struct DialogWindow {
 HWND g_dialog = nullptr;
 
 COLORREF ColourOf(Rgb c) { return RGB(c.r, c.g, c.b); }
-
-int CALLBACK AddFace(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM data) {
-  auto& faces = *reinterpret_cast<std::vector<InstalledFace>*>(data);
-  InstalledFace face;
-  face.name = Utf8(font->lfFaceName);
-  face.japanese = font->lfCharSet == SHIFTJIS_CHARSET;
-  face.proportional = (font->lfPitchAndFamily & 0x03) != FIXED_PITCH;
-  face.serif = (font->lfPitchAndFamily & 0xF0) == FF_ROMAN;
-  const bool known = std::any_of(faces.begin(), faces.end(), [&](const InstalledFace& f) { return f.name == face.name; });
-  if (!known) faces.push_back(face);
-  return TRUE;
-}
-
-// Every face the system has with Japanese glyphs, asked once.
-const std::vector<InstalledFace>& JapaneseFaces() {
-  static const std::vector<InstalledFace> faces = [] {
-    std::vector<InstalledFace> found;
-    HDC screen = GetDC(nullptr);
-    if (screen) {
-      LOGFONTW wanted{};
-      wanted.lfCharSet = SHIFTJIS_CHARSET;
-      EnumFontFamiliesExW(screen, &wanted, AddFace, reinterpret_cast<LPARAM>(&found), 0);
-      ReleaseDC(nullptr, screen);
-    }
-    return found;
-  }();
-  return faces;
-}
-
-// A font of the look, in the first face of its order the system has (see
-// nup_fonts.h), at the scale of the monitor the dialog is on. Left to the
-// font mapper, a missing face may come back monospaced, wide and without
-// bold (as under Wine without Windows' fonts), and the captions no longer
-// fit.
-HFONT CreateLookFont(ElementFont element_font, const DeviceScale& scale) {
-  const FontLook look = LookOf(element_font);
-  LOGFONTW font{};
-  std::vector<std::string> wanted(look.faces.begin(), look.faces.end());
-  NONCLIENTMETRICSW metrics{};
-  metrics.cbSize = sizeof metrics;
-  if (element_font == ElementFont::Dialog &&
-      SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
-    // The system's own dialog font, given at the system's dpi; its face
-    // first, where it has Japanese glyphs (as on Japanese Windows).
-    font = metrics.lfMessageFont;
-    HDC screen = GetDC(nullptr);
-    const int system_dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : DeviceScale::kStandardDpi;
-    if (screen) ReleaseDC(nullptr, screen);
-    font.lfHeight = MulDiv(font.lfHeight, scale.Dpi(), system_dpi > 0 ? system_dpi : DeviceScale::kStandardDpi);
-    wanted.insert(wanted.begin(), Utf8(font.lfFaceName));
-  } else {
-    font.lfHeight = -scale.PointsToPixels(look.points);
-  }
-  font.lfWeight = look.bold ? FW_BOLD : FW_NORMAL;
-  font.lfCharSet = SHIFTJIS_CHARSET;
-  font.lfOutPrecision = OUT_DEFAULT_PRECIS;
-  font.lfClipPrecision = CLIP_DEFAULT_PRECIS;
-  font.lfQuality = DEFAULT_QUALITY;
-  font.lfPitchAndFamily = VARIABLE_PITCH | FF_MODERN;
-  const std::optional<std::string> face = ChooseFace(wanted, JapaneseFaces());
-  const std::wstring name = face ? Utf16(*face) : std::wstring(L"ＭＳ Ｐゴシック");
-  lstrcpynW(font.lfFaceName, name.c_str(), LF_FACESIZE);
-  return CreateFontIndirectW(&font);
-}
 
 HFONT CreateDialogFont(const DeviceScale& scale) { return CreateLookFont(ElementFont::Dialog, scale); }
 HFONT CreateGothicFont(const DeviceScale& scale) { return CreateLookFont(ElementFont::BoldGothic9, scale); }
@@ -282,6 +218,9 @@ void LayOut(DialogWindow& w) {
     SetWindowPos(control, nullptr, p.x, p.y, p.w, p.h, SWP_NOZORDER | SWP_NOACTIVATE);
     HFONT font = e.font == ElementFont::BoldGothic9 ? w.gothic_font : w.dialog_font;
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    // A borderless text field is a label on the dialog: its text starts at
+    // its edge, and the field's whole width is the caption's.
+    if (e.kind == ElementKind::Text) SendMessageW(control, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
     if (e.kind == ElementKind::Picture) {
       if (HBITMAP bitmap = PictureBitmap(e.picture, w.scale)) {
         SendMessageW(control, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));

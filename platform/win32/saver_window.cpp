@@ -324,13 +324,17 @@ void ReleaseDrawing(SaverWindow& w) {
 void RunSaverWindow(HINSTANCE instance, SaverForm& form, SaverLayout& layout) {
   if (!RegisterSaverClass(instance)) return;
   SaverWindow w(form, layout);
-  // Topmost over every monitor; a tool window has no taskbar button.
+  // Topmost over every monitor. An owned window has no taskbar button; a
+  // tool window would have none either, but window managers on Linux (where
+  // Wine runs it) then never give it the keyboard, and keys would not end it.
   const std::wstring title = SaverName(instance);
   const PixelRect& r = layout.window;
-  w.hwnd = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kClassName, title.c_str(), WS_POPUP, r.x, r.y, r.w,
-                           r.h, nullptr, nullptr, instance, &w);
+  HWND owner = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
+  w.hwnd = CreateWindowExW(WS_EX_TOPMOST, kClassName, title.c_str(), WS_POPUP, r.x, r.y, r.w,
+                           r.h, owner, nullptr, instance, &w);
   if (!w.hwnd) {
     ReleaseDrawing(w);
+    if (owner) DestroyWindow(owner);
     return;
   }
   // Loaded before it is first seen: the pointer goes, the pet and the clock take their places.
@@ -351,6 +355,7 @@ void RunSaverWindow(HINSTANCE instance, SaverForm& form, SaverLayout& layout) {
   }
   UnwatchTimers(w);
   ReleaseDrawing(w);
+  if (owner) DestroyWindow(owner);
 }
 
 }  // namespace nupika::win32

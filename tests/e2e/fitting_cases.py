@@ -227,7 +227,8 @@ def private_prefix(session):
 
 def dialog_fits_without_font_mapping(args):
     """In a prefix that maps no Windows font, every caption fits its control
-    in the control's own font, and the title and OK are bold."""
+    in the control's own font, and the title and OK are asked for and given
+    in bold; OK's letters come out bolder than at regular weight."""
     with Session(args) as session:
         private_prefix(session)
         import win32_controls
@@ -235,12 +236,16 @@ def dialog_fits_without_font_mapping(args):
         dialog.shot("dialog-unmapped")
         found = win32_controls.captions(session)
         check(found, "the probe read no captions")
+        check(len(found) == sum(1 for name in ORDER if not name.startswith(("Frame1", "Frame2", "Image"))),
+              f"captions of {len(found)} controls read")
         cut = [f"{ORDER[i - 1000]} ({w} px text in {room} px, {face})"
-               for i, (w, room, _, face) in found.items() if w > room]
+               for i, (w, room, _, _, face) in found.items() if w > room]
         check(not cut, f"captions wider than their controls: {', '.join(cut)}")
         for name in ("Text1", "Command1"):
-            _, _, weight, face = found[1000 + ORDER.index(name)]
+            _, _, weight, _, face = found[1000 + ORDER.index(name)]
             check(weight >= 700, f"{name} is not bold: weight {weight} in {face}")
+        _, _, _, extra, face = found[1000 + ORDER.index("Command1")]
+        check(extra > 10, f"OK's letters in {face} are no bolder than regular ones ({extra} % more ink)")
         dialog.proc.kill()
 
 

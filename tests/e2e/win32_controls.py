@@ -78,15 +78,16 @@ def message_texts(session):
 
 
 def captions(session):
-    """{control id: (text width, room, weight, face)} for every captioned control."""
+    """{control id: (text width, room, weight, extra ink %, face)} for every captioned control."""
     code, lines = run_probe(session, "captions")
     if code != 0:
         raise Failure(f"could not read the dialog's captions: {' / '.join(lines) or 'no output'}")
     found = {}
     for line in lines:
-        words = line.split(" ", 5)
-        if words[0] == "caption" and len(words) >= 5:
-            found[int(words[1])] = (int(words[2]), int(words[3]), int(words[4]), words[5] if len(words) > 5 else "")
+        words = line.split(" ", 6)
+        if words[0] == "caption" and len(words) >= 6:
+            found[int(words[1])] = (int(words[2]), int(words[3]), int(words[4]), int(words[5]),
+                                    words[6] if len(words) > 6 else "")
     return found
 
 
