@@ -38,13 +38,14 @@ class Nup final : public DialogForm {
   void Press(int element, TwipPoint outer) override;
   void Close() override;
 
-  // The rules a key or a press runs, one by one.
-  // The Tab key's next stop from `from` (Shift+Tab: `backward`).
+  // The rules a key or a press runs, each on its own. The Tab key's next
+  // stop from `from` (Shift+Tab: `backward`):
   int NextFocus(int from, bool backward) const;
-  // The outer window's top-left moved (screen twips).
+  // the outer window's top-left moved (screen twips):
   void Moved(TwipPoint outer);
+  // a click on a box or a button:
   void Click(int element);
-  // Any key down while `element` has the focus.
+  // any key down while `element` has the focus:
   void KeyDown(int element);
 
   // Check box n (1 to 9): "Val<n>".

@@ -175,14 +175,14 @@ enum class DialogKey {
   Other,    // any other key
 };
 
-// What became of a key, after the form has run its rules.
+// What became of a key, after the form has run its rules. A key that ends
+// the program comes back as nothing at all.
 struct KeyEffect {
   enum class Kind {
     Control,  // not the dialog's: the focused control acts on it as its kind does
     Focus,    // the backend moves the focus to `element`
     Click,    // `element` was clicked: read every box again
-    Close,    // the dialog was closed
-    End,      // the program was ended
+    Close,    // the dialog was asked to close
   };
   Kind kind = Kind::Control;
   int element = -1;
