@@ -10,8 +10,8 @@
 
 namespace nupika::win32 {
 
-// Same contract as Runtime::ReadProfileString / WriteProfileString; all text
-// is UTF-8.
+// Runtime::ReadProfileString, and the system's own write of one key (the
+// profile cases hold the shared text rules to it); all text is UTF-8.
 std::string ReadProfileFile(const std::string& section, const std::string& key, const std::string& fallback,
                             std::size_t capacity, const std::string& path);
 int WriteProfileFile(const std::string& section, const std::string& key, const std::string& value,

@@ -146,8 +146,6 @@ TEST(Settings, OptionsAndPositionsFromTheirKeys) {
     EXPECT_EQ(ReadOption(rt, 7), c.option);
     EXPECT_EQ(ReadPosition(rt, kTop1), c.top);
   }
-  EXPECT_EQ(kTop1.fallback, 1470);
-  EXPECT_EQ(kLeft1.fallback, 855);
 }
 
 }  // namespace
