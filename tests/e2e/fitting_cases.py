@@ -10,7 +10,7 @@ import time
 
 import harness
 from clock_cases import DARK_YELLOW, pixels_of, settings as clock_settings
-from dialog_cases import ORDER, message_windows, settings_bytes, settings_text, start_dialog
+from dialog_cases import message_windows, order, settings_bytes, settings_text, start_dialog
 from harness import Session, Skip, check, wait_for
 from saver_cases import check_ended
 
@@ -236,15 +236,16 @@ def dialog_fits_without_font_mapping(args):
         dialog.shot("dialog-unmapped")
         found = win32_controls.captions(session)
         check(found, "the probe read no captions")
-        check(len(found) == sum(1 for name in ORDER if not name.startswith(("Frame1", "Frame2", "Image"))),
+        names = order()
+        check(len(found) == sum(1 for name in names if not name.startswith(("Frame1", "Frame2", "Image"))),
               f"captions of {len(found)} controls read")
-        cut = [f"{ORDER[i - 1000]} ({w} px text in {room} px, {face})"
+        cut = [f"{names[i - 1000]} ({w} px text in {room} px, {face})"
                for i, (w, room, _, _, face) in found.items() if w > room]
         check(not cut, f"captions wider than their controls: {', '.join(cut)}")
         for name in ("Text1", "Command1"):
-            _, _, weight, _, face = found[1000 + ORDER.index(name)]
+            _, _, weight, _, face = found[1000 + names.index(name)]
             check(weight >= 700, f"{name} is not bold: weight {weight} in {face}")
-        _, _, _, extra, face = found[1000 + ORDER.index("Command1")]
+        _, _, _, extra, face = found[1000 + names.index("Command1")]
         check(extra > 10, f"OK's letters in {face} are no bolder than regular ones ({extra} % more ink)")
         dialog.proc.kill()
 
