@@ -67,6 +67,8 @@ const char* SaveFailureReason(FileError error) {
       return "このファイルは他のユーザーが作ったリンクなので、書き込みません。";
     case FileError::NotAFile:
       return "この名前のものは設定ファイルではありません。";
+    case FileError::UnicodeText:
+      return "このファイルは Unicode (UTF-16) で書かれているため、書き換えません。";
     case FileError::None:
     case FileError::Other:
       break;

@@ -33,6 +33,7 @@ enum class FileError {
   FolderGone,    // the folder holding it does not exist
   ForeignLink,   // a link another user put in its place
   NotAFile,      // a folder, device or pipe stands in its place, or it is too large
+  UnicodeText,   // a UTF-16 file, which the 8-bit text rules cannot edit
   Other,
 };
 

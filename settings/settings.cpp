@@ -37,6 +37,9 @@ FileError WriteSettings(Runtime& runtime, const SettingValues& values) {
   WholeFile file = runtime.ReadWholeFile(path);
   if (file.error != FileError::None) return file.error;
   std::string text = std::move(file.bytes);
+  // Windows reads a file with a UTF-16 byte-order mark as Unicode; keys
+  // added to it as 8-bit text would never be read back.
+  if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) return FileError::UnicodeText;
   for (const auto& [key, value] : values) text = profile::SetValue(text, key->section, key->key, value);
   return runtime.ReplaceWholeFile(path, text);
 }

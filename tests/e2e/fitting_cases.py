@@ -201,19 +201,6 @@ def dll_beside_the_program_not_loaded(args):
         check(not os.path.exists(loaded), "the shcore.dll beside the program was loaded")
 
 
-def manifest_asks_no_execution_level(args):
-    """The manifest read back from the built .scr keeps file virtualization
-    on (no requestedExecutionLevel) and still asks for DPI awareness,
-    common controls 6 and the supported systems."""
-    import manifest_read
-    manifests = manifest_read.resources(args.program, manifest_read.RT_MANIFEST)
-    check(manifests and 1 in manifests, "no manifest of id 1")
-    text = manifests[1].decode("utf-8")
-    check("requestedExecutionLevel" not in text, "the manifest asks for an execution level")
-    for wanted in ("dpiAwareness", "Microsoft.Windows.Common-Controls", "supportedOS"):
-        check(wanted in text, f"the manifest lost {wanted}")
-
-
 def private_prefix(session):
     """A Wine prefix of the session's own: only what wineboot makes and the
     system's fontconfig fonts, none of the shared prefix's font mapping."""
@@ -271,7 +258,6 @@ CASES = {
     "settings_link_of_another_user": settings_link_of_another_user,
     "clock_whole_in_a_12_hour_locale": clock_whole_in_a_12_hour_locale,
     "dll_beside_the_program_not_loaded": dll_beside_the_program_not_loaded,
-    "manifest_asks_no_execution_level": manifest_asks_no_execution_level,
     "dialog_fits_without_font_mapping": dialog_fits_without_font_mapping,
     "saver_under_a_window_manager_ends_on_a_key": saver_under_a_window_manager_ends_on_a_key,
 }

@@ -319,6 +319,7 @@ TEST(Nup, AFailedSaveSaysWhyAndStaysOpen) {
       {FileError::FolderGone, "ファイルを置くフォルダーが見つかりません。"},
       {FileError::ForeignLink, "このファイルは他のユーザーが作ったリンクなので、書き込みません。"},
       {FileError::NotAFile, "この名前のものは設定ファイルではありません。"},
+      {FileError::UnicodeText, "このファイルは Unicode (UTF-16) で書かれているため、書き換えません。"},
       {FileError::Other, "このファイルか、そのフォルダーに書き込めません。"},
   };
   for (const Case& c : cases) {

@@ -112,6 +112,15 @@ TEST(Settings, WriteSettingsPassesTheReasonOnAndChangesNothing) {
     EXPECT_TRUE(rt.texts.empty());
     ASSERT_EQ(rt.replacements.size(), 1u);
   }
+  // A UTF-16 file, which Windows reads as Unicode, is not edited as 8-bit text.
+  for (const char* mark : {"\xFF\xFE", "\xFE\xFF"}) {
+    FakeRuntime rt;
+    const std::string unicode = std::string(mark) + std::string("[\0t\0i\0m\0e\0]\0", 12);
+    rt.texts[kPath] = unicode;
+    EXPECT_EQ(WriteSettings(rt, {{&kTop1, "5"}}), FileError::UnicodeText);
+    EXPECT_EQ(rt.texts[kPath], unicode);
+    EXPECT_TRUE(rt.replacements.empty());
+  }
   // A file that is there but may not be read is never replaced.
   struct Unreadable : FakeRuntime {
     WholeFile ReadWholeFile(const std::string&) override { return {true, "", FileError::NoPermission}; }
