@@ -44,6 +44,12 @@ struct InstalledFace {
 // first proportional Japanese gothic, else any proportional Japanese face;
 // none when the system has no proportional Japanese face at all. Faces for
 // vertical text ("@" first) never count.
+// Whether the look's letters are drawn without smoothing in a face of
+// these styles: a bold the system makes from a face that has none thickens
+// the strokes by half a pixel, which smoothing at dialog sizes greys away
+// (under Wine the title read as regular); drawn sharp, it shows.
+constexpr bool DrawSharp(const FontLook& look, bool face_has_bold) { return look.bold && !face_has_bold; }
+
 std::optional<std::string> ChooseFace(std::span<const std::string> wanted, const std::vector<InstalledFace>& installed);
 
 }  // namespace nupika

@@ -39,6 +39,24 @@ const std::vector<InstalledFace>& JapaneseFaces() {
   return faces;
 }
 
+int CALLBACK NoteBold(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM data) {
+  if (font->lfWeight >= FW_BOLD) *reinterpret_cast<bool*>(data) = true;
+  return TRUE;
+}
+
+// Whether the face has a bold style of its own.
+bool HasBold(const std::wstring& face) {
+  bool bold = false;
+  HDC screen = GetDC(nullptr);
+  if (!screen) return false;
+  LOGFONTW wanted{};
+  wanted.lfCharSet = SHIFTJIS_CHARSET;
+  lstrcpynW(wanted.lfFaceName, face.c_str(), LF_FACESIZE);
+  EnumFontFamiliesExW(screen, &wanted, NoteBold, reinterpret_cast<LPARAM>(&bold), 0);
+  ReleaseDC(nullptr, screen);
+  return bold;
+}
+
 }  // namespace
 
 HFONT CreateLookFont(ElementFont element_font, const DeviceScale& scale) {
@@ -64,6 +82,7 @@ HFONT CreateLookFont(ElementFont element_font, const DeviceScale& scale) {
   const std::optional<std::string> face = ChooseFace(wanted, JapaneseFaces());
   const std::wstring name = face ? Utf16(*face) : std::wstring(L"ＭＳ Ｐゴシック");
   lstrcpynW(font.lfFaceName, name.c_str(), LF_FACESIZE);
+  if (face && DrawSharp(look, HasBold(name))) font.lfQuality = NONANTIALIASED_QUALITY;
   return CreateFontIndirectW(&font);
 }
 

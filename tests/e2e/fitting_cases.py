@@ -214,8 +214,9 @@ def private_prefix(session):
 
 def dialog_fits_without_font_mapping(args):
     """In a prefix that maps no Windows font, every caption fits its control
-    in the control's own font, and the title and OK are asked for and given
-    in bold; OK's letters come out bolder than at regular weight."""
+    in the control's own font, and the title and OK are bold: asked for and
+    given so, and their letters leave clearly more ink than at regular
+    weight."""
     with Session(args) as session:
         private_prefix(session)
         import win32_controls
@@ -230,10 +231,9 @@ def dialog_fits_without_font_mapping(args):
                for i, (w, room, _, _, face) in found.items() if w > room]
         check(not cut, f"captions wider than their controls: {', '.join(cut)}")
         for name in ("Text1", "Command1"):
-            _, _, weight, _, face = found[1000 + names.index(name)]
+            _, _, weight, extra, face = found[1000 + names.index(name)]
             check(weight >= 700, f"{name} is not bold: weight {weight} in {face}")
-        _, _, _, extra, face = found[1000 + names.index("Command1")]
-        check(extra > 10, f"OK's letters in {face} are no bolder than regular ones ({extra} % more ink)")
+            check(extra > 20, f"{name}'s letters in {face} are hardly bolder than regular ones ({extra} % more ink)")
         dialog.proc.kill()
 
 
