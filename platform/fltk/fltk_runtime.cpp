@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdio>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
@@ -12,6 +13,7 @@
 #include "dialog_window.h"
 #include "hosted_window.h"
 #include "instance_lock.h"
+#include "instance_lock_name.h"
 #include "picture_cache.h"
 #include "profile_file.h"
 #include "saver_support.h"
@@ -30,7 +32,9 @@ FltkRuntime::FltkRuntime(int argc, char** argv) {
 }
 
 bool FltkRuntime::PreviousInstance() {
-  const int fd = TakeInstanceLock(LockFolder());
+  // One saver per display: the display the toolkit opens, as $DISPLAY names it.
+  const char* display = std::getenv("DISPLAY");
+  const int fd = TakeInstanceLock(LockFolder(), InstanceLockName(display ? display : ""));
   if (fd >= 0) instance_lock_ = fd;
   return fd == -2;
 }
@@ -42,6 +46,11 @@ std::string FltkRuntime::ProgramFolder() {
   path.resize(static_cast<std::size_t>(n));
   const auto slash = path.rfind('/');
   return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+bool FltkRuntime::PrintUsage(const std::string& text) {
+  std::fputs(text.c_str(), stdout);
+  return true;
 }
 
 SaverHostFacts FltkRuntime::SaverHost() {
