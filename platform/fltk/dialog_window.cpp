@@ -22,6 +22,7 @@
 
 #include "fonts.h"
 #include "picture_cache.h"
+#include "window_names.h"
 
 namespace nupika::fltk {
 
@@ -307,7 +308,9 @@ void DialogWindow::Run() {
   const TwipPoint place = form_.OpeningPlace(scale_.ToTwips(w(), h()));
   position(scale_.ToPixels(place.x), scale_.ToPixels(place.y));
   Fl::event_dispatch(Dispatch);
+  Fl_Window::default_xclass(kWindowInstance);  // the message box's class too
   show();
+  NameWindow(fl_xid(this), form_.Title());
   DecorateAsDialog();
   TakeOwner();
   if (WindowManaged()) Fl::add_timeout(kSettleInterval, SettleFrame, this);

@@ -214,7 +214,8 @@ def small_windows_keep_the_input(args):
             check(session.ends_within(hack, 2), f"{sig.name} did not end the hack")
             took = time.monotonic() - sent
             check(took < 0.5, f"{sig.name} took {took:.2f} s to end the hack")
-            check(hack.returncode == 0, f"after {sig.name} the hack ended with {hack.returncode}")
+            # An ordinary end by the signal, as the daemon expects of a hack.
+            check(hack.returncode == -sig, f"after {sig.name} the hack ended with {hack.returncode}")
 
 
 def exposed_and_resized_window_is_redrawn(args):
