@@ -55,7 +55,7 @@ TEST(ClockSetup, Placements) {
     FakeRuntime rt;
     Timer timer6;
     timer6.SetInterval(99);
-    TextElement rcode{960, 6120, 2655, 735, "label1", {}};
+    TextElement rcode{960, 6120, 2655, 735, "label1", {}, kClockFont};
     SetupClock(rt, Options(c.chosen), timer6, rcode);
     SCOPED_TRACE(std::string("Val ") + c.chosen);
     EXPECT_EQ(timer6.Interval(), c.interval);
@@ -109,7 +109,7 @@ TEST(ClockStep, OneTick) {
     rt.time_of_day = "23:59:58";
     Timer timer6;
     timer6.tag = c.tag;
-    TextElement rcode{c.left, 20, 2655, 735, "label1", {}};
+    TextElement rcode{c.left, 20, 2655, 735, "label1", {}, kClockFont};
     ClockState state{c.colour, c.ticks};
     StepClock(rt, state, timer6, rcode);
     SCOPED_TRACE(c.name);
@@ -129,7 +129,7 @@ TEST(ClockStep, CyclesThroughTheTenColours) {
   FakeRuntime rt;
   Timer timer6;
   timer6.tag = "0";
-  TextElement rcode{20, 20, 2655, 735, "label1", {}};
+  TextElement rcode{20, 20, 2655, 735, "label1", {}, kClockFont};
   ClockState state;
   std::string order;
   std::optional<Rgb> last;
