@@ -33,6 +33,20 @@ def running_copies(program):
     return pids
 
 
+def other_hacks(daemon_pid, program):
+    """The programs the daemon runs beside its own helpers and this hack."""
+    found = []
+    for pid in descendants(daemon_pid):
+        try:
+            exe = os.readlink(f"/proc/{pid}/exe")
+        except OSError:
+            continue
+        name = os.path.basename(exe)
+        if exe != program and not name.startswith("xscreensaver") and name not in ("sh", "dash", "bash"):
+            found.append(exe)
+    return found
+
+
 def descendants(pid):
     children = {}
     for entry in os.listdir("/proc"):
@@ -81,12 +95,25 @@ def old_pixels(shot):
 
 # -- the real daemon ----------------------------------------------------
 
-# The line the README gives for ~/.xscreensaver, after the install it gives.
-PROGRAMS_LINE = '"Nupika" $HOME/.local/lib/nupika/nupika --root \\n'
+README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "README.md")
+README_HOME = "/home/you"  # the README's example home, for the one the install was made in
 
-DAEMON_SETTINGS = f"""\
-mode: one
-selected: 0
+
+def readme_xscreensaver_file():
+    """The ~/.xscreensaver lines the README gives, read from between its
+    markers, so the README says what this test shows to work."""
+    with open(README, encoding="utf-8") as f:
+        text = f.read()
+    start, end = "<!-- xscreensaver-file -->", "<!-- /xscreensaver-file -->"
+    check(start in text and end in text, "the README has no marked ~/.xscreensaver lines")
+    block = text.split(start, 1)[1].split(end, 1)[0].strip()
+    check(block.startswith("```") and block.endswith("```"), "the marked README lines are no code block")
+    return block.strip("`").strip() + "\n"
+
+
+# What a test daemon needs beyond the README's lines: no waiting, locking,
+# fading or splash, and no power saving on the test's server.
+DAEMON_QUIET = """\
 timeout: 1:00:00
 cycle: 0
 lock: False
@@ -94,7 +121,6 @@ fade: False
 unfade: False
 splash: False
 dpmsEnabled: False
-programs: {PROGRAMS_LINE}
 """
 
 
@@ -110,11 +136,18 @@ def daemon(args):
         home = os.path.join(session.temp, "home")
         os.makedirs(home)
         build = os.path.dirname(args.program)
-        subprocess.run(["cmake", "--install", build, "--prefix", os.path.join(home, ".local")], check=True,
-                       stdout=subprocess.DEVNULL, timeout=60)
-        with open(os.path.join(home, ".xscreensaver"), "w") as f:
-            f.write(DAEMON_SETTINGS)
+        installed = subprocess.run(["cmake", "--install", build, "--prefix", os.path.join(home, ".local")],
+                                   check=True, capture_output=True, text=True, timeout=60).stdout
         program = os.path.join(home, ".local", "lib", "nupika", "nupika")
+        # The README's lines with its example home replaced: the path the
+        # install printed, absolute, as the daemon's tools need it.
+        lines = readme_xscreensaver_file().replace(README_HOME, home)
+        check(f"Installing: {program}\n" in installed, f"the install did not print {program}")
+        check(f'"Nupika" {program} --root' in lines, f"the README's lines do not name {program}")
+        for line in lines.splitlines():
+            check(line in installed.splitlines(), f"the install does not print the README's line {line!r}")
+        with open(os.path.join(home, ".xscreensaver"), "w") as f:
+            f.write(lines + DAEMON_QUIET)
         # As the settings dialog leaves it beside the installed program: the
         # clock on, standing still at the upper left.
         with open(os.path.join(os.path.dirname(program), "pelvo.ini"), "w", newline="\r\n") as f:
@@ -132,6 +165,7 @@ def daemon(args):
             proc = subprocess.Popen([*as_nobody, "xscreensaver", "-no-splash", "-verbose"],
                                     stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
                                     start_new_session=True)
+        session.daemon_pid = proc.pid
         try:
             check(wait_for(lambda: command("-time").returncode == 0, 20), "the daemon did not come up")
             yield session, program, command
@@ -154,6 +188,8 @@ def xscreensaver_blanks_with_the_pet(args):
         check(not running_copies(program), "the hack runs before the screen is blanked")
         check(command("-activate").returncode == 0, "xscreensaver-command -activate failed")
         check(wait_for(lambda: running_copies(program), 10), "the daemon did not start the hack")
+        others = other_hacks(session.daemon_pid, program)
+        check(not others, f"the daemon runs other hacks too: {others}")
         shots = []
 
         def pet_shown():
@@ -253,9 +289,10 @@ def other_texts_end_at_once(args):
     has no such daemons, the requests themselves start nothing either."""
     named = {"XSCREENSAVER_WINDOW": "0x1e00004"}
     cases = [(["-root", "x"], {}), (["-window-id", "junk"], named), (["--window-id"], {}), (["-s"], named),
-             (["-root", "/s"], {})]
+             (["-root", "/s"], {}), (["--root", "--window-id", "123", "x"], {}), (["-window-id", "12", "-root", "x"], {})]
     if args.backend == "wine":
-        cases += [(["-root"], {}), (["--root"], named), (["-window-id", "123"], {}), ([], named)]
+        cases += [(["-root"], {}), (["--root"], named), (["-window-id", "123"], {}), ([], named),
+                  (["--root", "--window-id", "123"], {}), (["--help"], {}), (["-h"], {})]
     with Session(args) as session:
         plain = session.env
         for switches, extra in cases:
