@@ -212,6 +212,66 @@ def xscreensaver_blanks_with_the_pet(args):
         check(took < 1.0, f"the hack took {took:.2f} s to end after -deactivate")
 
 
+SYSTEM_DESCRIPTIONS = "/usr/share/xscreensaver/config"
+
+
+def settings_tool_previews_the_pet(args):
+    """xscreensaver-settings, with the installed nupika.xml among the
+    system's descriptions (a folder of the test's own bound over the
+    system's in a mount namespace of its own) and the README's
+    ~/.xscreensaver: it starts the hack for its preview pane with
+    --root --window-id, and the pane shows the pet."""
+    with Session(args) as session:
+        os.chmod(session.temp, 0o755)
+        home = os.path.join(session.temp, "home")
+        os.makedirs(home)
+        subprocess.run(["cmake", "--install", os.path.dirname(args.program), "--prefix", os.path.join(home, ".local")],
+                       check=True, capture_output=True, timeout=60)
+        program = os.path.join(home, ".local", "lib", "nupika", "nupika")
+        with open(os.path.join(home, ".xscreensaver"), "w") as f:
+            f.write(readme_xscreensaver_file().replace(README_HOME, home) + DAEMON_QUIET)
+        descriptions = os.path.join(session.temp, "config")
+        shutil.copytree(SYSTEM_DESCRIPTIONS, descriptions)
+        shutil.copy(os.path.join(home, ".local", "share", "xscreensaver", "config", "nupika.xml"), descriptions)
+        subprocess.run(["chown", "-R", f"{NOBODY}:{NOBODY}", home], check=True)
+        tool = [f"mount --bind {descriptions} {SYSTEM_DESCRIPTIONS} && exec setpriv --reuid={NOBODY} "
+                f"--regid={NOBODY} --clear-groups env -i DISPLAY={session.x.display} HOME={home} "
+                f"PATH=/usr/bin:/bin LANG=C.UTF-8 xscreensaver-settings"]
+        log_path = os.path.join(session.temp, "settings.log")
+        with open(log_path, "w") as log:
+            proc = subprocess.Popen(["unshare", "--mount", "--propagation", "private", "sh", "-c", *tool],
+                                    stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
+                                    start_new_session=True)
+        try:
+            def preview_args():
+                for pid in running_copies(program):
+                    with open(f"/proc/{pid}/cmdline") as f:
+                        return f.read().split("\0")[1:-1]
+                return None
+
+            check(wait_for(preview_args, 20, interval=0.2), "the settings tool started no preview of the hack")
+            words = preview_args()
+            check(len(words) == 3 and words[:2] == ["--root", "--window-id"], f"the preview was started with {words}")
+            window = words[2]
+            shots = []
+
+            def pet_shown():
+                shots.append(window_shot(session, window, "preview"))
+                return matching_tick(args, session, shots[-1], shots[-1].size) is not None
+
+            check(wait_for(pet_shown, 10, interval=0.3), f"no pet in the settings tool's preview pane {window}")
+            session.screenshot("settings-tool")
+        finally:
+            for pid in descendants(proc.pid):
+                with contextlib.suppress(ProcessLookupError):
+                    os.kill(pid, signal.SIGKILL)
+            with contextlib.suppress(ProcessLookupError):
+                os.killpg(proc.pid, signal.SIGKILL)
+            proc.wait()
+            os.makedirs(args.artifacts, exist_ok=True)
+            shutil.copy(log_path, args.artifacts)
+
+
 # -- windows of the test's own --------------------------------------------
 
 def small_windows_keep_the_input(args):
@@ -311,6 +371,7 @@ def other_texts_end_at_once(args):
 
 CASES = {
     "hosted_xscreensaver": xscreensaver_blanks_with_the_pet,
+    "hosted_settings_tool_preview": settings_tool_previews_the_pet,
     "hosted_small_windows": small_windows_keep_the_input,
     "hosted_exposed_and_resized": exposed_and_resized_window_is_redrawn,
     "hosted_other_texts_end_at_once": other_texts_end_at_once,
