@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "clock.h"
@@ -146,6 +147,42 @@ TEST(ClockStep, CyclesThroughTheTenColours) {
   EXPECT_EQ(PaletteColour(6), (Rgb{128, 128, 0}));
   EXPECT_EQ(PaletteColour(7), (Rgb{192, 192, 192}));
   EXPECT_EQ(PaletteColour(15), (Rgb{255, 255, 255}));
+}
+
+TEST(ClockScene, NamesTheClocksFaceForEveryPainter) {
+  FakeRuntime rt;
+  Nocto nocto(rt);
+  const TextFont& font = nocto.Scene().clock_font;
+  ASSERT_EQ(font.families.size(), 2u);
+  EXPECT_STREQ(font.families[0], "Times New Roman");
+  EXPECT_STREQ(font.families[1], "Liberation Serif");
+  EXPECT_EQ(font.points, 36.0f);
+  EXPECT_TRUE(font.bold);
+  EXPECT_TRUE(font.italic);
+}
+
+TEST(ClockScene, ShownOnlyWithAColourOfItsOwnAndAText) {
+  struct Case {
+    std::optional<Rgb> colour;
+    const char* text;
+    bool shown;
+  };
+  for (const Case c : {Case{std::nullopt, "label1", false}, Case{Rgb{128, 128, 0}, "", false},
+                       Case{Rgb{128, 128, 0}, "9:05:07", true}, Case{std::nullopt, "", false}}) {
+    SaverScene scene;
+    scene.clock_colour = c.colour;
+    scene.clock_text = c.text;
+    EXPECT_EQ(scene.ClockShown(), c.shown) << c.text;
+  }
+  // Before the first step the clock is "label1" in the default colour: unseen.
+  FakeRuntime rt;
+  rt.files["/opt/nupika/pelvo.ini"][{"time", "Val1"}] = "1";
+  Nocto nocto(rt);
+  nocto.Load();
+  EXPECT_FALSE(nocto.Scene().ClockShown());
+  nocto.TimerTick(nocto.Timer6);
+  nocto.TakeDamage();
+  EXPECT_TRUE(nocto.Scene().ClockShown());
 }
 
 }  // namespace
