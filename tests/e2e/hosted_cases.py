@@ -124,6 +124,19 @@ dpmsEnabled: False
 """
 
 
+def stop_keeping_log(args, proc, log_path):
+    """Ends a daemon's tool and everything it started (its helpers and the
+    hack have process groups of their own), keeping its log."""
+    for pid in descendants(proc.pid):
+        with contextlib.suppress(ProcessLookupError):
+            os.kill(pid, signal.SIGKILL)
+    with contextlib.suppress(ProcessLookupError):
+        os.killpg(proc.pid, signal.SIGKILL)
+    proc.wait()
+    os.makedirs(args.artifacts, exist_ok=True)
+    shutil.copy(log_path, args.artifacts)
+
+
 @contextlib.contextmanager
 def daemon(args):
     """XScreenSaver on the session's Xvfb, run by an unprivileged user whose
@@ -170,15 +183,7 @@ def daemon(args):
             check(wait_for(lambda: command("-time").returncode == 0, 20), "the daemon did not come up")
             yield session, program, command
         finally:
-            # Its helpers and the hack have process groups of their own.
-            for pid in descendants(proc.pid):
-                with contextlib.suppress(ProcessLookupError):
-                    os.kill(pid, signal.SIGKILL)
-            with contextlib.suppress(ProcessLookupError):
-                os.killpg(proc.pid, signal.SIGKILL)
-            proc.wait()
-            os.makedirs(args.artifacts, exist_ok=True)
-            shutil.copy(log_path, args.artifacts)
+            stop_keeping_log(args, proc, log_path)
 
 
 def xscreensaver_blanks_with_the_pet(args):
@@ -262,14 +267,7 @@ def settings_tool_previews_the_pet(args):
             check(wait_for(pet_shown, 10, interval=0.3), f"no pet in the settings tool's preview pane {window}")
             session.screenshot("settings-tool")
         finally:
-            for pid in descendants(proc.pid):
-                with contextlib.suppress(ProcessLookupError):
-                    os.kill(pid, signal.SIGKILL)
-            with contextlib.suppress(ProcessLookupError):
-                os.killpg(proc.pid, signal.SIGKILL)
-            proc.wait()
-            os.makedirs(args.artifacts, exist_ok=True)
-            shutil.copy(log_path, args.artifacts)
+            stop_keeping_log(args, proc, log_path)
 
 
 # -- windows of the test's own --------------------------------------------
