@@ -426,6 +426,12 @@ void ShowDialogMessage(const std::string& title, const std::string& text) {
   fl_message_title(title.c_str());
   fl_message_font(DialogFont(), DialogWindow::current() ? DialogWindow::current()->MessageFontSize() : 11);
   fl_close = "閉じる";
+  // The box is FLTK's own: name it once it is up, as the dialog is named.
+  Fl::add_timeout(0, [](void*) {
+    for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w)) {
+      if (w != DialogWindow::current() && w->shown() && w->label()) NameWindow(fl_xid(w), w->label());
+    }
+  });
   fl_alert("%s", text.c_str());
 }
 
