@@ -2,6 +2,9 @@
 
 #include <FL/Fl.H>
 #include <FL/x.H>
+#include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -30,6 +33,35 @@ FltkRuntime::FltkRuntime(int argc, char** argv) {
     command_text_ += argv[i];
   }
 }
+
+namespace {
+
+// The time format's text comes in the character set of the user's time
+// locale (only LC_TIME follows the user, so the program's own character
+// set says nothing of it): EUC-JP for ja_JP.eucJP, say. The clock draws
+// UTF-8, so other sets are converted; text that does not convert is kept.
+std::string TimeTextToUtf8(const std::string& text) {
+  static const iconv_t converter = [] {
+    const locale_t time_locale = newlocale(LC_CTYPE_MASK, std::setlocale(LC_TIME, nullptr), nullptr);
+    if (!time_locale) return reinterpret_cast<iconv_t>(-1);
+    const std::string codeset = nl_langinfo_l(CODESET, time_locale);
+    freelocale(time_locale);
+    if (codeset == "UTF-8" || codeset == "ANSI_X3.4-1968") return reinterpret_cast<iconv_t>(-1);
+    return iconv_open("UTF-8", codeset.c_str());
+  }();
+  if (converter == reinterpret_cast<iconv_t>(-1)) return text;
+  std::string in = text;
+  std::string out(text.size() * 4 + 4, '\0');
+  char* from = in.data();
+  char* to = out.data();
+  std::size_t from_left = in.size(), to_left = out.size();
+  iconv(converter, nullptr, nullptr, nullptr, nullptr);
+  if (iconv(converter, &from, &from_left, &to, &to_left) == static_cast<std::size_t>(-1)) return text;
+  out.resize(out.size() - to_left);
+  return out;
+}
+
+}  // namespace
 
 bool FltkRuntime::PreviousInstance() {
   // One saver per display: the display the toolkit opens, as $DISPLAY names it.
@@ -92,7 +124,7 @@ std::string FltkRuntime::TimeOfDay() {
   localtime_r(&now, &local);
   char text[128];
   const std::size_t n = std::strftime(text, sizeof text, "%X", &local);
-  return std::string(text, n);
+  return TimeTextToUtf8(std::string(text, n));
 }
 
 int FltkRuntime::ShowCursor(bool show) {

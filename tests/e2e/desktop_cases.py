@@ -175,15 +175,15 @@ def any_dpi(args):
 IPA_GOTHIC = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf"
 
 
-def japanese_locale(session):
-    """ja_JP.UTF-8 made with localedef into a folder of the test's own."""
+def japanese_locale(session, charmap, name, encoding):
+    """A Japanese locale made with localedef into a folder of the test's own."""
     folder = os.path.join(session.temp, "locale")
-    os.makedirs(folder)
-    subprocess.run(["localedef", "-i", "ja_JP", "-f", "UTF-8", os.path.join(folder, "ja_JP.UTF-8")], check=True,
+    os.makedirs(folder, exist_ok=True)
+    subprocess.run(["localedef", "-i", "ja_JP", "-f", charmap, os.path.join(folder, name)], check=True,
                    timeout=60, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    env = dict(session.env, LOCPATH=folder, LANG="ja_JP.UTF-8")
-    shown = subprocess.run(["date", "+%X"], env=env, capture_output=True, text=True, timeout=10).stdout
-    check("時" in shown, f"the locale made gives the time as {shown!r}")
+    env = dict(session.env, LOCPATH=folder, LANG=name)
+    shown = subprocess.run(["date", "+%X"], env=env, capture_output=True, timeout=10).stdout
+    check("時" in shown.decode(encoding, "replace"), f"the locale made gives the time as {shown!r}")
     return env
 
 
@@ -214,16 +214,22 @@ def ink_columns(shot, box):
 
 
 def clock_in_japanese(args):
-    """Under ja_JP.UTF-8 the clock reads 14時35分22秒: its digits are drawn
-    in the clock's face exactly as in the C locale, and the 時 after the hour
-    comes from a face that has it, as wide as a Japanese face draws it, not
-    as the narrow missing-glyph box."""
+    """Under ja_JP.UTF-8 the clock reads 14時35分22秒, and so under
+    ja_JP.eucJP, whose text comes in EUC-JP: its digits are drawn in the
+    clock's face exactly as in the C locale, and the 時 after the hour comes
+    from a face that has it, as wide as a Japanese face draws it, not as the
+    narrow missing-glyph box."""
+    for charmap, name, encoding in (("UTF-8", "ja_JP.UTF-8", "utf-8"), ("EUC-JP", "ja_JP.eucJP", "euc_jp")):
+        clock_in_locale(args, charmap, name, encoding)
+
+
+def clock_in_locale(args, charmap, name, encoding):
     with Session(args) as session:
         session.write_settings(settings(1, 5))
-        japanese = japanese_locale(session)
+        japanese = japanese_locale(session, charmap, name, encoding)
         for _ in range(2):  # once more if the hour turned over between the two
             plain, hour = clock_shot(session, session.env, "clock-C")
-            ja, ja_hour = clock_shot(session, japanese, "clock-ja")
+            ja, ja_hour = clock_shot(session, japanese, f"clock-{name}")
             if hour and hour == ja_hour:
                 break
         check(hour and hour == ja_hour, "the hour turned between the two runs twice")
@@ -238,7 +244,7 @@ def clock_in_japanese(args):
                              for y in range(box[1], box[3]))), None)
         size = 48  # 36 points at 96 dpi
         check(split is not None and split - start >= size * 0.8,
-              f"the hour's digits differ from the C locale's {split - start if split else None} px in")
+              f"{name}: the hour's digits differ from the C locale's {split - start if split else None} px in")
         # From the first ink past the hour, three quarters of an em hold as
         # much full ink as a Japanese face's 時 does there (the narrow, hollow
         # missing-glyph box, and the next digit's start, hold half as much).
@@ -252,7 +258,7 @@ def clock_in_japanese(args):
         reference = sum(1 for x in range(columns[0], columns[0] + band) for y in range(mask.size[1])
                         if x < mask.size[0] and mask.getpixel((x, y)) >= 250)
         check(drawn >= 0.8 * reference,
-              f"past the hour {drawn} pixels of ink, where a Japanese face's 時 has {reference}")
+              f"{name}: past the hour {drawn} pixels of ink, where a Japanese face's 時 has {reference}")
 
 
 CASES = {
