@@ -40,6 +40,7 @@ std::optional<std::uint32_t> WindowId(std::string_view text) {
   return static_cast<std::uint32_t>(value);
 }
 
+// Whether `word` is the switch `name` with one dash or two.
 bool IsSwitch(std::string_view word, std::string_view name) {
   if (word.starts_with("--")) word.remove_prefix(2);
   else if (word.starts_with("-")) word.remove_prefix(1);

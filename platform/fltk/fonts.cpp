@@ -99,6 +99,7 @@ namespace {
 // chosen so far for each character it lacks.
 struct Fallbacks {
   Fl_Font face = 0;
+  char style = ' ';
   FcFontSet* sorted = nullptr;
   std::map<FcChar32, Fl_Font> chosen;
 
@@ -122,8 +123,6 @@ struct Fallbacks {
     chosen.emplace(c, font);
     return font;
   }
-
-  char style = ' ';
 };
 
 Fallbacks& FallbacksFor(const TextFont& font) {
