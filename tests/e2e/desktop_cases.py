@@ -228,7 +228,7 @@ def clock_in_locale(args, charmap, name, encoding):
         session.write_settings(settings(1, 5))
         japanese = japanese_locale(session, charmap, name, encoding)
         for _ in range(2):  # once more if the hour turned over between the two
-            plain, hour = clock_shot(session, session.env, "clock-C")
+            plain, hour = clock_shot(session, session.env, f"clock-C-beside-{name}")
             ja, ja_hour = clock_shot(session, japanese, f"clock-{name}")
             if hour and hour == ja_hour:
                 break
