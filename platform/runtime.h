@@ -62,6 +62,10 @@ class Runtime {
   virtual std::string ProgramFolder() = 0;
   // The path separator of this system's file names.
   virtual char PathSeparator() const = 0;
+  // Prints the usage where the program has a terminal to print to, and
+  // returns whether it did; a system that keeps the command-text rules
+  // exactly (Windows) prints nothing.
+  virtual bool PrintUsage(const std::string& /*text*/) { return false; }
   // Saver daemons that may have started the program to draw in their window.
   virtual SaverHostFacts SaverHost() = 0;
 
@@ -74,11 +78,13 @@ class Runtime {
   virtual DeviceScale DisplayScale() { return DeviceScale{}; }
   // The time of day in the user's own time format, with seconds (UTF-8).
   virtual std::string TimeOfDay() = 0;
-  // Where the clock's letters lie when `text` is drawn from its element's
-  // top-left corner, in twips, their softened edges included; nothing when
-  // it cannot tell (then the clock is placed as its box says).
-  virtual std::optional<TwipRect> ClockInk(const std::string& text) {
+  // Where the letters lie when `text` is drawn in `font` from its text
+  // element's top-left corner, as the saver window draws it, in twips,
+  // their softened edges included; nothing when it cannot tell (then the
+  // element is placed as its box says).
+  virtual std::optional<TwipRect> TextInk(const std::string& text, const TextFont& font) {
     (void)text;
+    (void)font;
     return std::nullopt;
   }
   // Shows (true) or hides (false) the pointer one step and returns the new

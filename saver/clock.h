@@ -28,6 +28,10 @@ inline constexpr float kClockWidth = 2655.0f;
 inline constexpr float kClockHeight = 735.0f;
 inline constexpr float kClockDesignLeft = 960.0f;
 inline constexpr float kClockDesignTop = 6120.0f;
+// "Times New Roman", 36 point, bold, italic; where a system lacks it, its
+// metric twin.
+inline constexpr const char* kClockFamilies[] = {"Times New Roman", "Liberation Serif"};
+inline constexpr TextFont kClockFont{kClockFamilies, 36.0f, true, true};
 
 // Timer tags for the two modes; a clock left with an empty tag (no single
 // choice of either kind) stands still, like a fixed one.
@@ -46,7 +50,7 @@ void StepClock(Runtime& runtime, ClockState& state, const Timer& timer6, TextEle
 // the letters' ink (a time format longer than "14:26:57", such as
 // "2:29:29 PM", is wider than the box), moved left or up just enough that
 // the ink ends within the stage, and never so far that its start leaves it.
-// `ink`: as Runtime::ClockInk gives it for the text; nothing: the box.
+// `ink`: as Runtime::TextInk gives it for the text; nothing: the box.
 TwipRect ShownClockRect(const TextElement& rcode, const Timer& timer6, const std::optional<TwipRect>& ink,
                         TwipSize stage);
 

@@ -12,9 +12,11 @@ Nocto::Nocto(Runtime& runtime, Hosting hosting) : runtime_(runtime), hosting_(ho
   rcode.Width = kClockWidth;
   rcode.Height = kClockHeight;
   rcode.Caption = "label1";
+  rcode.Font = kClockFont;
   Timer1.SetInterval(kPetInterval);
   shown_.clock = rcode.Rect();
   shown_.clock_text = rcode.Caption;
+  shown_.clock_font = rcode.Font;
 }
 
 void Nocto::Load() {
@@ -110,7 +112,7 @@ std::vector<TwipRect> Nocto::TakeDamage() {
   // only a standing clock is placed by it.
   if (visible && Timer6.tag != kScrollingTag && rcode.Caption != ink_text_) {
     ink_text_ = rcode.Caption;
-    ink_ = runtime_.ClockInk(ink_text_);
+    ink_ = runtime_.TextInk(ink_text_, rcode.Font);
   }
   const TwipRect clock_rect = ShownClockRect(rcode, Timer6, ink_, runtime_.StageMetrics());
   const bool clock_changed = rcode.Caption != shown_.clock_text || rcode.ForeColor != shown_.clock_colour ||

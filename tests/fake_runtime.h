@@ -25,6 +25,8 @@ class FakeRuntime : public Runtime {
   std::string program_folder = "/opt/nupika";
   char separator = '/';
   SaverHostFacts host_facts{true, std::nullopt};
+  bool has_terminal = true;  // false: as on Windows
+  std::string usage_printed;
   DeviceScale scale;
   TwipSize stage = scale.ToTwips(1920, 1080);
   std::string time_of_day = "9:05:07";
@@ -60,11 +62,15 @@ class FakeRuntime : public Runtime {
   std::string ProgramFolder() override { return program_folder; }
   char PathSeparator() const override { return separator; }
   SaverHostFacts SaverHost() override { return host_facts; }
+  bool PrintUsage(const std::string& text) override {
+    if (has_terminal) usage_printed += text;
+    return has_terminal;
+  }
   TwipSize StageMetrics() override { return stage; }
   std::vector<TwipRect> WorkAreas() override { return work_areas; }
   DeviceScale DisplayScale() override { return scale; }
   std::string TimeOfDay() override { return time_of_day; }
-  std::optional<TwipRect> ClockInk(const std::string&) override { return clock_ink; }
+  std::optional<TwipRect> TextInk(const std::string&, const TextFont&) override { return clock_ink; }
   int ShowCursor(bool show) override {
     ++show_cursor_calls;
     cursor_counter += show ? 1 : -1;

@@ -20,12 +20,13 @@ class FltkRuntime final : public Runtime {
   std::string CommandText() override { return command_text_; }
   std::string ProgramFolder() override;
   char PathSeparator() const override { return '/'; }
+  bool PrintUsage(const std::string& text) override;
   SaverHostFacts SaverHost() override;
   TwipSize StageMetrics() override;
   std::vector<TwipRect> WorkAreas() override;
   DeviceScale DisplayScale() override;
   std::string TimeOfDay() override;
-  std::optional<TwipRect> ClockInk(const std::string& text) override;
+  std::optional<TwipRect> TextInk(const std::string& text, const TextFont& font) override;
   int ShowCursor(bool show) override;
   TwipSize PictureSize(Picture picture) override;
   std::string ReadProfileString(const std::string& section, const std::string& key,

@@ -12,8 +12,6 @@ namespace nupika::fltk {
 
 namespace {
 
-constexpr float kClockFontPoints = 36;
-
 // Blackens `r` around `keep`, a part of it that is about to be drawn over.
 void FillAround(const PixelRect& r, const PixelRect& keep) {
   fl_color(FL_BLACK);
@@ -62,7 +60,7 @@ void ScenePainter::Paint(PixelRect r, int w, int h) {
   const PixelRect pet =
       image ? PixelRect{layout_.WindowX(scene.pet.left), layout_.WindowY(scene.pet.top), image->w, image->h}
             : PixelRect{};
-  const bool clock_shown = scene.clock_colour && !scene.clock_text.empty();
+  const bool clock_shown = scene.ClockShown();
   const PixelRect clock = clock_shown ? layout_.ToWindow(scene.clock) : PixelRect{};
   const bool pet_here = image && Overlap(pet, r);
   const bool clock_here = clock_shown && Overlap(clock, r);
@@ -113,31 +111,66 @@ bool ScenePainter::ClockCacheCurrent() const {
          clock_cache_.colour == *scene.clock_colour;
 }
 
+void ScenePainter::DrawClockText(int x, int y) {
+  const SaverScene& scene = form_.Scene();
+  // Split on first use of each text: asking fontconfig costs start-up time
+  // that a saver without the clock need not pay.
+  if (clock_runs_text_ != scene.clock_text || clock_runs_.empty()) {
+    clock_runs_ = FaceRuns(scene.clock_font, scene.clock_text);
+    clock_runs_text_ = scene.clock_text;
+  }
+  const int size = layout_.scale.PointsToPixels(scene.clock_font.points);
+  // One baseline for every run, the clock face's.
+  fl_font(clock_runs_.empty() ? FL_TIMES : clock_runs_.front().font, size);
+  const int baseline = y + fl_height() - fl_descent();
+  fl_color(scene.clock_colour->r, scene.clock_colour->g, scene.clock_colour->b);
+  for (const FaceRun& run : clock_runs_) {
+    fl_font(run.font, size);
+    fl_draw(run.text.c_str(), static_cast<int>(run.text.size()), x, baseline);
+    x += static_cast<int>(std::lround(fl_width(run.text.c_str(), static_cast<int>(run.text.size()))));
+  }
+  clock_baseline_ = baseline;
+}
+
 namespace {
 
-void SetClockFont(const DeviceScale& scale) {
-  // Looked up on first use: asking fontconfig costs start-up time that a
-  // saver without the clock need not pay.
-  static const Fl_Font font = FontFor({"Times New Roman", "Liberation Serif"}, 'P');
-  fl_font(font, scale.PointsToPixels(kClockFontPoints));
+// Where the letters of `runs` at `size` pixels fall, from their left edge
+// at `x`; the top and height are from their baseline.
+PixelRect InkOfRuns(const std::vector<FaceRun>& runs, int size, int x) {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool any = false;
+  for (const FaceRun& run : runs) {
+    fl_font(run.font, size);
+    int dx = 0, dy = 0, w = 0, h = 0;
+    fl_text_extents(run.text.c_str(), static_cast<int>(run.text.size()), dx, dy, w, h);
+    if (w > 0 && h > 0) {
+      x0 = any ? std::min(x0, x + dx) : x + dx;
+      y0 = any ? std::min(y0, dy) : dy;
+      x1 = any ? std::max(x1, x + dx + w) : x + dx + w;
+      y1 = any ? std::max(y1, dy + h) : dy + h;
+      any = true;
+    }
+    x += static_cast<int>(std::lround(fl_width(run.text.c_str(), static_cast<int>(run.text.size()))));
+  }
+  return {x0, y0, x1 - x0, y1 - y0};
 }
 
 }  // namespace
 
-TwipRect ScenePainter::ClockInk(const std::string& text, const DeviceScale& scale) {
-  SetClockFont(scale);
-  int dx = 0, dy = 0, iw = 0, ih = 0;
-  fl_text_extents(text.c_str(), dx, dy, iw, ih);
-  // From the baseline DrawClockText puts the text on, a pixel to spare all round.
-  const int top = fl_height() - fl_descent() + dy - 1;
-  return {scale.ToTwips(dx - 1), scale.ToTwips(top), scale.ToTwips(iw + 2), scale.ToTwips(ih + 2)};
+PixelRect ScenePainter::ClockInk(int x) const {
+  return InkOfRuns(clock_runs_, layout_.scale.PointsToPixels(form_.Scene().clock_font.points), x);
 }
 
-void ScenePainter::DrawClockText(int x, int y) {
-  const SaverScene& scene = form_.Scene();
-  SetClockFont(layout_.scale);
-  fl_color(scene.clock_colour->r, scene.clock_colour->g, scene.clock_colour->b);
-  fl_draw(scene.clock_text.c_str(), x, y + fl_height() - fl_descent());
+TwipRect ScenePainter::TextInk(const std::string& text, const TextFont& font, const DeviceScale& scale) {
+  const std::vector<FaceRun> runs = FaceRuns(font, text);
+  const int size = scale.PointsToPixels(font.points);
+  // The baseline DrawClockText puts the text on, from the box's top.
+  fl_font(runs.empty() ? FL_TIMES : runs.front().font, size);
+  const int baseline = fl_height() - fl_descent();
+  const PixelRect ink = InkOfRuns(runs, size, 0);
+  if (ink.w <= 0 || ink.h <= 0) return {};
+  // A pixel to spare all round for the softened edges.
+  return scale.ToTwips(PixelRect{ink.x - 1, baseline + ink.y - 1, ink.w + 2, ink.h + 2});
 }
 
 void ScenePainter::UpdateClockCache() {
@@ -164,10 +197,9 @@ void ScenePainter::UpdateClockCache() {
   fl_rectf(0, 0, clock_cache_.w, clock_cache_.h, FL_BLACK);
   DrawClockText(1, 1);  // a pixel of margin: the text's origin rounds apart from its box
   // Where the letters fall, with a pixel to spare for their softened edges.
-  int dx = 0, dy = 0, iw = 0, ih = 0;
-  fl_text_extents(scene.clock_text.c_str(), dx, dy, iw, ih);
-  const int baseline = 1 + fl_height() - fl_descent();
-  clock_cache_.ink = Intersection({dx, baseline + dy - 1, iw + 3, ih + 2}, {0, 0, clock_cache_.w, clock_cache_.h});
+  const PixelRect ink = ClockInk(1);
+  clock_cache_.ink =
+      Intersection({ink.x - 1, clock_baseline_ + ink.y - 1, ink.w + 3, ink.h + 2}, {0, 0, clock_cache_.w, clock_cache_.h});
   fl_end_offscreen();
 }
 
@@ -179,7 +211,7 @@ void ScenePainter::DrawScene(const PixelRect& r) {
     fl_copy_offscreen(layout_.WindowX(scene.pet.left) - r.x, layout_.WindowY(scene.pet.top) - r.y, image->w, image->h,
                       image->pixmap, 0, 0);
   }
-  if (!scene.clock_colour || scene.clock_text.empty()) return;
+  if (!scene.ClockShown()) return;
   const PixelRect c = layout_.ToWindow(scene.clock);
   const int tx = layout_.WindowX(scene.clock.left), ty = layout_.WindowY(scene.clock.top);
   const PixelRect pet = layout_.ToWindow(scene.pet);

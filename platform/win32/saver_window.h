@@ -15,8 +15,8 @@ namespace nupika::win32 {
 // runtime's) up to date as the displays change.
 void RunSaverWindow(HINSTANCE instance, SaverForm& form, SaverLayout& layout);
 
-// Runtime::ClockInk: where the clock's letters lie, drawn as the saver
+// Runtime::TextInk: where the clock's letters lie, drawn as the saver
 // window draws them at this scale.
-TwipRect ClockTextInk(const std::string& text, const DeviceScale& scale);
+TwipRect ClockTextInk(const std::string& text, const TextFont& font, const DeviceScale& scale);
 
 }  // namespace nupika::win32

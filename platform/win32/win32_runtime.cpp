@@ -76,8 +76,8 @@ std::vector<TwipRect> Win32Runtime::WorkAreas() {
   return areas;
 }
 
-std::optional<TwipRect> Win32Runtime::ClockInk(const std::string& text) {
-  return ClockTextInk(text, Layout().scale);
+std::optional<TwipRect> Win32Runtime::TextInk(const std::string& text, const TextFont& font) {
+  return ClockTextInk(text, font, Layout().scale);
 }
 
 std::string Win32Runtime::TimeOfDay() {

@@ -23,7 +23,7 @@ class Win32Runtime final : public Runtime {
   std::vector<TwipRect> WorkAreas() override;
   DeviceScale DisplayScale() override;
   std::string TimeOfDay() override;
-  std::optional<TwipRect> ClockInk(const std::string& text) override;
+  std::optional<TwipRect> TextInk(const std::string& text, const TextFont& font) override;
   int ShowCursor(bool show) override;
   TwipSize PictureSize(Picture picture) override;
   std::string ReadProfileString(const std::string& section, const std::string& key,
