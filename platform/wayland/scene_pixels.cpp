@@ -1,0 +1,124 @@
+#include "scene_pixels.h"
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "picture_sets.h"
+#include "pictures.h"
+
+namespace nupika::wayland {
+
+namespace {
+
+constexpr float kClockFontPoints = 36;
+// The clock's faces, as on X11: the first one installed; pango then takes
+// each glyph these lack (a Japanese time of day) from the font fontconfig
+// prefers for it.
+constexpr const char* kClockFamilies = "Times New Roman,Liberation Serif";
+
+}  // namespace
+
+PixelRect Intersection(const PixelRect& a, const PixelRect& b) {
+  const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+  return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+const XrgbPicture* PictureFor(Picture picture, const DeviceScale& scale) {
+  static std::map<std::pair<int, int>, XrgbPicture> cache;
+  if (static_cast<int>(picture) < 0) return nullptr;
+  const auto key = std::make_pair(scale.Dpi(), static_cast<int>(picture));
+  auto found = cache.find(key);
+  if (found == cache.end()) {
+    XrgbPicture& made = cache[key];
+    const RgbPicture rgb = LoadPicture(picture, scale, PictureFile);
+    if (!rgb.Empty()) {
+      made.w = rgb.width;
+      made.h = rgb.height;
+      made.pixels.resize(static_cast<std::size_t>(rgb.width) * static_cast<std::size_t>(rgb.height));
+      for (std::size_t i = 0; i < made.pixels.size(); ++i) {
+        const std::uint8_t* p = &rgb.rgb[i * 3];
+        made.pixels[i] = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+      }
+    }
+    found = cache.find(key);
+  }
+  return found->second.w > 0 ? &found->second : nullptr;
+}
+
+ScenePixels::~ScenePixels() {
+  if (layout_) g_object_unref(layout_);
+  if (font_) pango_font_description_free(font_);
+}
+
+static PixelRect PetPixels(const SaverScene& scene, const DeviceScale& scale, const XrgbPicture* image) {
+  if (!image) return {};
+  return {scale.ToPixels(scene.pet.left), scale.ToPixels(scene.pet.top), image->w, image->h};
+}
+
+static bool ClockShown(const SaverScene& scene) { return scene.clock_colour && !scene.clock_text.empty(); }
+
+std::vector<PixelRect> ScenePixels::SceneRects(const SaverScene& scene, const DeviceScale& scale) const {
+  std::vector<PixelRect> rects;
+  const PixelRect pet = PetPixels(scene, scale, PictureFor(scene.pet_picture, scale));
+  if (!pet.Empty()) rects.push_back(pet);
+  if (ClockShown(scene)) rects.push_back(scale.ToPixels(scene.clock));
+  return rects;
+}
+
+void ScenePixels::Paint(ShmBuffer& buffer, PixelRect r, const SaverScene& scene, const DeviceScale& scale) {
+  r = Intersection(r, {0, 0, buffer.Width(), buffer.Height()});
+  if (r.Empty()) return;
+  for (int y = r.y; y < r.y + r.h; ++y) std::memset(buffer.Row(y) + r.x, 0, static_cast<std::size_t>(r.w) * 4);
+  const XrgbPicture* image = PictureFor(scene.pet_picture, scale);
+  const PixelRect pet = PetPixels(scene, scale, image);
+  const PixelRect part = Intersection(pet, r);
+  for (int y = part.y; y < part.y + part.h; ++y) {
+    const std::uint32_t* from = &image->pixels[static_cast<std::size_t>(y - pet.y) * image->w + (part.x - pet.x)];
+    std::memcpy(buffer.Row(y) + part.x, from, static_cast<std::size_t>(part.w) * 4);
+  }
+  if (ClockShown(scene)) PaintClock(buffer, r, scene, scale);
+}
+
+void ScenePixels::PaintClock(ShmBuffer& buffer, const PixelRect& r, const SaverScene& scene,
+                             const DeviceScale& scale) {
+  // The text is clipped to its box, as the element clips it.
+  const PixelRect box = Intersection(scale.ToPixels(scene.clock), r);
+  if (box.Empty()) return;
+  cairo_surface_t* surface = buffer.Cairo();
+  if (!surface) return;
+  cairo_surface_mark_dirty_rectangle(surface, box.x, box.y, box.w, box.h);
+  cairo_t* cr = cairo_create(surface);
+  if (!layout_) {
+    layout_ = pango_cairo_create_layout(cr);
+  } else {
+    pango_cairo_update_layout(cr, layout_);
+  }
+  const int pixels = scale.PointsToPixels(kClockFontPoints);
+  if (!font_ || pixels != font_pixels_) {
+    if (font_) pango_font_description_free(font_);
+    font_ = pango_font_description_from_string(kClockFamilies);
+    pango_font_description_set_weight(font_, PANGO_WEIGHT_BOLD);
+    pango_font_description_set_style(font_, PANGO_STYLE_ITALIC);
+    pango_font_description_set_absolute_size(font_, pixels * PANGO_SCALE);
+    pango_layout_set_font_description(layout_, font_);
+    font_pixels_ = pixels;
+  }
+  if (text_ != scene.clock_text) {
+    text_ = scene.clock_text;
+    pango_layout_set_text(layout_, text_.c_str(), static_cast<int>(text_.size()));
+  }
+  cairo_rectangle(cr, box.x, box.y, box.w, box.h);
+  cairo_clip(cr);
+  const Rgb c = *scene.clock_colour;
+  cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0);
+  // The text's top-left at the element's, its first line's ascent below.
+  cairo_move_to(cr, scale.ToPixels(scene.clock.left), scale.ToPixels(scene.clock.top));
+  pango_cairo_show_layout(cr, layout_);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+}
+
+}  // namespace nupika::wayland

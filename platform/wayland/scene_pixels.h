@@ -1,0 +1,55 @@
+// Draws a saver form's scene into a surface's buffer: the stage's pixels at
+// its scale, black where neither the pet nor the clock is.
+#pragma once
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "device_scale.h"
+#include "forms.h"
+#include "shm_buffer.h"
+
+struct _PangoLayout;
+struct _PangoFontDescription;
+
+namespace nupika::wayland {
+
+// A built-in picture as XRGB words, at one scale.
+struct XrgbPicture {
+  int w = 0;
+  int h = 0;
+  std::vector<std::uint32_t> pixels;
+};
+
+// The picture at this scale (the matching set, resized once where none
+// matches), made on first use; null for Picture::None or one that does not
+// decode.
+const XrgbPicture* PictureFor(Picture picture, const DeviceScale& scale);
+
+class ScenePixels {
+ public:
+  ScenePixels() = default;
+  ~ScenePixels();
+  ScenePixels(const ScenePixels&) = delete;
+  ScenePixels& operator=(const ScenePixels&) = delete;
+
+  // The pixels the scene's pet and clock cover in a buffer at this scale:
+  // all a black buffer needs drawn to show the scene.
+  std::vector<PixelRect> SceneRects(const SaverScene& scene, const DeviceScale& scale) const;
+  // Redraws `r` of the buffer: black, then the pet, then the clock's text.
+  void Paint(ShmBuffer& buffer, PixelRect r, const SaverScene& scene, const DeviceScale& scale);
+
+ private:
+  void PaintClock(ShmBuffer& buffer, const PixelRect& r, const SaverScene& scene, const DeviceScale& scale);
+
+  _PangoLayout* layout_ = nullptr;
+  _PangoFontDescription* font_ = nullptr;
+  int font_pixels_ = 0;
+  std::string text_;
+};
+
+PixelRect Intersection(const PixelRect& a, const PixelRect& b);
+
+}  // namespace nupika::wayland

@@ -1,0 +1,117 @@
+#include "wayland_runtime.h"
+
+#include <wayland-client.h>
+
+#include <cstdlib>
+
+#include "instance_lock.h"
+#include "main_procedure.h"
+#include "saver_surfaces.h"
+#include "scene_pixels.h"
+
+namespace nupika::wayland {
+
+namespace {
+
+class WaylandRuntime final : public Runtime {
+ public:
+  WaylandRuntime(Runtime& base, wl_display* display, std::function<void()> forget_settings)
+      : base_(base), saver_(display), forget_settings_(std::move(forget_settings)) {}
+
+  bool Usable() const { return saver_.Usable(); }
+
+  bool PreviousInstance() override {
+    const int fd = fltk::TakeInstanceLock(fltk::LockFolder(), WaylandLockName(std::getenv("WAYLAND_DISPLAY")));
+    if (fd >= 0) lock_ = fd;  // held for the life of the process
+    return fd == -2;
+  }
+  std::string CommandText() override { return base_.CommandText(); }
+  std::string ProgramFolder() override { return base_.ProgramFolder(); }
+  char PathSeparator() const override { return base_.PathSeparator(); }
+  SaverHostFacts SaverHost() override { return base_.SaverHost(); }
+  TwipSize StageMetrics() override { return saver_.StageTwips(); }
+  std::vector<TwipRect> WorkAreas() override { return base_.WorkAreas(); }
+  DeviceScale DisplayScale() override { return saver_.Scale(); }
+  std::string TimeOfDay() override { return base_.TimeOfDay(); }
+  int ShowCursor(bool show) override {
+    cursor_counter_ += show ? 1 : -1;
+    saver_.SetCursorVisible(cursor_counter_ >= 0);
+    return cursor_counter_;
+  }
+  TwipSize PictureSize(Picture picture) override {
+    const DeviceScale scale = saver_.Scale();
+    const XrgbPicture* image = PictureFor(picture, scale);
+    return image ? scale.ToTwips(image->w, image->h) : TwipSize{};
+  }
+  std::string ReadProfileString(const std::string& section, const std::string& key, const std::string& fallback,
+                                std::size_t capacity, const std::string& path) override {
+    return base_.ReadProfileString(section, key, fallback, capacity, path);
+  }
+  int WriteProfileString(const std::string& section, const std::string& key, const std::string& value,
+                         const std::string& path) override {
+    return base_.WriteProfileString(section, key, value, path);
+  }
+  // The compositor takes the surfaces down and gives the pointer back.
+  [[noreturn]] void EndProgram() override { std::_Exit(0); }
+  void ShowModal(SaverForm& form) override {
+    ForgetAfterLoad forgetful(form, forget_settings_);
+    saver_.Run(forgetful);
+  }
+  void ShowModal(DialogForm& form) override { base_.ShowModal(form); }
+  void ShowMessage(const std::string& title, const std::string& text) override { base_.ShowMessage(title, text); }
+  void ShowHosted(SaverForm& form, const HostWindow& window) override { base_.ShowHosted(form, window); }
+
+ private:
+  // The form as it is, but once it has loaded, the settings file read for
+  // it is let go: a saver runs for hours and never reads it again.
+  class ForgetAfterLoad final : public SaverForm {
+   public:
+    ForgetAfterLoad(SaverForm& form, const std::function<void()>& forget) : form_(form), forget_(forget) {}
+    void Load() override {
+      form_.Load();
+      if (forget_) forget_();
+    }
+    std::vector<Timer*> Timers() override { return form_.Timers(); }
+    void TimerTick(Timer& timer) override { form_.TimerTick(timer); }
+    void KeyDown() override { form_.KeyDown(); }
+    void MouseDown(float x, float y) override { form_.MouseDown(x, y); }
+    void MouseUp(float x, float y) override { form_.MouseUp(x, y); }
+    void MouseMove(float x, float y) override { form_.MouseMove(x, y); }
+    void Close() override { form_.Close(); }
+    const SaverScene& Scene() const override { return form_.Scene(); }
+    std::vector<TwipRect> TakeDamage() override { return form_.TakeDamage(); }
+
+   private:
+    SaverForm& form_;
+    const std::function<void()>& forget_;
+  };
+
+  Runtime& base_;
+  SaverSurfaces saver_;
+  std::function<void()> forget_settings_;
+  int cursor_counter_ = 0;
+  int lock_ = -1;
+};
+
+}  // namespace
+
+std::string WaylandLockName(const char* wayland_display) {
+  std::string name = wayland_display && *wayland_display ? wayland_display : "wayland-0";
+  // A display may be named by its socket's full path.
+  for (char& c : name) {
+    if (c == '/') c = '_';
+  }
+  return "nupika-" + name + ".lock";
+}
+
+std::unique_ptr<Runtime> SaverRuntime(Runtime& base, std::function<void()> forget_settings) {
+  const std::string text = base.CommandText();
+  if (ChooseMode(text) != Mode::Saver || ChooseHost(text, base.SaverHost())) return nullptr;
+  wl_display* display = wl_display_connect(nullptr);
+  if (!display) return nullptr;
+  auto runtime = std::make_unique<WaylandRuntime>(base, display, std::move(forget_settings));
+  if (!runtime->Usable()) return nullptr;  // disconnects: X11 it is
+  return runtime;
+}
+
+}  // namespace nupika::wayland
