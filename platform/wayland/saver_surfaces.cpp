@@ -125,7 +125,7 @@ const wl_pointer_listener kPointer = {
     [](void* d, wl_pointer*, std::uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
       Of(d).PointerEnter(serial, surface, wl_fixed_to_double(x), wl_fixed_to_double(y));
     },
-    [](void*, wl_pointer*, std::uint32_t, wl_surface*) {},
+    [](void* d, wl_pointer*, std::uint32_t, wl_surface*) { Of(d).PointerLeave(); },
     [](void* d, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
       Of(d).PointerMotion(wl_fixed_to_double(x), wl_fixed_to_double(y));
     },
@@ -238,6 +238,7 @@ void SaverSurfaces::GlobalRemoved(std::uint32_t name) {
   OutputSurface* out = outputs_.Find(name);
   if (!out) return;
   if (pointer_surface_ == out) pointer_surface_ = nullptr;
+  if (left_ == out) left_ = nullptr;
   const bool was_stage = outputs_.Remove(name);
   // The scene goes on on the stage chosen anew, as the rules' next step
   // finds it.
@@ -294,6 +295,7 @@ void SaverSurfaces::Closed(OutputSurface& out) {
   // The compositor took the surface away (its output is going): nothing
   // more is drawn there.
   if (pointer_surface_ == &out) pointer_surface_ = nullptr;
+  if (left_ == &out) left_ = nullptr;
   const bool was_stage = outputs_.Remove(out.id);
   if (was_stage && outputs_.StageSurface()) DamageScene(*outputs_.StageSurface());
 }
@@ -426,7 +428,7 @@ void SaverSurfaces::SeatCapabilities(std::uint32_t caps) {
   } else if (!pointer && pointer_) {
     wl_pointer_destroy(pointer_);
     pointer_ = nullptr;
-    pointer_surface_ = nullptr;
+    pointer_surface_ = left_ = nullptr;
   }
   if (keyboard && !keyboard_) {
     keyboard_ = wl_seat_get_keyboard(seat_);
@@ -443,8 +445,22 @@ void SaverSurfaces::PointerEnter(std::uint32_t serial, wl_surface* surface, doub
   if (!cursor_visible_) wl_pointer_set_cursor(pointer_, serial, nullptr, 0, 0);
   pointer_surface_ = surface ? static_cast<OutputSurface*>(wl_surface_get_user_data(surface)) : nullptr;
   if (pointer_surface_) outputs_.PointerOn(pointer_surface_->id);
+  // Crossing from one output's surface onto another's is a move, as it is
+  // within the one window that spans the monitors on X11. Entering as a
+  // surface appears under a pointer at rest is none.
+  const bool crossed = left_ && pointer_surface_ && left_ != pointer_surface_;
+  left_ = nullptr;
+  if (crossed) {
+    PointerMotion(x, y);
+    return;
+  }
   pointer_x_ = x;
   pointer_y_ = y;
+}
+
+void SaverSurfaces::PointerLeave() {
+  left_ = pointer_surface_;
+  pointer_surface_ = nullptr;
 }
 
 void SaverSurfaces::SetCursorVisible(bool visible) {

@@ -104,6 +104,7 @@ class SaverSurfaces {
   void FrameDone(OutputSurface& out);
   void SeatCapabilities(std::uint32_t caps);
   void PointerEnter(std::uint32_t serial, wl_surface* surface, double x, double y);
+  void PointerLeave();
   void PointerMotion(double x, double y);
   void PointerButton(bool pressed);
   void Key(bool pressed);
@@ -146,6 +147,7 @@ class SaverSurfaces {
   bool cursor_visible_ = true;
   OutputSurface* pointer_surface_ = nullptr;
   std::uint32_t enter_serial_ = 0;
+  OutputSurface* left_ = nullptr;  // the surface the pointer last left, until it enters one
   double pointer_x_ = 0, pointer_y_ = 0;
   ScenePixels scene_pixels_;
   TimerSchedule schedule_;

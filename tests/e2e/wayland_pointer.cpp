@@ -4,6 +4,9 @@
 //     move X Y W H    to (X, Y) of a W x H desktop (absolute)
 //     click [BUTTON]  press and release (default: the left button, 272)
 //     wait MS         a pause, the events sent so far delivered first
+//     -               from here on, steps from standard input, a line at a
+//                     time, each answered "ok" once delivered: the pointer
+//                     stays while the test runs, as a mouse would
 // Exits 1 when the compositor offers no virtual pointer.
 #include <linux/input-event-codes.h>
 #include <time.h>
@@ -13,8 +16,12 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <iostream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
 
@@ -41,6 +48,8 @@ std::uint32_t Millis() {
 
 }  // namespace
 
+int Steps(wl_display* display, zwlr_virtual_pointer_v1* pointer, int argc, char** argv);
+
 int main(int argc, char** argv) {
   wl_display* display = wl_display_connect(nullptr);
   if (!display) {
@@ -55,6 +64,33 @@ int main(int argc, char** argv) {
     return 1;
   }
   zwlr_virtual_pointer_v1* pointer = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(manager, seat);
+  std::vector<std::string> words(argv + 1, argv + argc);
+  const auto run = [&](const std::vector<std::string>& steps) {
+    std::vector<char*> args{argv[0]};
+    for (const std::string& w : steps) args.push_back(const_cast<char*>(w.c_str()));
+    return Steps(display, pointer, static_cast<int>(args.size()), args.data());
+  };
+  const auto dash = std::find(words.begin(), words.end(), "-");
+  const bool interactive = dash != words.end();
+  if (interactive) words.erase(dash, words.end());
+  if (const int failed = run(words)) return failed;
+  if (interactive) {
+    std::string line;
+    while (std::getline(std::cin, line)) {
+      std::istringstream in(line);
+      std::vector<std::string> steps;
+      for (std::string w; in >> w;) steps.push_back(w);
+      if (const int failed = run(steps)) return failed;
+      std::cout << "ok" << std::endl;
+    }
+  }
+  zwlr_virtual_pointer_v1_destroy(pointer);
+  wl_display_roundtrip(display);
+  wl_display_disconnect(display);
+  return 0;
+}
+
+int Steps(wl_display* display, zwlr_virtual_pointer_v1* pointer, int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string step = argv[i];
     if (step == "move" && i + 4 < argc) {
@@ -78,8 +114,5 @@ int main(int argc, char** argv) {
     }
   }
   wl_display_roundtrip(display);
-  zwlr_virtual_pointer_v1_destroy(pointer);
-  wl_display_roundtrip(display);
-  wl_display_disconnect(display);
   return 0;
 }

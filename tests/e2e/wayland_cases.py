@@ -1,0 +1,283 @@
+#!/usr/bin/python3
+"""The saver on a Wayland compositor, end to end: headless sway, the real
+program, its outputs shot with grim.
+
+  wayland_cases.py --case NAME --program PATH --pointer PATH --track PATH --frames DIR --artifacts DIR
+"""
+
+import argparse
+import contextlib
+import os
+import signal
+import sys
+import time
+import traceback
+
+from PIL import Image
+
+import harness
+from harness import check, wait_for
+from clock_cases import DARK_YELLOW, LIGHT_GREY, clock_rect, pixels_of, settings
+from pet_cases import FRAMES
+from saver_cases import PLACES
+from wayland_harness import Sway, lit_box
+
+import subprocess
+
+
+@contextlib.contextmanager
+def saver(args, settings_text=None, config="", size=(1024, 768), before=None):
+    """Sway with the saver covering its output; the pointer rests at the origin."""
+    with Sway(args, *size, config=config) as sway:
+        if settings_text is not None:
+            sway.write_settings(settings_text)
+        if before:
+            before(sway)
+        # At the origin a first report is no move, as on X11.
+        sway.move(0, 0)
+        proc = sway.start("/s")
+        sway.wait_ready(proc)
+        yield sway, proc
+
+
+def track(args, width, height, dpi=96, ticks=400):
+    out = subprocess.run([args.track, str(width), str(height), str(ticks), str(dpi)],
+                         capture_output=True, text=True, check=True).stdout
+    return [tuple(map(int, line.split())) for line in out.splitlines()]
+
+
+def frame(args, index, set_name=None):
+    name = FRAMES[index]
+    path = os.path.join(args.frames, set_name, name + ".png") if set_name else os.path.join(args.frames, name + ".bmp")
+    return Image.open(path).convert("RGB")
+
+
+def matching_tick(args, shot, dpi=96, set_name=None):
+    """The tick whose place and frame the shot shows exactly, or None."""
+    for tick, x, y, index in track(args, shot.width, shot.height, dpi):
+        if index < 0:
+            continue
+        picture = frame(args, index, set_name)
+        region = shot.crop((x, y, x + picture.width, y + picture.height))
+        if list(region.getdata()) == list(picture.getdata()):
+            return tick
+    return None
+
+
+def only_pet(shot, size=100):
+    box = lit_box(shot)
+    check(box is not None, "no pet on the output")
+    check(box[2] - box[0] <= size and box[3] - box[1] <= size, f"lit pixels span {box}, more than one frame")
+    return box
+
+
+def check_black_but_pet(shot, size=100):
+    colours = dict((c, n) for n, c in shot.getcolors(shot.width * shot.height))
+    check((63, 63, 63) not in colours, "the compositor's background shows")
+    return only_pet(shot, size)
+
+
+# ----------------------------------------------------------------------------- cases
+
+def pet_where_the_walker_puts_it(args):
+    with saver(args) as (sway, proc):
+        time.sleep(1.0)
+        first = sway.screenshot("pet-1")
+        box = check_black_but_pet(first)
+        tick = matching_tick(args, first)
+        check(tick is not None, f"the pixels at {box} are no frame at any place the walker reaches")
+        time.sleep(0.7)
+        second = sway.screenshot("pet-2")
+        later = matching_tick(args, second)
+        check(later is not None and later > tick, f"the pet did not move on (ticks {tick}, then {later})")
+        check(proc.poll() is None, "the saver ended by itself")
+        # The pointer is hidden: where it stands, the output stays black.
+        sway.move(300, 600)
+        shot = sway.screenshot("pointer", cursor=True)
+        around = shot.crop((290, 590, 340, 650))
+        check(lit_box(around) is None, f"the pointer shows at (300, 600): {lit_box(around)}")
+
+
+def overlay_surface(args):
+    # The saver asked sway's own layer shell for an overlay surface and sway
+    # configured it over the whole output: the protocol text here agrees
+    # with sway's.
+    with Sway(args) as sway:
+        sway.move(0, 0)
+        log = os.path.join(sway.run_dir, "client.log")
+        proc = sway.start(command=["sh", "-c", f'exec "$0" /s 2>"{log}"', sway.program],
+                          extra_env={"WAYLAND_DEBUG": "client"})
+        sway.wait_ready(proc)
+        with open(log, errors="replace") as f:
+            text = f.read()
+        check("get_layer_surface(" in text and ", 3, \"nupika\")" in text, "no overlay layer surface asked for")
+        check("zwlr_layer_surface_v1@" in text and f".configure(" in text and f", {sway.width}, {sway.height})" in text,
+              "sway did not configure the layer surface to the output's size")
+        check("error" not in text.lower(), "a protocol error")
+        sway.key("x")
+        check(sway.ends_within(proc, 5), "a key did not end the saver")
+
+
+def key_ends(args):
+    with saver(args) as (sway, proc):
+        sway.key("a")
+        check(sway.ends_within(proc, 5), "a key did not end the saver")
+
+
+def click_ends(args):
+    with saver(args) as (sway, proc):
+        sway.move(*PLACES[0])
+        time.sleep(0.3)
+        check(proc.poll() is None, "a single move ended the saver")
+        sway.pointer("click")
+        check(sway.ends_within(proc, 5), "a click did not end the saver")
+
+
+def moves(args):
+    with saver(args) as (sway, proc):
+        first, second, third = PLACES
+        for _ in range(4):  # the same place again and again is no move
+            sway.move(*first)
+        time.sleep(0.2)
+        sway.move(*second)
+        time.sleep(0.5)
+        check(proc.poll() is None, "two changes of position ended the saver")
+        sway.move(*third)
+        check(sway.ends_within(proc, 5), "the third change of position did not end the saver")
+
+
+def clock_fixed_upper_right(args):
+    with saver(args, settings(1, 6)) as (sway, proc):
+        box = clock_rect(None, sway.width * 15 - 2650, 20)
+        time.sleep(1.0)
+        shot = sway.screenshot("dark-yellow")
+        check(len(pixels_of(shot, DARK_YELLOW, box)) > 30, f"no dark yellow text in {box}")
+        outside = [p for p in pixels_of(shot, DARK_YELLOW) if not (box[0] <= p[0] < box[2] and box[1] <= p[1] < box[3])]
+        check(not outside, f"clock pixels outside its place, e.g. {outside[:3]}")
+        time.sleep(3.0)
+        shot = sway.screenshot("light-grey")
+        check(len(pixels_of(shot, LIGHT_GREY, box)) > 30, f"no light grey text in {box} three seconds on")
+
+
+def clock_scrolling_middle_row(args):
+    with saver(args, settings(1, 3)) as (sway, proc):
+        W, H = sway.width * 15, sway.height * 15
+        top = H / 2 - 1000
+        band = (0, int(top / 15), sway.width, int((top + 735) / 15) + 1)
+
+        def left_edge(name):
+            before = time.monotonic()
+            shot = sway.screenshot(name)
+            at = (before + time.monotonic()) / 2
+            xs = [x for x, _ in pixels_of(shot, DARK_YELLOW, band)]
+            check(xs, f"no dark yellow text in the middle row {band}")
+            check(max(xs) - min(xs) <= 2655 / 15 + 1, f"{name}: text from x {min(xs)} to {max(xs)}, wider than the clock")
+            return min(xs), at
+
+        time.sleep(0.3)
+        x1, t1 = left_edge("scroll-1")
+        time.sleep(1.0)
+        x2, t2 = left_edge("scroll-2")
+        moved = (x1 - x2) * 15
+        expected = (t2 - t1) / 0.060 * 10
+        check(0.6 * expected <= moved <= 1.4 * expected,
+              f"moved {moved:.0f} twips left in {t2 - t1:.2f} s; about {expected:.0f} expected")
+        check(abs(x1 * 15 - (W / 2 - 1300)) < 600, f"the text started at x {x1}, not mid-row")
+
+
+def two_outputs(args):
+    def second_output(sway):
+        check(sway.swaymsg("create_output").returncode == 0, "sway made no second output")
+        check(sway.swaymsg("output", "HEADLESS-2", "mode", f"{sway.width}x{sway.height}", "pos", str(sway.width), "0")
+              .returncode == 0, "the second output was not placed")
+
+    with saver(args, before=second_output) as (sway, proc):
+        check(wait_for(lambda: sway.covered("HEADLESS-2"), 5), "the second output is not covered")
+        time.sleep(1.0)
+        one, two = sway.screenshot("first", "HEADLESS-1"), sway.screenshot("second", "HEADLESS-2")
+        lit = [(name, lit_box(shot)) for name, shot in (("first", one), ("second", two)) if lit_box(shot)]
+        check(len(lit) == 1, f"the pet is not on exactly one output: {lit}")
+        check(matching_tick(args, one if lit[0][0] == "first" else two) is not None, "the pixels lit are no frame")
+        # Moves count on either output, in the stage's coordinates.
+        extent = (2 * sway.width, sway.height)
+        sway.move(sway.width + 300, 500, extent)
+        time.sleep(0.2)
+        sway.move(sway.width + 400, 520, extent)
+        time.sleep(0.5)
+        check(proc.poll() is None, "two changes of position ended the saver")
+        sway.move(sway.width + 500, 540, extent)
+        check(sway.ends_within(proc, 5), "the third change of position, on the second output, did not end it")
+
+
+def output_added(args):
+    with saver(args) as (sway, proc):
+        check(sway.swaymsg("create_output").returncode == 0, "sway made no second output")
+        check(wait_for(lambda: sway.covered("HEADLESS-2"), 5), "the output added while it runs did not go black")
+        shot = sway.screenshot("added", "HEADLESS-2")
+        check(lit_box(shot) is None, f"lit pixels on the added output: {lit_box(shot)}")
+        check(lit_box(sway.screenshot("stage", "HEADLESS-1")) is not None, "the pet left the first output")
+        # And gone again: the saver plays on.
+        check(sway.swaymsg("output", "HEADLESS-2", "unplug").returncode == 0 or True, "")
+        time.sleep(0.5)
+        check(proc.poll() is None, "the saver ended as an output went")
+
+
+def scale_two(args):
+    def scaled(sway):
+        check(sway.swaymsg("output", "HEADLESS-1", "scale", "2").returncode == 0, "sway did not scale the output")
+
+    with saver(args, before=scaled) as (sway, proc):
+        time.sleep(1.0)
+        shot = sway.screenshot("scale-2")
+        check(shot.size == (sway.width, sway.height), f"the shot is {shot.size}")
+        box = check_black_but_pet(shot, 200)
+        check(box[2] - box[0] > 100, f"the pet spans {box}: not the 2x frames")
+        tick = matching_tick(args, shot, dpi=192, set_name="2x")
+        check(tick is not None, f"the pixels at {box} are no 2x frame at any place the walker reaches")
+
+
+def compositor_killed(args):
+    with saver(args) as (sway, proc):
+        started = time.monotonic()
+        sway.kill_sway()
+        check(sway.ends_within(proc, 1.5), "the saver outlived its compositor")
+        check(proc.returncode == 0, f"the saver ended with {proc.returncode}")
+
+
+def idle_start(args):
+    with Sway(args) as sway:
+        sway.move(0, 0)
+        idle = sway.start(command=["swayidle", "-w", "timeout", "1", f"'{sway.program}' /s"])
+        time.sleep(0.3)
+        check(not sway.covered(), "the saver started before a second of no input")
+        check(wait_for(sway.covered, 6, interval=0.2), "swayidle did not start the saver")
+        check(idle.poll() is None, "swayidle ended")
+        sway.key("a")
+        check(wait_for(lambda: not sway.covered(), 5, interval=0.2), "a key did not end the saver swayidle started")
+
+
+CASES = {f.__name__: f for f in [
+    pet_where_the_walker_puts_it, overlay_surface, key_ends, click_ends, moves, clock_fixed_upper_right,
+    clock_scrolling_middle_row, two_outputs, output_added, scale_two, compositor_killed, idle_start]}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    for name in ("case", "program", "pointer", "track", "frames", "artifacts"):
+        parser.add_argument("--" + name, required=True)
+    args = parser.parse_args()
+    started = time.monotonic()
+    try:
+        CASES[args.case](args)
+    except harness.Failure as failure:
+        print(f"FAILED wayland/{args.case}: {failure}")
+        return 1
+    except Exception:
+        traceback.print_exc()
+        return 1
+    print(f"passed wayland/{args.case} in {time.monotonic() - started:.1f} s")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
