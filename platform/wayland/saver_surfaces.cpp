@@ -29,6 +29,9 @@ TimerSchedule::Ms Now() {
 // that holds them all: a buffer left idle for long must not collect
 // rectangles without end.
 constexpr std::size_t kMostStaleRects = 8;
+// How often a buffer's black pages are given back to the system: seldom
+// enough to cost nothing, often enough that the pet's walk never adds up.
+constexpr TimerSchedule::Ms kForgetEveryMs = 1000;
 
 void AddRect(std::vector<PixelRect>& rects, const PixelRect& r) {
   rects.push_back(r);
@@ -369,6 +372,11 @@ void SaverSurfaces::Paint(OutputSurface& out) {
   for (const PixelRect& r : rects) scene_pixels_.Paint(*buffer, r, scene, scale);
   buffer->stale.clear();
   buffer->fresh = false;
+  const TimerSchedule::Ms now = Now();
+  if (now - buffer->forgotten_at >= kForgetEveryMs) {
+    buffer->ForgetBlack(scene_pixels_.SceneRects(scene, scale));
+    buffer->forgotten_at = now;
+  }
 
   wl_surface_attach(out.surface, buffer->Buffer(), 0, 0);
   for (const PixelRect& r : out.damage) {

@@ -1,7 +1,5 @@
 #include "scene_pixels.h"
 
-#include <pango/pangocairo.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -13,10 +11,6 @@ namespace nupika::wayland {
 namespace {
 
 constexpr float kClockFontPoints = 36;
-// The clock's faces, as on X11: the first one installed; pango then takes
-// each glyph these lack (a Japanese time of day) from the font fontconfig
-// prefers for it.
-constexpr const char* kClockFamilies = "Times New Roman,Liberation Serif";
 
 }  // namespace
 
@@ -46,11 +40,6 @@ const XrgbPicture* PictureFor(Picture picture, const DeviceScale& scale) {
     found = cache.find(key);
   }
   return found->second.w > 0 ? &found->second : nullptr;
-}
-
-ScenePixels::~ScenePixels() {
-  if (layout_) g_object_unref(layout_);
-  if (font_) pango_font_description_free(font_);
 }
 
 static PixelRect PetPixels(const SaverScene& scene, const DeviceScale& scale, const XrgbPicture* image) {
@@ -87,38 +76,8 @@ void ScenePixels::PaintClock(ShmBuffer& buffer, const PixelRect& r, const SaverS
   // The text is clipped to its box, as the element clips it.
   const PixelRect box = Intersection(scale.ToPixels(scene.clock), r);
   if (box.Empty()) return;
-  cairo_surface_t* surface = buffer.Cairo();
-  if (!surface) return;
-  cairo_surface_mark_dirty_rectangle(surface, box.x, box.y, box.w, box.h);
-  cairo_t* cr = cairo_create(surface);
-  if (!layout_) {
-    layout_ = pango_cairo_create_layout(cr);
-  } else {
-    pango_cairo_update_layout(cr, layout_);
-  }
-  const int pixels = scale.PointsToPixels(kClockFontPoints);
-  if (!font_ || pixels != font_pixels_) {
-    if (font_) pango_font_description_free(font_);
-    font_ = pango_font_description_from_string(kClockFamilies);
-    pango_font_description_set_weight(font_, PANGO_WEIGHT_BOLD);
-    pango_font_description_set_style(font_, PANGO_STYLE_ITALIC);
-    pango_font_description_set_absolute_size(font_, pixels * PANGO_SCALE);
-    pango_layout_set_font_description(layout_, font_);
-    font_pixels_ = pixels;
-  }
-  if (text_ != scene.clock_text) {
-    text_ = scene.clock_text;
-    pango_layout_set_text(layout_, text_.c_str(), static_cast<int>(text_.size()));
-  }
-  cairo_rectangle(cr, box.x, box.y, box.w, box.h);
-  cairo_clip(cr);
-  const Rgb c = *scene.clock_colour;
-  cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0);
-  // The text's top-left at the element's, its first line's ascent below.
-  cairo_move_to(cr, scale.ToPixels(scene.clock.left), scale.ToPixels(scene.clock.top));
-  pango_cairo_show_layout(cr, layout_);
-  cairo_destroy(cr);
-  cairo_surface_flush(surface);
+  clock_text_.Draw(buffer, box, scale.ToPixels(scene.clock.left), scale.ToPixels(scene.clock.top), scene.clock_text,
+                   *scene.clock_colour, scale.PointsToPixels(kClockFontPoints));
 }
 
 }  // namespace nupika::wayland

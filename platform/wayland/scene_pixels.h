@@ -7,12 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "clock_text.h"
 #include "device_scale.h"
 #include "forms.h"
 #include "shm_buffer.h"
-
-struct _PangoLayout;
-struct _PangoFontDescription;
 
 namespace nupika::wayland {
 
@@ -31,7 +29,6 @@ const XrgbPicture* PictureFor(Picture picture, const DeviceScale& scale);
 class ScenePixels {
  public:
   ScenePixels() = default;
-  ~ScenePixels();
   ScenePixels(const ScenePixels&) = delete;
   ScenePixels& operator=(const ScenePixels&) = delete;
 
@@ -44,10 +41,7 @@ class ScenePixels {
  private:
   void PaintClock(ShmBuffer& buffer, const PixelRect& r, const SaverScene& scene, const DeviceScale& scale);
 
-  _PangoLayout* layout_ = nullptr;
-  _PangoFontDescription* font_ = nullptr;
-  int font_pixels_ = 0;
-  std::string text_;
+  ClockText clock_text_;
 };
 
 PixelRect Intersection(const PixelRect& a, const PixelRect& b);

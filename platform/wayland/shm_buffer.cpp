@@ -1,8 +1,10 @@
 #include "shm_buffer.h"
 
-#include <cairo.h>
 #include <sys/mman.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <utility>
 #include <wayland-client.h>
 
 namespace nupika::wayland {
@@ -45,9 +47,36 @@ bool ShmBuffer::Make(wl_shm* shm, int w, int h) {
   return true;
 }
 
+void ShmBuffer::ForgetBlack(const std::vector<PixelRect>& keep) {
+  if (!pixels_) return;
+  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const std::size_t stride = static_cast<std::size_t>(w_) * 4;
+  // The bytes of every row of what is kept, widened to whole pages.
+  std::vector<std::pair<std::size_t, std::size_t>> kept;
+  for (const PixelRect& r : keep) {
+    const int x0 = std::max(0, r.x), x1 = std::min(w_, r.x + r.w);
+    const int y0 = std::max(0, r.y), y1 = std::min(h_, r.y + r.h);
+    for (int y = y0; x0 < x1 && y < y1; ++y) {
+      const std::size_t row = static_cast<std::size_t>(y) * stride;
+      kept.emplace_back((row + static_cast<std::size_t>(x0) * 4) / page * page,
+                        (row + static_cast<std::size_t>(x1) * 4 + page - 1) / page * page);
+    }
+  }
+  std::sort(kept.begin(), kept.end());
+  auto* const base = reinterpret_cast<unsigned char*>(pixels_);
+  std::size_t from = 0;
+  const auto forget = [&](std::size_t to) {
+    to = std::min(to, bytes_ / page * page);
+    if (to > from) ::madvise(base + from, to - from, MADV_REMOVE);
+  };
+  for (const auto& [start, end] : kept) {
+    forget(start);
+    from = std::max(from, end);
+  }
+  forget(bytes_);
+}
+
 void ShmBuffer::Drop() {
-  if (cairo_) cairo_surface_destroy(cairo_);
-  cairo_ = nullptr;
   // The compositor keeps what it shows of a buffer let go while it holds it.
   if (buffer_) wl_buffer_destroy(buffer_);
   buffer_ = nullptr;
@@ -57,14 +86,6 @@ void ShmBuffer::Drop() {
   w_ = h_ = 0;
   busy = false;
   stale.clear();
-}
-
-cairo_surface_t* ShmBuffer::Cairo() {
-  if (!cairo_ && pixels_) {
-    cairo_ = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels_), CAIRO_FORMAT_RGB24, w_,
-                                                 h_, w_ * 4);
-  }
-  return cairo_;
 }
 
 }  // namespace nupika::wayland

@@ -9,7 +9,6 @@
 
 struct wl_buffer;
 struct wl_shm;
-struct _cairo_surface;
 
 namespace nupika::wayland {
 
@@ -27,12 +26,15 @@ class ShmBuffer {
   void Drop();
 
   bool Made() const { return buffer_ != nullptr; }
+  // Gives the memory of every page outside `keep` (where all that is not
+  // black lies) back to the system: it reads as zeros, black, again. As the
+  // pet walks the whole screen over the hours, every page it passed would
+  // otherwise stay the program's memory.
+  void ForgetBlack(const std::vector<PixelRect>& keep);
   int Width() const { return w_; }
   int Height() const { return h_; }
   std::uint32_t* Row(int y) { return pixels_ + static_cast<std::size_t>(y) * static_cast<std::size_t>(w_); }
   wl_buffer* Buffer() const { return buffer_; }
-  // The same pixels as a cairo image, made on first use (text only).
-  _cairo_surface* Cairo();
 
   // The compositor holds the buffer from its commit to its release.
   bool busy = false;
@@ -41,6 +43,8 @@ class ShmBuffer {
   // What was drawn into the surface's other buffer since this one was last
   // drawn: to be brought up to date before it is shown again.
   std::vector<PixelRect> stale;
+  // When its black rows were last given back (steady milliseconds).
+  double forgotten_at = 0;
 
  private:
   wl_buffer* buffer_ = nullptr;
@@ -48,7 +52,6 @@ class ShmBuffer {
   std::size_t bytes_ = 0;
   int w_ = 0;
   int h_ = 0;
-  _cairo_surface* cairo_ = nullptr;
 };
 
 }  // namespace nupika::wayland

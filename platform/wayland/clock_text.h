@@ -1,0 +1,54 @@
+// The clock's text drawn straight into a buffer with FreeType, in the faces
+// fontconfig gives for the clock's families, each glyph from the first face
+// of fontconfig's fallback list that has it (a Japanese time of day takes
+// its letters from a Japanese font). These are the libraries the X11 side
+// already loads for its text, so the Wayland saver brings no text stack of
+// its own into memory.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "device_scale.h"
+#include "forms.h"
+#include "shm_buffer.h"
+
+namespace nupika::wayland {
+
+class ClockText {
+ public:
+  ClockText() = default;
+  ~ClockText();
+  ClockText(const ClockText&) = delete;
+  ClockText& operator=(const ClockText&) = delete;
+
+  // Draws `text` (UTF-8) in `colour` at `pixels` pixels a line, its
+  // top-left at (x, y) and its first line's ascent below, over what the
+  // buffer shows, clipped to `clip`.
+  void Draw(ShmBuffer& buffer, const PixelRect& clip, int x, int y, const std::string& text, Rgb colour,
+            int pixels);
+
+ private:
+  struct Glyph {
+    int left = 0, top = 0;  // from the pen's place on the baseline to the bitmap's corner
+    int w = 0, h = 0;
+    int advance = 0;
+    std::vector<std::uint8_t> coverage;
+  };
+  bool Open(int pixels);
+  void Close();
+  const Glyph& GlyphFor(std::uint32_t c);
+
+  void* library_ = nullptr;           // FT_Library
+  std::vector<void*> faces_;          // FT_Face, in fontconfig's order of preference
+  std::vector<void*> charsets_;       // FcCharSet*, owned by `fonts_`
+  void* fonts_ = nullptr;             // FcFontSet*
+  int pixels_ = 0;
+  int ascent_ = 0;
+  std::map<std::uint32_t, Glyph> glyphs_;
+};
+
+}  // namespace nupika::wayland
