@@ -127,6 +127,16 @@ void ClockText::Draw(ShmBuffer& buffer, const PixelRect& clip, int x, int y, con
   if (!Open(pixels)) return;
   if (!faces_.empty() && !faces_[0]) GlyphFor(' ');  // opens the first face, which sets the ascent
   const int baseline = y + ascent_;
+  // The colour at each coverage over black, where nearly all of the text
+  // falls: no arithmetic for those pixels.
+  if (!(colour == ramp_colour_) || !ramp_ready_) {
+    for (unsigned a = 0; a < 256; ++a) {
+      const auto part = [a](unsigned v) { return (v * a + 127) / 255; };
+      ramp_[a] = (part(colour.r) << 16) | (part(colour.g) << 8) | part(colour.b);
+    }
+    ramp_colour_ = colour;
+    ramp_ready_ = true;
+  }
   int pen = x;
   for (std::size_t i = 0; i < text.size();) {
     const Glyph& g = GlyphFor(NextCodePoint(text, i));
@@ -140,6 +150,10 @@ void ClockText::Draw(ShmBuffer& buffer, const PixelRect& clip, int x, int y, con
         const unsigned a = cover[px - gx];
         if (!a) continue;
         const std::uint32_t d = row[px];
+        if (d == 0) {
+          row[px] = ramp_[a];
+          continue;
+        }
         const auto mix = [a](unsigned under, unsigned over) { return (over * a + under * (255 - a) + 127) / 255; };
         row[px] = (mix((d >> 16) & 0xFF, colour.r) << 16) | (mix((d >> 8) & 0xFF, colour.g) << 8) |
                   mix(d & 0xFF, colour.b);

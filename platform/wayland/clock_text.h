@@ -49,6 +49,9 @@ class ClockText {
   int pixels_ = 0;
   int ascent_ = 0;
   std::map<std::uint32_t, Glyph> glyphs_;
+  std::uint32_t ramp_[256] = {};
+  Rgb ramp_colour_;
+  bool ramp_ready_ = false;
 };
 
 }  // namespace nupika::wayland

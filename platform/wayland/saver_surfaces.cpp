@@ -556,30 +556,44 @@ void SaverSurfaces::Run(SaverForm& form) {
   PlanWake();
   if (OutputSurface* stage = outputs_.StageSurface()) DamageScene(*stage);
 
-  pollfd fds[2] = {{wl_display_get_fd(display_), POLLIN, 0}, {timer_fd_, POLLIN, 0}};
+  const int display_fd = wl_display_get_fd(display_);
+  pollfd fds[2] = {{display_fd, POLLIN, 0}, {timer_fd_, POLLIN, 0}};
   for (;;) {
     for (const auto& entry : outputs_.Entries()) Paint(*entry.surface);
     while (wl_display_prepare_read(display_) != 0) {
       if (wl_display_dispatch_pending(display_) < 0) Lost();
     }
-    fds[0].events = POLLIN;
+    // While the schedule runs, the display is read at its wakeups only: the
+    // compositor's answers to each frame (the buffer's release, the frame
+    // callback) and any input wait in the socket for the next one, a pet
+    // step (70 ms) at the most, so a step costs one wakeup, not three. A
+    // lost compositor still wakes the loop at once: a hang-up always does.
+    fds[0].events = schedule_.NextWake() ? 0 : POLLIN;
     if (wl_display_flush(display_) < 0) {
       if (errno != EAGAIN) {
         wl_display_cancel_read(display_);
         Lost();
       }
-      fds[0].events |= POLLOUT;  // the rest goes once the socket takes it
+      fds[0].events |= POLLIN | POLLOUT;  // the rest goes once the socket takes it
     }
     if (::poll(fds, 2, -1) < 0) {
       wl_display_cancel_read(display_);
       if (errno == EINTR) continue;
       Lost();
     }
-    if (fds[0].revents & POLLIN) {
+    if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) {
+      wl_display_cancel_read(display_);
+      Lost();
+    }
+    bool readable = fds[0].revents & POLLIN;
+    if (!readable) {
+      pollfd now = {display_fd, POLLIN, 0};
+      readable = ::poll(&now, 1, 0) > 0 && (now.revents & POLLIN);
+    }
+    if (readable) {
       if (wl_display_read_events(display_) < 0) Lost();
     } else {
       wl_display_cancel_read(display_);
-      if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) Lost();
     }
     if (wl_display_dispatch_pending(display_) < 0) Lost();
     if (fds[1].revents & POLLIN) {
