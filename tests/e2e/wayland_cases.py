@@ -256,7 +256,45 @@ def idle_start(args):
         check(wait_for(lambda: not sway.covered(), 5, interval=0.2), "a key did not end the saver swayidle started")
 
 
-CASES = {f.__name__: f for f in [
+def fallback_on_weston(args):
+    # Weston offers no layer shell: the saver covers its output with a
+    # fullscreen toplevel instead. Weston's headless screenshots come back
+    # empty and it offers no virtual input, so the protocol log shows what
+    # happened: the toplevel made fullscreen on the output, configured to
+    # its size, frames of the pet's size drawn and shown.
+    with Sway(args) as sway:  # for its folders and user; weston is the compositor here
+        sway.kill_sway()
+        weston = subprocess.Popen(
+            ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "weston", "--backend=headless-backend.so",
+             "--use-pixman", f"--width={sway.width}", f"--height={sway.height}", "--socket=wayland-weston",
+             "--idle-time=0"],
+            env=sway.env, stdin=subprocess.DEVNULL, stdout=sway.log, stderr=sway.log, start_new_session=True)
+        sway.procs.append(weston)
+        socket = os.path.join(sway.run_dir, "wayland-weston")
+        check(wait_for(lambda: os.path.exists(socket), 10), "weston did not start")
+        time.sleep(0.5)
+        sway.env["WAYLAND_DISPLAY"] = "wayland-weston"
+        log = os.path.join(sway.run_dir, "client.log")
+        proc = sway.start(command=["sh", "-c", f'exec "$0" /s 2>"{log}"', sway.program],
+                          extra_env={"WAYLAND_DEBUG": "client"})
+        time.sleep(1.5)
+        check(proc.poll() is None, "the saver ended by itself")
+        with open(log, errors="replace") as f:
+            lines = f.read().splitlines()
+        text = "\n".join(lines)
+        check(".set_fullscreen(wl_output@" in text, "no toplevel asked to be fullscreen on its output")
+        check(f".configure({sway.width}, {sway.height}," in text, "the toplevel was not configured to the output's size")
+        check("error" not in text.lower(), "a protocol error")
+        small = [i for i, line in enumerate(lines) if ".damage_buffer(" in line
+                 and int(line.rsplit(",", 2)[1]) <= 110 and int(line.rsplit(",", 1)[1].strip(" )")) <= 110]
+        check(len(small) >= 5, f"{len(small)} frames of the pet's size drawn in 1.5 s")
+        check(any(".done(" in line for line in lines[small[-2]:]), "the compositor showed none of the pet's frames")
+        os.killpg(weston.pid, 9)
+        weston.wait()
+        check(sway.ends_within(proc, 1.5), "the saver outlived weston")
+
+
+CASES = {f.__name__: f for f in [fallback_on_weston, 
     pet_where_the_walker_puts_it, overlay_surface, key_ends, click_ends, moves, clock_fixed_upper_right,
     clock_scrolling_middle_row, two_outputs, output_added, scale_two, compositor_killed, idle_start]}
 
