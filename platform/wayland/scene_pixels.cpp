@@ -14,12 +14,6 @@ constexpr float kClockFontPoints = 36;
 
 }  // namespace
 
-PixelRect Intersection(const PixelRect& a, const PixelRect& b) {
-  const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-  const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
-  return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-}
-
 const XrgbPicture* PictureFor(Picture picture, const DeviceScale& scale) {
   static std::map<std::pair<int, int>, XrgbPicture> cache;
   if (static_cast<int>(picture) < 0) return nullptr;

@@ -44,6 +44,4 @@ class ScenePixels {
   ClockText clock_text_;
 };
 
-PixelRect Intersection(const PixelRect& a, const PixelRect& b);
-
 }  // namespace nupika::wayland
