@@ -2,7 +2,7 @@
 """The saver on a Wayland compositor, end to end: headless sway, the real
 program, its outputs shot with grim.
 
-  wayland_cases.py --case NAME --program PATH --pointer PATH --track PATH --frames DIR --artifacts DIR
+  wayland_cases.py --case NAME --program PATH --pointer PATH --track PATH --layout PATH --frames DIR --artifacts DIR
 """
 
 import argparse
@@ -18,7 +18,7 @@ from PIL import Image
 import harness
 from harness import check, wait_for
 from clock_cases import DARK_YELLOW, LIGHT_GREY, clock_rect, pixels_of, settings
-from pet_cases import FRAMES
+import geometry
 from saver_cases import PLACES
 from wayland_harness import Sway, lit_box
 
@@ -47,7 +47,7 @@ def track(args, width, height, dpi=96, ticks=400):
 
 
 def frame(args, index, set_name=None):
-    name = FRAMES[index]
+    name = geometry.frames()[index]
     path = os.path.join(args.frames, set_name, name + ".png") if set_name else os.path.join(args.frames, name + ".bmp")
     return Image.open(path).convert("RGB")
 
@@ -301,9 +301,10 @@ CASES = {f.__name__: f for f in [fallback_on_weston,
 
 def main():
     parser = argparse.ArgumentParser()
-    for name in ("case", "program", "pointer", "track", "frames", "artifacts"):
+    for name in ("case", "program", "pointer", "track", "layout", "frames", "artifacts"):
         parser.add_argument("--" + name, required=True)
     args = parser.parse_args()
+    geometry.TOOL = args.layout
     started = time.monotonic()
     try:
         CASES[args.case](args)
