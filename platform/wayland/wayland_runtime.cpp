@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "after_load.h"
 #include "instance_lock.h"
 #include "main_procedure.h"
 #include "saver_surfaces.h"
@@ -54,7 +55,7 @@ class WaylandRuntime final : public Runtime {
   // The compositor takes the surfaces down and gives the pointer back.
   [[noreturn]] void EndProgram() override { std::_Exit(0); }
   void ShowModal(SaverForm& form) override {
-    ForgetAfterLoad forgetful(form, forget_settings_);
+    AfterLoad forgetful(form, forget_settings_);
     saver_.Run(forgetful);
   }
   void ShowModal(DialogForm& form) override { base_.ShowModal(form); }
@@ -62,30 +63,6 @@ class WaylandRuntime final : public Runtime {
   void ShowHosted(SaverForm& form, const HostWindow& window) override { base_.ShowHosted(form, window); }
 
  private:
-  // The form as it is, but once it has loaded, the settings file read for
-  // it is let go: a saver runs for hours and never reads it again.
-  class ForgetAfterLoad final : public SaverForm {
-   public:
-    ForgetAfterLoad(SaverForm& form, const std::function<void()>& forget) : form_(form), forget_(forget) {}
-    void Load() override {
-      form_.Load();
-      if (forget_) forget_();
-    }
-    std::vector<Timer*> Timers() override { return form_.Timers(); }
-    void TimerTick(Timer& timer) override { form_.TimerTick(timer); }
-    void KeyDown() override { form_.KeyDown(); }
-    void MouseDown(float x, float y) override { form_.MouseDown(x, y); }
-    void MouseUp(float x, float y) override { form_.MouseUp(x, y); }
-    void MouseMove(float x, float y) override { form_.MouseMove(x, y); }
-    void Close() override { form_.Close(); }
-    const SaverScene& Scene() const override { return form_.Scene(); }
-    std::vector<TwipRect> TakeDamage() override { return form_.TakeDamage(); }
-
-   private:
-    SaverForm& form_;
-    const std::function<void()>& forget_;
-  };
-
   Runtime& base_;
   SaverSurfaces saver_;
   std::function<void()> forget_settings_;

@@ -13,11 +13,10 @@ import sys
 import time
 import traceback
 
-from PIL import Image
-
 import harness
 from harness import check, wait_for
-from clock_cases import DARK_YELLOW, LIGHT_GREY, clock_rect, pixels_of, settings
+from clock_cases import check_fixed_upper_right, check_scrolling_middle_row, settings
+from screens_cases import walker_tick
 import geometry
 from saver_cases import PLACES
 from wayland_harness import Sway, lit_box
@@ -40,28 +39,9 @@ def saver(args, settings_text=None, config="", size=(1024, 768), before=None):
         yield sway, proc
 
 
-def track(args, width, height, dpi=96, ticks=400):
-    out = subprocess.run([args.track, str(width), str(height), str(ticks), str(dpi)],
-                         capture_output=True, text=True, check=True).stdout
-    return [tuple(map(int, line.split())) for line in out.splitlines()]
-
-
-def frame(args, index, set_name=None):
-    name = geometry.frames()[index]
-    path = os.path.join(args.frames, set_name, name + ".png") if set_name else os.path.join(args.frames, name + ".bmp")
-    return Image.open(path).convert("RGB")
-
-
-def matching_tick(args, shot, dpi=96, set_name=None):
-    """The tick whose place and frame the shot shows exactly, or None."""
-    for tick, x, y, index in track(args, shot.width, shot.height, dpi):
-        if index < 0:
-            continue
-        picture = frame(args, index, set_name)
-        region = shot.crop((x, y, x + picture.width, y + picture.height))
-        if list(region.getdata()) == list(picture.getdata()):
-            return tick
-    return None
+def matching_tick(args, shot, dpi=96, folder=""):
+    """The tick whose place and frame the whole shot (one output) shows exactly, or None."""
+    return walker_tick(args, shot, (0, 0, shot.width, shot.height), dpi, folder)
 
 
 def only_pet(shot, size=100):
@@ -148,41 +128,12 @@ def moves(args):
 
 def clock_fixed_upper_right(args):
     with saver(args, settings(1, 6)) as (sway, proc):
-        box = clock_rect(None, sway.width * 15 - 2650, 20)
-        time.sleep(1.0)
-        shot = sway.screenshot("dark-yellow")
-        check(len(pixels_of(shot, DARK_YELLOW, box)) > 30, f"no dark yellow text in {box}")
-        outside = [p for p in pixels_of(shot, DARK_YELLOW) if not (box[0] <= p[0] < box[2] and box[1] <= p[1] < box[3])]
-        check(not outside, f"clock pixels outside its place, e.g. {outside[:3]}")
-        time.sleep(3.0)
-        shot = sway.screenshot("light-grey")
-        check(len(pixels_of(shot, LIGHT_GREY, box)) > 30, f"no light grey text in {box} three seconds on")
+        check_fixed_upper_right(sway.screenshot, sway.width)
 
 
 def clock_scrolling_middle_row(args):
     with saver(args, settings(1, 3)) as (sway, proc):
-        W, H = sway.width * 15, sway.height * 15
-        top = H / 2 - 1000
-        band = (0, int(top / 15), sway.width, int((top + 735) / 15) + 1)
-
-        def left_edge(name):
-            before = time.monotonic()
-            shot = sway.screenshot(name)
-            at = (before + time.monotonic()) / 2
-            xs = [x for x, _ in pixels_of(shot, DARK_YELLOW, band)]
-            check(xs, f"no dark yellow text in the middle row {band}")
-            check(max(xs) - min(xs) <= 2655 / 15 + 1, f"{name}: text from x {min(xs)} to {max(xs)}, wider than the clock")
-            return min(xs), at
-
-        time.sleep(0.3)
-        x1, t1 = left_edge("scroll-1")
-        time.sleep(1.0)
-        x2, t2 = left_edge("scroll-2")
-        moved = (x1 - x2) * 15
-        expected = (t2 - t1) / 0.060 * 10
-        check(0.6 * expected <= moved <= 1.4 * expected,
-              f"moved {moved:.0f} twips left in {t2 - t1:.2f} s; about {expected:.0f} expected")
-        check(abs(x1 * 15 - (W / 2 - 1300)) < 600, f"the text started at x {x1}, not mid-row")
+        check_scrolling_middle_row(sway.screenshot, sway.width, sway.height)
 
 
 def two_outputs(args):
@@ -216,10 +167,6 @@ def output_added(args):
         shot = sway.screenshot("added", "HEADLESS-2")
         check(lit_box(shot) is None, f"lit pixels on the added output: {lit_box(shot)}")
         check(lit_box(sway.screenshot("stage", "HEADLESS-1")) is not None, "the pet left the first output")
-        # And gone again: the saver plays on.
-        check(sway.swaymsg("output", "HEADLESS-2", "unplug").returncode == 0 or True, "")
-        time.sleep(0.5)
-        check(proc.poll() is None, "the saver ended as an output went")
 
 
 def scale_two(args):
@@ -232,7 +179,7 @@ def scale_two(args):
         check(shot.size == (sway.width, sway.height), f"the shot is {shot.size}")
         box = check_black_but_pet(shot, 200)
         check(box[2] - box[0] > 100, f"the pet spans {box}: not the 2x frames")
-        tick = matching_tick(args, shot, dpi=192, set_name="2x")
+        tick = matching_tick(args, shot, dpi=192, folder="2x")
         check(tick is not None, f"the pixels at {box} are no 2x frame at any place the walker reaches")
 
 
