@@ -7,6 +7,7 @@ program, its outputs shot with grim.
 
 import argparse
 import contextlib
+import glob
 import os
 import signal
 import sys
@@ -183,6 +184,15 @@ def scale_two(args):
         check(tick is not None, f"the pixels at {box} are no 2x frame at any place the walker reaches")
 
 
+def second_instance(args):
+    # One saver per Wayland desktop: a second ends at once, the first plays on.
+    with saver(args) as (sway, proc):
+        second = sway.start("/s")
+        check(sway.ends_within(second, 3), "a second saver on the same desktop did not end at once")
+        check(proc.poll() is None, "the first saver ended")
+        check(glob.glob(os.path.join(sway.run_dir, "nupika-wayland-*.lock")), "no lock keyed by the Wayland display")
+
+
 def compositor_killed(args):
     with saver(args) as (sway, proc):
         started = time.monotonic()
@@ -243,7 +253,7 @@ def fallback_on_weston(args):
 
 CASES = {f.__name__: f for f in [fallback_on_weston, 
     pet_where_the_walker_puts_it, overlay_surface, key_ends, click_ends, moves, clock_fixed_upper_right,
-    clock_scrolling_middle_row, two_outputs, output_added, scale_two, compositor_killed, idle_start]}
+    clock_scrolling_middle_row, two_outputs, output_added, scale_two, second_instance, compositor_killed, idle_start]}
 
 
 def main():
