@@ -54,6 +54,13 @@ class OutputTable {
     return true;
   }
 
+  // Every output and its surface gone at once.
+  void Clear() {
+    entries_.clear();
+    stage_.reset();
+    pointer_.reset();
+  }
+
   // The pointer is now over this output's surface.
   void PointerOn(OutputId id) {
     if (Find(id)) pointer_ = id;

@@ -12,8 +12,6 @@ namespace {
 
 // The clock's faces, as on X11: bold italic, the first family installed.
 constexpr const char* kClockPattern = "Times New Roman,Liberation Serif:weight=bold:slant=italic";
-// Fallback faces are opened as a glyph needs them, never more than these.
-constexpr std::size_t kMostFaces = 8;
 
 FT_Library Library(void* p) { return static_cast<FT_Library>(p); }
 FT_Face Face(void* p) { return static_cast<FT_Face>(p); }
@@ -40,12 +38,25 @@ void ClockText::Close() {
   }
   faces_.clear();
   charsets_.clear();
+  candidates_.clear();
+  if (match_) FcPatternDestroy(static_cast<FcPattern*>(match_));
+  match_ = nullptr;
   if (fonts_) FcFontSetDestroy(static_cast<FcFontSet*>(fonts_));
   fonts_ = nullptr;
+  if (query_) FcPatternDestroy(static_cast<FcPattern*>(query_));
+  query_ = nullptr;
   if (library_) FT_Done_FreeType(Library(library_));
   library_ = nullptr;
   glyphs_.clear();
   pixels_ = 0;
+}
+
+void ClockText::AddCandidate(void* font) {
+  FcCharSet* charset = nullptr;
+  FcPatternGetCharSet(static_cast<FcPattern*>(font), FC_CHARSET, 0, &charset);
+  candidates_.push_back(font);
+  charsets_.push_back(charset);
+  faces_.push_back(nullptr);  // opened when a glyph first needs it: a few at most
 }
 
 bool ClockText::Open(int pixels) {
@@ -54,46 +65,58 @@ bool ClockText::Open(int pixels) {
   FT_Library library = nullptr;
   if (FT_Init_FreeType(&library) != 0) return false;
   library_ = library;
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(kClockPattern));
-  if (!pattern) return false;
-  FcPatternAddDouble(pattern, FC_PIXEL_SIZE, pixels);
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
+  FcPattern* query = FcNameParse(reinterpret_cast<const FcChar8*>(kClockPattern));
+  if (!query) return false;
+  query_ = query;
+  FcPatternAddDouble(query, FC_PIXEL_SIZE, pixels);
+  FcConfigSubstitute(nullptr, query, FcMatchPattern);
+  FcDefaultSubstitute(query);
+  // The best face alone, as X11 opens it; the whole list of fallbacks only
+  // once a glyph needs one (a time of day in digits never does), since
+  // sorting every installed font costs memory the saver keeps.
   FcResult result;
-  FcFontSet* fonts = FcFontSort(nullptr, pattern, FcTrue, nullptr, &result);
-  FcPatternDestroy(pattern);
-  if (!fonts) return false;
-  fonts_ = fonts;
-  for (int i = 0; i < fonts->nfont && faces_.size() < kMostFaces; ++i) {
-    FcCharSet* charset = nullptr;
-    FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &charset);
-    faces_.push_back(nullptr);  // opened when a glyph first needs it
-    charsets_.push_back(charset);
-  }
+  FcPattern* match = FcFontMatch(nullptr, query, &result);
+  if (!match) return false;
+  match_ = match;
+  AddCandidate(match);
   pixels_ = pixels;
   ascent_ = pixels;  // until the first face says
-  return !faces_.empty();
+  return true;
+}
+
+void ClockText::AddFallbacks() {
+  if (fonts_ || !query_) return;
+  FcResult result;
+  FcFontSet* fonts = FcFontSort(nullptr, static_cast<FcPattern*>(query_), FcTrue, nullptr, &result);
+  if (!fonts) return;
+  fonts_ = fonts;
+  for (int i = 0; i < fonts->nfont; ++i) AddCandidate(fonts->fonts[i]);
 }
 
 const ClockText::Glyph& ClockText::GlyphFor(std::uint32_t c) {
   auto found = glyphs_.find(c);
   if (found != glyphs_.end()) return found->second;
   Glyph& glyph = glyphs_[c];
-  auto* fonts = static_cast<FcFontSet*>(fonts_);
+  const auto has = [this, c](std::size_t i) {
+    return charsets_[i] && FcCharSetHasChar(static_cast<FcCharSet*>(charsets_[i]), c);
+  };
   // The first face that has it, else the first face's own "missing" glyph.
   std::size_t chosen = 0;
-  for (std::size_t i = 0; i < faces_.size(); ++i) {
-    if (charsets_[i] && FcCharSetHasChar(static_cast<FcCharSet*>(charsets_[i]), c)) {
-      chosen = i;
-      break;
+  if (!has(0)) {
+    AddFallbacks();
+    for (std::size_t i = 1; i < candidates_.size(); ++i) {
+      if (has(i)) {
+        chosen = i;
+        break;
+      }
     }
   }
   for (std::size_t i : {chosen, std::size_t{0}}) {
     if (!faces_[i]) {
       FcChar8* file = nullptr;
       int index = 0;
-      FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file);
-      FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &index);
+      FcPatternGetString(static_cast<FcPattern*>(candidates_[i]), FC_FILE, 0, &file);
+      FcPatternGetInteger(static_cast<FcPattern*>(candidates_[i]), FC_INDEX, 0, &index);
       FT_Face face = nullptr;
       if (file && FT_New_Face(Library(library_), reinterpret_cast<const char*>(file), index, &face) == 0) {
         FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels_));

@@ -40,12 +40,19 @@ class ClockText {
   };
   bool Open(int pixels);
   void Close();
+  void AddCandidate(void* font);
+  void AddFallbacks();
   const Glyph& GlyphFor(std::uint32_t c);
 
-  void* library_ = nullptr;           // FT_Library
-  std::vector<void*> faces_;          // FT_Face, in fontconfig's order of preference
-  std::vector<void*> charsets_;       // FcCharSet*, owned by `fonts_`
-  void* fonts_ = nullptr;             // FcFontSet*
+  void* library_ = nullptr;       // FT_Library
+  void* query_ = nullptr;         // FcPattern*: what is asked, kept for the fallbacks
+  void* match_ = nullptr;         // FcPattern*: the best face
+  void* fonts_ = nullptr;         // FcFontSet*: the fallbacks, once needed
+  // In order of preference: the best face, then the fallbacks; each with
+  // its glyphs (owned by the pattern) and its face once opened.
+  std::vector<void*> candidates_;  // FcPattern*
+  std::vector<void*> charsets_;    // FcCharSet*
+  std::vector<void*> faces_;       // FT_Face
   int pixels_ = 0;
   int ascent_ = 0;
   std::map<std::uint32_t, Glyph> glyphs_;

@@ -194,6 +194,8 @@ SaverSurfaces::SaverSurfaces(wl_display* display) : display_(display) {
 }
 
 SaverSurfaces::~SaverSurfaces() {
+  // The surfaces' objects go while the connection they belong to is open.
+  outputs_.Clear();
   wl_display_disconnect(display_);
 }
 

@@ -116,6 +116,16 @@ TEST_F(Outputs, AnOutputAfterNoneBecomesTheStage) {
   EXPECT_EQ(table.Stage(), std::nullopt);
   Add(2);
   EXPECT_EQ(table.Stage(), 2u);
+  // All at once (the connection closing): every surface goes, and the
+  // pointer's last output is forgotten with them.
+  Add(3);
+  table.PointerOn(3);
+  table.Clear();
+  EXPECT_EQ(alive, 0);
+  EXPECT_EQ(table.Stage(), std::nullopt);
+  Add(4);
+  Add(3);
+  EXPECT_EQ(table.Stage(), 4u);
 }
 
 }  // namespace
