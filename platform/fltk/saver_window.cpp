@@ -7,6 +7,7 @@
 
 #include "saver_support.h"
 #include "screens.h"
+#include "window_names.h"
 
 namespace nupika::fltk {
 
@@ -53,6 +54,7 @@ void SaverWindow::Run() {
   PlanWake();
   Fl::add_handler(OnScreensChanged);
   show();
+  NameWindow(fl_xid(this), nullptr);
   // FLTK shows a new window within one monitor; this one spans them all.
   const PixelRect& r = layout_.window;
   XMoveResizeWindow(fl_display, fl_xid(this), r.x, r.y, static_cast<unsigned>(r.w), static_cast<unsigned>(r.h));

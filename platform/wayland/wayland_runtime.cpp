@@ -6,6 +6,7 @@
 
 #include "after_load.h"
 #include "instance_lock.h"
+#include "instance_lock_name.h"
 #include "main_procedure.h"
 #include "saver_surfaces.h"
 #include "scene_pixels.h"
@@ -22,7 +23,10 @@ class WaylandRuntime final : public Runtime {
   bool Usable() const { return saver_.Usable(); }
 
   bool PreviousInstance() override {
-    const int fd = fltk::TakeInstanceLock(fltk::LockFolder(), WaylandLockName(std::getenv("WAYLAND_DISPLAY")));
+    // One saver per desktop: the Wayland display, as wl_display_connect
+    // chose it.
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    const int fd = fltk::TakeInstanceLock(fltk::LockFolder(), InstanceLockName(display && *display ? display : "wayland-0"));
     if (fd >= 0) lock_ = fd;  // held for the life of the process
     return fd == -2;
   }
@@ -71,15 +75,6 @@ class WaylandRuntime final : public Runtime {
 };
 
 }  // namespace
-
-std::string WaylandLockName(const char* wayland_display) {
-  std::string name = wayland_display && *wayland_display ? wayland_display : "wayland-0";
-  // A display may be named by its socket's full path.
-  for (char& c : name) {
-    if (c == '/') c = '_';
-  }
-  return "nupika-" + name + ".lock";
-}
 
 std::unique_ptr<Runtime> SaverRuntime(Runtime& base, std::function<void()> forget_settings) {
   const std::string text = base.CommandText();

@@ -18,9 +18,4 @@ namespace nupika::wayland {
 // lets go of the settings file once the saver has read it.
 std::unique_ptr<Runtime> SaverRuntime(Runtime& base, std::function<void()> forget_settings);
 
-// The single-instance lock's file name for a Wayland display as
-// WAYLAND_DISPLAY names it (unset or empty: the default "wayland-0"): one
-// saver per desktop, whatever else runs on others.
-std::string WaylandLockName(const char* wayland_display);
-
 }  // namespace nupika::wayland
