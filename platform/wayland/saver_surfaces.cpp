@@ -15,6 +15,7 @@
 #include "fractional-scale-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
+#include "xdg-output-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace nupika::wayland {
@@ -59,9 +60,11 @@ const wl_registry_listener kRegistry = {
 };
 
 const wl_output_listener kOutput = {
-    // geometry: the output's place in the desktop
+    // geometry: the output's place in the desktop, unless xdg-output says
+    // (wlroots gives 0, 0 here for every output)
     [](void* d, wl_output*, std::int32_t x, std::int32_t y, std::int32_t, std::int32_t, std::int32_t, const char*,
        const char*, std::int32_t) {
+      if (Out(d).xdg_output) return;
       Out(d).place_x = x;
       Out(d).place_y = y;
     },
@@ -75,6 +78,17 @@ const wl_output_listener kOutput = {
     [](void* d, wl_output*, std::int32_t scale) { Out(d).output_scale = scale > 0 ? scale : 1; },
     [](void*, wl_output*, const char*) {},
     [](void*, wl_output*, const char*) {},
+};
+
+const zxdg_output_v1_listener kXdgOutput = {
+    [](void* d, zxdg_output_v1*, std::int32_t x, std::int32_t y) {
+      Out(d).place_x = x;
+      Out(d).place_y = y;
+    },
+    [](void*, zxdg_output_v1*, std::int32_t, std::int32_t) {},
+    [](void*, zxdg_output_v1*) {},
+    [](void*, zxdg_output_v1*, const char*) {},
+    [](void*, zxdg_output_v1*, const char*) {},
 };
 
 const wl_callback_listener kFrame = {
@@ -164,6 +178,7 @@ const wl_keyboard_listener kKeyboard = {
 OutputSurface::~OutputSurface() {
   if (frame) wl_callback_destroy(frame);
   for (ShmBuffer& b : buffers) b.Drop();
+  if (xdg_output) zxdg_output_v1_destroy(xdg_output);
   if (fractional) wp_fractional_scale_v1_destroy(fractional);
   if (viewport) wp_viewport_destroy(viewport);
   if (layer) zwlr_layer_surface_v1_destroy(layer);
@@ -194,8 +209,17 @@ SaverSurfaces::SaverSurfaces(wl_display* display) : display_(display) {
 }
 
 SaverSurfaces::~SaverSurfaces() {
-  // The surfaces' objects go while the connection they belong to is open.
+  // The surfaces' objects go while the connection they belong to is open;
+  // the globals' proxies are only let go (the connection closes anyway, and
+  // not every version bound has a request to destroy them).
   outputs_.Clear();
+  for (void* proxy : {static_cast<void*>(pointer_), static_cast<void*>(keyboard_), static_cast<void*>(seat_),
+                      static_cast<void*>(shm_), static_cast<void*>(compositor_), static_cast<void*>(wm_base_),
+                      static_cast<void*>(layer_shell_), static_cast<void*>(xdg_output_manager_),
+                      static_cast<void*>(viewporter_), static_cast<void*>(fractional_manager_),
+                      static_cast<void*>(registry_)}) {
+    if (proxy) wl_proxy_destroy(static_cast<wl_proxy*>(proxy));
+  }
   wl_display_disconnect(display_);
 }
 
@@ -221,6 +245,9 @@ void SaverSurfaces::Global(wl_registry* registry, std::uint32_t name, const char
   } else if (is(xdg_wm_base_interface)) {
     wm_base_ = static_cast<xdg_wm_base*>(bind(xdg_wm_base_interface, 1));
     xdg_wm_base_add_listener(wm_base_, &kWmBase, this);
+  } else if (is(zxdg_output_manager_v1_interface)) {
+    xdg_output_manager_ = static_cast<zxdg_output_manager_v1*>(bind(zxdg_output_manager_v1_interface, 1));
+    for (const auto& entry : outputs_.Entries()) AskPlace(*entry.surface);
   } else if (is(wp_viewporter_interface)) {
     viewporter_ = static_cast<wp_viewporter*>(bind(wp_viewporter_interface, 1));
   } else if (is(wp_fractional_scale_manager_v1_interface)) {
@@ -236,7 +263,14 @@ void SaverSurfaces::AddOutput(std::uint32_t name, std::uint32_t version) {
   made->output = static_cast<wl_output*>(wl_registry_bind(registry_, name, &wl_output_interface, std::min(version, 3u)));
   wl_output_add_listener(made->output, &kOutput, made.get());
   OutputSurface& out = outputs_.Add(name, std::move(made));
+  AskPlace(out);
   if (covering_) Cover(out);
+}
+
+void SaverSurfaces::AskPlace(OutputSurface& out) {
+  if (!xdg_output_manager_ || out.xdg_output) return;
+  out.xdg_output = zxdg_output_manager_v1_get_xdg_output(xdg_output_manager_, out.output);
+  zxdg_output_v1_add_listener(out.xdg_output, &kXdgOutput, &out);
 }
 
 void SaverSurfaces::GlobalRemoved(std::uint32_t name) {

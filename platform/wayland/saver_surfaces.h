@@ -28,6 +28,8 @@ struct xdg_surface;
 struct xdg_toplevel;
 struct zwlr_layer_shell_v1;
 struct zwlr_layer_surface_v1;
+struct zxdg_output_manager_v1;
+struct zxdg_output_v1;
 struct wp_viewporter;
 struct wp_viewport;
 struct wp_fractional_scale_manager_v1;
@@ -42,8 +44,10 @@ struct OutputSurface {
   SaverSurfaces* saver = nullptr;
   OutputId id = 0;
   wl_output* output = nullptr;
-  // What the output reports: its place in the desktop (logical pixels), its
-  // current mode (device pixels) and its integer scale.
+  // What the output reports: its place in the desktop (logical pixels, as
+  // xdg-output gives it where offered), its current mode (device pixels)
+  // and its integer scale.
+  zxdg_output_v1* xdg_output = nullptr;
   int place_x = 0, place_y = 0;
   int mode_w = 0, mode_h = 0;
   int output_scale = 1;
@@ -113,6 +117,7 @@ class SaverSurfaces {
 
  private:
   void AddOutput(std::uint32_t name, std::uint32_t version);
+  void AskPlace(OutputSurface& out);
   void Cover(OutputSurface& out);
   // Buffers of the surface's current size and scale; all its pixels stale
   // when these change.
@@ -138,6 +143,7 @@ class SaverSurfaces {
   wl_keyboard* keyboard_ = nullptr;
   xdg_wm_base* wm_base_ = nullptr;
   zwlr_layer_shell_v1* layer_shell_ = nullptr;
+  zxdg_output_manager_v1* xdg_output_manager_ = nullptr;
   wp_viewporter* viewporter_ = nullptr;
   wp_fractional_scale_manager_v1* fractional_manager_ = nullptr;
 

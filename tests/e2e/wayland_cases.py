@@ -140,8 +140,10 @@ def clock_scrolling_middle_row(args):
 def two_outputs(args):
     def second_output(sway):
         check(sway.swaymsg("create_output").returncode == 0, "sway made no second output")
-        check(sway.swaymsg("output", "HEADLESS-2", "mode", f"{sway.width}x{sway.height}", "pos", str(sway.width), "0")
-              .returncode == 0, "the second output was not placed")
+        # Side by side, the first on the left: sway would otherwise move it.
+        for name, x in (("HEADLESS-1", 0), ("HEADLESS-2", sway.width)):
+            check(sway.swaymsg("output", name, "mode", f"{sway.width}x{sway.height}", "pos", str(x), "0")
+                  .returncode == 0, f"{name} was not placed")
 
     with saver(args, before=second_output) as (sway, proc):
         check(wait_for(lambda: sway.covered("HEADLESS-2"), 5), "the second output is not covered")
@@ -150,14 +152,18 @@ def two_outputs(args):
         lit = [(name, lit_box(shot)) for name, shot in (("first", one), ("second", two)) if lit_box(shot)]
         check(len(lit) == 1, f"the pet is not on exactly one output: {lit}")
         check(matching_tick(args, one if lit[0][0] == "first" else two) is not None, "the pixels lit are no frame")
-        # Moves count on either output, in the stage's coordinates.
+        # Moves count on either output, in the desktop's coordinates: the
+        # first lands where the pet stands on its own output, but on the
+        # other one, which is no move over the pet.
         extent = (2 * sway.width, sway.height)
-        sway.move(sway.width + 300, 500, extent)
+        box = lit[0][1]
+        other = sway.width if lit[0][0] == "first" else 0
+        sway.move(other + (box[0] + box[2]) // 2, (box[1] + box[3]) // 2, extent)
         time.sleep(0.2)
-        sway.move(sway.width + 400, 520, extent)
+        sway.move(sway.width + 300, 500, extent)
         time.sleep(0.5)
         check(proc.poll() is None, "two changes of position ended the saver")
-        sway.move(sway.width + 500, 540, extent)
+        sway.move(sway.width + 400, 520, extent)
         check(sway.ends_within(proc, 5), "the third change of position, on the second output, did not end it")
 
 
