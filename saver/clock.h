@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "elements.h"
 #include "runtime.h"
@@ -43,6 +44,15 @@ Rgb PaletteColour(int index);
 ClockOptions ReadClockOptions(Runtime& runtime);
 void SetupClock(Runtime& runtime, const ClockOptions& options, Timer& timer6, TextElement& rcode);
 void StepClock(Runtime& runtime, ClockState& state, const Timer& timer6, TextElement& rcode);
+
+// Where the clock is drawn. A scrolling clock: its element's box, as it
+// enters and leaves the screen by design. A standing one: the box grown to
+// the letters' ink (a time format longer than "14:26:57", such as
+// "2:29:29 PM", is wider than the box), moved left or up just enough that
+// the ink ends within the stage, and never so far that its start leaves it.
+// `ink`: as Runtime::TextInk gives it for the text; nothing: the box.
+TwipRect ShownClockRect(const TextElement& rcode, const Timer& timer6, const std::optional<TwipRect>& ink,
+                        TwipSize stage);
 
 // Whether the next step turns the text white, the colour that lasts a
 // single step.

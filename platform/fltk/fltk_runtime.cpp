@@ -22,6 +22,7 @@
 #include "profile_file.h"
 #include "saver_support.h"
 #include "saver_window.h"
+#include "scene_painter.h"
 #include "screens.h"
 
 namespace nupika::fltk {
@@ -128,6 +129,11 @@ std::string FltkRuntime::TimeOfDay() {
   return TimeTextToUtf8(std::string(text, n));
 }
 
+std::optional<TwipRect> FltkRuntime::TextInk(const std::string& text, const TextFont& font) {
+  fl_open_display();
+  return ScenePainter::TextInk(text, font, Layout().scale);
+}
+
 int FltkRuntime::ShowCursor(bool show) {
   cursor_counter_ += show ? 1 : -1;
   SaverWindow::CursorChanged(cursor_counter_ >= 0);
@@ -147,9 +153,10 @@ std::string FltkRuntime::ReadProfileString(const std::string& section, const std
   return profile_files_.Read(section, key, fallback, capacity, path);
 }
 
-int FltkRuntime::WriteProfileString(const std::string& section, const std::string& key,
-                                    const std::string& value, const std::string& path) {
-  return profile_files_.Write(section, key, value, path);
+WholeFile FltkRuntime::ReadWholeFile(const std::string& path) { return profile_files_.ReadWhole(path); }
+
+FileError FltkRuntime::ReplaceWholeFile(const std::string& path, const std::string& bytes) {
+  return profile_files_.Replace(path, bytes);
 }
 
 void FltkRuntime::EndProgram() {

@@ -10,8 +10,6 @@ namespace nupika::wayland {
 
 namespace {
 
-// The clock's faces, as on X11: bold italic, the first family installed.
-constexpr const char* kClockPattern = "Times New Roman,Liberation Serif:weight=bold:slant=italic";
 
 FT_Library Library(void* p) { return static_cast<FT_Library>(p); }
 FT_Face Face(void* p) { return static_cast<FT_Face>(p); }
@@ -49,6 +47,7 @@ void ClockText::Close() {
   library_ = nullptr;
   glyphs_.clear();
   pixels_ = 0;
+  font_key_.clear();
 }
 
 void ClockText::AddCandidate(void* font) {
@@ -59,15 +58,24 @@ void ClockText::AddCandidate(void* font) {
   faces_.push_back(nullptr);  // opened when a glyph first needs it: a few at most
 }
 
-bool ClockText::Open(int pixels) {
-  if (library_ && pixels == pixels_) return true;
+bool ClockText::Open(const TextFont& font, int pixels) {
+  std::string key = std::to_string(pixels) + (font.bold ? "b" : "") + (font.italic ? "i" : "");
+  for (const char* family : font.families) key += std::string(",") + family;
+  if (library_ && key == font_key_) return true;
   Close();
+  font_key_ = key;
   FT_Library library = nullptr;
   if (FT_Init_FreeType(&library) != 0) return false;
   library_ = library;
-  FcPattern* query = FcNameParse(reinterpret_cast<const FcChar8*>(kClockPattern));
+  // The families in order, the first installed winning, as on X11.
+  FcPattern* query = FcPatternCreate();
   if (!query) return false;
   query_ = query;
+  for (const char* family : font.families) {
+    if (*family) FcPatternAddString(query, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+  }
+  FcPatternAddInteger(query, FC_WEIGHT, font.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(query, FC_SLANT, font.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddDouble(query, FC_PIXEL_SIZE, pixels);
   FcConfigSubstitute(nullptr, query, FcMatchPattern);
   FcDefaultSubstitute(query);
@@ -145,9 +153,30 @@ const ClockText::Glyph& ClockText::GlyphFor(std::uint32_t c) {
   return glyph;
 }
 
-void ClockText::Draw(ShmBuffer& buffer, const PixelRect& clip, int x, int y, const std::string& text, Rgb colour,
-                     int pixels) {
-  if (!Open(pixels)) return;
+PixelRect ClockText::Ink(const std::string& text, const TextFont& font, int pixels) {
+  if (!Open(font, pixels)) return {};
+  if (!faces_.empty() && !faces_[0]) GlyphFor(' ');  // opens the first face, which sets the ascent
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool any = false;
+  int pen = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const Glyph& g = GlyphFor(NextCodePoint(text, i));
+    if (g.w > 0 && g.h > 0) {
+      const int gx = pen + g.left, gy = ascent_ - g.top;
+      x0 = any ? std::min(x0, gx) : gx;
+      y0 = any ? std::min(y0, gy) : gy;
+      x1 = any ? std::max(x1, gx + g.w) : gx + g.w;
+      y1 = any ? std::max(y1, gy + g.h) : gy + g.h;
+      any = true;
+    }
+    pen += g.advance;
+  }
+  return any ? PixelRect{x0, y0, x1 - x0, y1 - y0} : PixelRect{};
+}
+
+void ClockText::Draw(ShmBuffer& buffer, const PixelRect& clip, int x, int y, const std::string& text,
+                     const TextFont& font, int pixels, Rgb colour) {
+  if (!Open(font, pixels)) return;
   if (!faces_.empty() && !faces_[0]) GlyphFor(' ');  // opens the first face, which sets the ascent
   const int baseline = y + ascent_;
   // The colour at each coverage over black, where nearly all of the text

@@ -25,11 +25,13 @@ class ClockText {
   ClockText(const ClockText&) = delete;
   ClockText& operator=(const ClockText&) = delete;
 
-  // Draws `text` (UTF-8) in `colour` at `pixels` pixels a line, its
-  // top-left at (x, y) and its first line's ascent below, over what the
-  // buffer shows, clipped to `clip`.
-  void Draw(ShmBuffer& buffer, const PixelRect& clip, int x, int y, const std::string& text, Rgb colour,
-            int pixels);
+  // Draws `text` (UTF-8) in `font` at `pixels` pixels to the em, in
+  // `colour`, its top-left at (x, y) and its baseline the first face's
+  // ascent below, over what the buffer shows, clipped to `clip`.
+  void Draw(ShmBuffer& buffer, const PixelRect& clip, int x, int y, const std::string& text, const TextFont& font,
+            int pixels, Rgb colour);
+  // Where Draw puts the letters' pixels, from its (x, y); empty for none.
+  PixelRect Ink(const std::string& text, const TextFont& font, int pixels);
 
  private:
   struct Glyph {
@@ -38,7 +40,7 @@ class ClockText {
     int advance = 0;
     std::vector<std::uint8_t> coverage;
   };
-  bool Open(int pixels);
+  bool Open(const TextFont& font, int pixels);
   void Close();
   void AddCandidate(void* font);
   void AddFallbacks();
@@ -54,6 +56,7 @@ class ClockText {
   std::vector<void*> charsets_;    // FcCharSet*
   std::vector<void*> faces_;       // FT_Face
   int pixels_ = 0;
+  std::string font_key_;  // the font it is open for
   int ascent_ = 0;
   std::map<std::uint32_t, Glyph> glyphs_;
   std::uint32_t ramp_[256] = {};

@@ -93,6 +93,9 @@ class SaverSurfaces {
 
   TwipSize StageTwips() const;
   DeviceScale Scale() const;
+  TwipRect TextInk(const std::string& text, const TextFont& font) {
+    return scene_pixels_.TextInk(text, font, Scale());
+  }
   void SetCursorVisible(bool visible);
 
   // Covers every output, loads the form and delivers its timers and input

@@ -10,7 +10,6 @@ namespace nupika::wayland {
 
 namespace {
 
-constexpr float kClockFontPoints = 36;
 
 }  // namespace
 
@@ -41,13 +40,12 @@ static PixelRect PetPixels(const SaverScene& scene, const DeviceScale& scale, co
   return {scale.ToPixels(scene.pet.left), scale.ToPixels(scene.pet.top), image->w, image->h};
 }
 
-static bool ClockShown(const SaverScene& scene) { return scene.clock_colour && !scene.clock_text.empty(); }
 
 std::vector<PixelRect> ScenePixels::SceneRects(const SaverScene& scene, const DeviceScale& scale) const {
   std::vector<PixelRect> rects;
   const PixelRect pet = PetPixels(scene, scale, PictureFor(scene.pet_picture, scale));
   if (!pet.Empty()) rects.push_back(pet);
-  if (ClockShown(scene)) rects.push_back(scale.ToPixels(scene.clock));
+  if (scene.ClockShown()) rects.push_back(scale.ToPixels(scene.clock));
   return rects;
 }
 
@@ -62,7 +60,7 @@ void ScenePixels::Paint(ShmBuffer& buffer, PixelRect r, const SaverScene& scene,
     const std::uint32_t* from = &image->pixels[static_cast<std::size_t>(y - pet.y) * image->w + (part.x - pet.x)];
     std::memcpy(buffer.Row(y) + part.x, from, static_cast<std::size_t>(part.w) * 4);
   }
-  if (ClockShown(scene)) PaintClock(buffer, r, scene, scale);
+  if (scene.ClockShown()) PaintClock(buffer, r, scene, scale);
 }
 
 void ScenePixels::PaintClock(ShmBuffer& buffer, const PixelRect& r, const SaverScene& scene,
@@ -71,7 +69,14 @@ void ScenePixels::PaintClock(ShmBuffer& buffer, const PixelRect& r, const SaverS
   const PixelRect box = Intersection(scale.ToPixels(scene.clock), r);
   if (box.Empty()) return;
   clock_text_.Draw(buffer, box, scale.ToPixels(scene.clock.left), scale.ToPixels(scene.clock.top), scene.clock_text,
-                   *scene.clock_colour, scale.PointsToPixels(kClockFontPoints));
+                   scene.clock_font, scale.PointsToPixels(scene.clock_font.points), *scene.clock_colour);
+}
+
+TwipRect ScenePixels::TextInk(const std::string& text, const TextFont& font, const DeviceScale& scale) {
+  const PixelRect ink = clock_text_.Ink(text, font, scale.PointsToPixels(font.points));
+  if (ink.Empty()) return {};
+  // A pixel to spare all round for the softened edges.
+  return scale.ToTwips(PixelRect{ink.x - 1, ink.y - 1, ink.w + 2, ink.h + 2});
 }
 
 }  // namespace nupika::wayland

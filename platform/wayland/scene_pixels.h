@@ -37,6 +37,8 @@ class ScenePixels {
   std::vector<PixelRect> SceneRects(const SaverScene& scene, const DeviceScale& scale) const;
   // Redraws `r` of the buffer: black, then the pet, then the clock's text.
   void Paint(ShmBuffer& buffer, PixelRect r, const SaverScene& scene, const DeviceScale& scale);
+  // Runtime::TextInk, for text drawn as Paint draws the clock's.
+  TwipRect TextInk(const std::string& text, const TextFont& font, const DeviceScale& scale);
 
  private:
   void PaintClock(ShmBuffer& buffer, const PixelRect& r, const SaverScene& scene, const DeviceScale& scale);

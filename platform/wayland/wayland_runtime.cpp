@@ -33,11 +33,15 @@ class WaylandRuntime final : public Runtime {
   std::string CommandText() override { return base_.CommandText(); }
   std::string ProgramFolder() override { return base_.ProgramFolder(); }
   char PathSeparator() const override { return base_.PathSeparator(); }
+  bool PrintUsage(const std::string& text) override { return base_.PrintUsage(text); }
   SaverHostFacts SaverHost() override { return base_.SaverHost(); }
   TwipSize StageMetrics() override { return saver_.StageTwips(); }
   std::vector<TwipRect> WorkAreas() override { return base_.WorkAreas(); }
   DeviceScale DisplayScale() override { return saver_.Scale(); }
   std::string TimeOfDay() override { return base_.TimeOfDay(); }
+  std::optional<TwipRect> TextInk(const std::string& text, const TextFont& font) override {
+    return saver_.TextInk(text, font);
+  }
   int ShowCursor(bool show) override {
     cursor_counter_ += show ? 1 : -1;
     saver_.SetCursorVisible(cursor_counter_ >= 0);
@@ -52,9 +56,9 @@ class WaylandRuntime final : public Runtime {
                                 std::size_t capacity, const std::string& path) override {
     return base_.ReadProfileString(section, key, fallback, capacity, path);
   }
-  int WriteProfileString(const std::string& section, const std::string& key, const std::string& value,
-                         const std::string& path) override {
-    return base_.WriteProfileString(section, key, value, path);
+  WholeFile ReadWholeFile(const std::string& path) override { return base_.ReadWholeFile(path); }
+  FileError ReplaceWholeFile(const std::string& path, const std::string& bytes) override {
+    return base_.ReplaceWholeFile(path, bytes);
   }
   // The compositor takes the surfaces down and gives the pointer back.
   [[noreturn]] void EndProgram() override { std::_Exit(0); }

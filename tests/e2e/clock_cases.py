@@ -30,20 +30,27 @@ def pixels_of(shot, colour, box=None):
 
 def check_fixed_upper_right(screenshot, width):
     """The fixed clock in the upper right of a `width`-pixel stage, shot by
-    `screenshot(name)`: dark yellow text in its place alone, light grey
+    `screenshot(name)`: dark yellow text in its place alone (a time wider
+    than the box moved left just enough to end on the screen), light grey
     three seconds on."""
     box = clock_rect(None, width * 15 - 2650, 20)
     time.sleep(1.0)
     shot = screenshot("dark-yellow")
-    check(len(pixels_of(shot, DARK_YELLOW, box)) > 30, f"no dark yellow text in {box}")
-    outside = [p for p in pixels_of(shot, DARK_YELLOW) if not (box[0] <= p[0] < box[2] and box[1] <= p[1] < box[3])]
-    check(not outside, f"clock pixels outside its place, e.g. {outside[:3]}")
+    lit = pixels_of(shot, DARK_YELLOW)
+    check(len(lit) > 30, "no dark yellow text")
+    left = min(x for x, _ in lit)
+    if max(x for x, _ in lit) - left + 1 > box[2] - box[0]:
+        box = (width - (box[2] - box[0]) * 3, box[1], width - 1, box[3])
+    outside = [p for p in lit if not (box[0] <= p[0] < box[2] and box[1] <= p[1] < box[3])]
+    check(not outside, f"clock pixels outside its place {box}, e.g. {outside[:3]}")
     time.sleep(3.0)
     shot = screenshot("light-grey")
     check(len(pixels_of(shot, LIGHT_GREY, box)) > 30, f"no light grey text in {box} three seconds on")
 
 
 def fixed_upper_right(args):
+    """At W - 2650, 20; a time wider than the box (a 12-hour format) moved
+    left just enough to end on the screen."""
     with started_saver(args, settings=settings(1, 6)) as (session, proc):
         check_fixed_upper_right(session.screenshot, session.x.width)
 
