@@ -76,11 +76,12 @@ void StepClock(Runtime& runtime, ClockState& s, const Timer& timer6, TextElement
 TwipRect ShownClockRect(const TextElement& rcode, const Timer& timer6, const std::optional<TwipRect>& ink,
                         TwipSize stage) {
   TwipRect r = rcode.Rect();
-  if (timer6.tag == kScrollingTag || !ink) return r;
+  if (!ink) return r;
   const float right = ink->left + ink->width;
   const float bottom = ink->top + ink->height;
   r.width = std::max(r.width, right);
   r.height = std::max(r.height, bottom);
+  if (timer6.tag == kScrollingTag) return r;
   // Only the ink must stay on the stage; the box may pass its edge as the
   // design places it (W - 2650 with a box 2655 wide).
   if (r.left + right > stage.width) r.left = std::max(stage.width - right, std::min(r.left, -ink->left));

@@ -45,11 +45,12 @@ ClockOptions ReadClockOptions(Runtime& runtime);
 void SetupClock(Runtime& runtime, const ClockOptions& options, Timer& timer6, TextElement& rcode);
 void StepClock(Runtime& runtime, ClockState& state, const Timer& timer6, TextElement& rcode);
 
-// Where the clock is drawn. A scrolling clock: its element's box, as it
-// enters and leaves the screen by design. A standing one: the box grown to
-// the letters' ink (a time format longer than "14:26:57", such as
-// "2:29:29 PM", is wider than the box), moved left or up just enough that
-// the ink ends within the stage, and never so far that its start leaves it.
+// Where the clock is drawn: its element's box grown to the letters' ink, as
+// a time format longer than "14:26:57" ("2:29:29 PM", "14時35分22秒") is
+// wider than the box. A scrolling clock stays where its rules put it, as it
+// enters and leaves the screen by design; a standing one moves left or up
+// just enough that the ink ends within the stage, and never so far that its
+// start leaves it.
 // `ink`: as Runtime::TextInk gives it for the text; nothing: the box.
 TwipRect ShownClockRect(const TextElement& rcode, const Timer& timer6, const std::optional<TwipRect>& ink,
                         TwipSize stage);

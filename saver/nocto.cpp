@@ -108,9 +108,8 @@ std::vector<TwipRect> Nocto::TakeDamage() {
 
   // Text in the default colour shows nothing on the black window.
   const bool visible = rcode.ForeColor || shown_.clock_colour;
-  // The letters' extent changes with the text alone (once a second), and
-  // only a standing clock is placed by it.
-  if (visible && Timer6.tag != kScrollingTag && rcode.Caption != ink_text_) {
+  // The letters' extent changes with the text alone (once a second).
+  if (visible && rcode.Caption != ink_text_) {
     ink_text_ = rcode.Caption;
     ink_ = runtime_.TextInk(ink_text_, rcode.Font);
   }

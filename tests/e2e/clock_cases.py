@@ -57,7 +57,7 @@ def fixed_upper_right(args):
 
 def check_scrolling_middle_row(screenshot, width, height):
     """The clock scrolling along the middle row of a `width` x `height` stage
-    at its pace, with no trail, from the row's middle."""
+    at its pace, drawn whole with no trail, from the row's middle."""
     W, H = width * 15, height * 15
     top = H / 2 - 1000
     band = (0, int(top / 15), width, int((top + 735) / 15) + 1)
@@ -68,14 +68,17 @@ def check_scrolling_middle_row(screenshot, width, height):
         at = (before + time.monotonic()) / 2
         xs = [x for x, _ in pixels_of(shot, DARK_YELLOW, band)]
         check(xs, f"no dark yellow text in the middle row {band}")
-        # Each step blackens where the text was: no trail behind it.
-        check(max(xs) - min(xs) <= 2655 / 15 + 1, f"{name}: text from x {min(xs)} to {max(xs)}, wider than the clock")
-        return min(xs), at
+        # Each step blackens where the text was: no trail behind it. The
+        # text is as wide as the time format makes it ("4:30:12 PM" under
+        # Wine is wider than the box) and drawn whole.
+        check(max(xs) - min(xs) <= 2655 / 15 * 1.5, f"{name}: text from x {min(xs)} to {max(xs)}, a trail behind it")
+        return min(xs), at, max(xs) - min(xs)
 
     time.sleep(0.3)
-    x1, t1 = left_edge("scroll-1")
+    x1, t1, width1 = left_edge("scroll-1")
     time.sleep(1.0)
-    x2, t2 = left_edge("scroll-2")
+    x2, t2, width2 = left_edge("scroll-2")
+    check(abs(width1 - width2) <= 10, f"the text was {width1} px wide, then {width2}: a trail or a cut")
     moved = (x1 - x2) * 15  # twips to the left
     expected = (t2 - t1) / 0.060 * 10
     check(0.6 * expected <= moved <= 1.4 * expected,

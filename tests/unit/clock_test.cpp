@@ -68,7 +68,7 @@ TEST(ClockSetup, Placements) {
 
 // "2:29:29 PM" is wider than the 2655-twip box, and an italic's last letter
 // leans out of it: at a standing place the text's ink is kept on the screen,
-// moved left or up just enough; a scrolling clock keeps its box.
+// moved left or up just enough; a scrolling clock grows to it in its place.
 TEST(ClockPlace, AStandingClockKeepsItsLettersOnTheScreen) {
   const TwipRect wide{-15, 30, 3615, 720};  // ink ends at x 3600, y 750
   const TwipRect tall{0, 0, 3600, 1150};    // and at y 1150, past the lower places' 1000
@@ -87,9 +87,9 @@ TEST(ClockPlace, AStandingClockKeepsItsLettersOnTheScreen) {
       {"19", tall, {W - 3600, H - 1150, 3600, 1150}},
       // Ink within the box: the box as the design places it, 5 twips past the edge.
       {"19", {0, 0, 2600, 700}, {W - 2650, H - 1000, 2655, 735}},
-      // Scrolling rows enter and leave by design.
-      {"12", wide, {W / 2 - 1300 - 10, 20, 2655, 735}},
-      {"14", tall, {W / 2 - 1300 - 10, H - 1000, 2655, 735}},
+      // Scrolling rows show all their letters too, but enter and leave by design.
+      {"12", wide, {W / 2 - 1300 - 10, 20, 3600, 750}},
+      {"14", tall, {W / 2 - 1300 - 10, H - 1000, 3600, 1150}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("Val ") + c.chosen);
