@@ -184,6 +184,96 @@ def run(program, first_frame, seconds, screen, settings, switches):
         shutil.rmtree(temp, ignore_errors=True)
 
 
+def wayland(program, seconds):
+    """The saver on headless sway (1920 x 1080), pet and pet + clock, beside a
+    bare Wayland client that damages and commits the same 100 x 100 area
+    every 70 ms: CPU of the client and of the compositor together (median
+    of three runs), peak RSS, and the time from connecting to the commit of
+    the pet's first frame (from the protocol log, median of five starts).
+    Sway will not run as root: it and its clients run as nobody. The floor
+    comes from NUPIKA_WAYLAND_FLOOR; without it, or without sway, nothing."""
+    floor = os.environ.get("NUPIKA_WAYLAND_FLOOR")
+    if not floor or not shutil.which("sway"):
+        return
+    floor = os.path.abspath(floor)
+    nobody = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+    temp = tempfile.mkdtemp(prefix="nupika-bench-wayland-")
+    os.chmod(temp, 0o755)
+    run_dir, home = os.path.join(temp, "run"), os.path.join(temp, "home")
+    for folder in (run_dir, home):
+        os.makedirs(folder, mode=0o700)
+        os.chown(folder, 65534, 65534)
+    with open(os.path.join(temp, "sway.config"), "w") as f:
+        f.write(f"output HEADLESS-1 mode {WIDTH}x{HEIGHT}\nxwayland disable\n")
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home, "XDG_RUNTIME_DIR": run_dir,
+           "LANG": "C.UTF-8"}
+    sway = subprocess.Popen(nobody + ["sway", "-c", os.path.join(temp, "sway.config")],
+                            env=dict(env, WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1",
+                                     WLR_RENDERER="pixman"),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        for _ in range(100):
+            sockets = [n for n in os.listdir(run_dir) if n.startswith("wayland-") and not n.endswith(".lock")]
+            if sockets:
+                break
+            time.sleep(0.05)
+        env["WAYLAND_DISPLAY"] = sockets[0]
+        time.sleep(0.5)
+        copy = os.path.join(temp, "nupika")
+        shutil.copy2(program, copy)
+        os.chmod(copy, 0o755)
+
+        def figures(command, settings=None):
+            ini = os.path.join(temp, "pelvo.ini")
+            if settings:
+                with open(ini, "w") as f:
+                    f.write(settings)
+            elif os.path.exists(ini):
+                os.remove(ini)
+            runs, peaks = [], []
+            for _ in range(3):
+                proc = subprocess.Popen(nobody + command, env=env, cwd=temp)
+                try:
+                    runs.append(cpu_shares(proc.pid, sway.pid, seconds))
+                    peaks.append(peak_kib(proc.pid) / 1024)
+                finally:
+                    proc.kill()
+                    proc.wait()
+            starts = []
+            for _ in range(5 if settings is not None or command[0] == copy else 0):
+                log = os.path.join(run_dir, "protocol.log")
+                proc = subprocess.Popen(nobody + ["sh", "-c", f'exec "$0" /s 2>"{log}"', copy], cwd=temp,
+                                        env=dict(env, WAYLAND_DEBUG="client"))
+                time.sleep(1.0)
+                proc.kill()
+                proc.wait()
+                stamps = []
+                with open(log, errors="replace") as f:
+                    for line in f:
+                        if line.startswith("["):
+                            stamp = float(line[1:line.index("]")])
+                            stamps.append(stamp)
+                            # The first commit of a small area: the pet's first frame.
+                            if ".damage_buffer(" in line and int(line.rsplit(",", 2)[1]) <= 400:
+                                starts.append(stamp - stamps[0])
+                                break
+            program_cpu, sway_cpu = sorted(runs, key=sum)[1]
+            return program_cpu, sway_cpu, max(peaks), statistics.median(starts) if starts else None
+
+        print(f"headless sway {WIDTH} x {HEIGHT} (pixman), median of three {seconds:.0f} s runs")
+        for name, command, settings in [("Wayland, pet", [copy, "/s"], ""),
+                                        ("Wayland, pet + clock", [copy, "/s"], CLOCK),
+                                        ("floor: a bare Wayland client", [floor], None)]:
+            cpu, compositor, peak, first = figures(command, settings)
+            shown = f"{first:8.0f} ms" if first is not None else ""
+            rss = f"{peak:7.1f} MiB" if settings is not None else ""
+            print(f"{name:36}{cpu:8.2f}%{compositor:9.2f}%{cpu + compositor:9.2f}%{rss}{'':9}{shown}")
+    finally:
+        sway.kill()
+        sway.wait()
+        shutil.rmtree(temp, ignore_errors=True)
+
+
 def main():
     sys.stdout.reconfigure(line_buffering=True)
     program, first_frame, floor, x_floor = sys.argv[1:5]
@@ -203,6 +293,7 @@ def main():
     print(f"{'floor: a bare X client, same drawing':36}{client:8.2f}%{xserver:9.2f}%{client + xserver:9.2f}%")
     cost = subprocess.run([floor, str(seconds), "70"], capture_output=True, text=True, check=True).stdout.strip()
     print(f"floor: a process that only wakes every 70 ms: {cost}% of one core")
+    wayland(program, seconds)
 
 
 if __name__ == "__main__":

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "after_load.h"
 #include "dialog_window.h"
 #include "hosted_window.h"
 #include "instance_lock.h"
@@ -163,37 +164,9 @@ void FltkRuntime::EndProgram() {
   std::_Exit(0);
 }
 
-namespace {
-
-// The form as it is, but once it has loaded, the settings file read for it
-// is let go: a saver runs for hours and never reads it again.
-class ForgetSettingsAfterLoad final : public SaverForm {
- public:
-  ForgetSettingsAfterLoad(SaverForm& form, ProfileFiles& files) : form_(form), files_(files) {}
-  void Load() override {
-    form_.Load();
-    files_.Forget();
-  }
-  std::vector<Timer*> Timers() override { return form_.Timers(); }
-  void TimerTick(Timer& timer) override { form_.TimerTick(timer); }
-  void KeyDown() override { form_.KeyDown(); }
-  void MouseDown(float x, float y) override { form_.MouseDown(x, y); }
-  void MouseUp(float x, float y) override { form_.MouseUp(x, y); }
-  void MouseMove(float x, float y) override { form_.MouseMove(x, y); }
-  void Close() override { form_.Close(); }
-  const SaverScene& Scene() const override { return form_.Scene(); }
-  std::vector<TwipRect> TakeDamage() override { return form_.TakeDamage(); }
-
- private:
-  SaverForm& form_;
-  ProfileFiles& files_;
-};
-
-}  // namespace
-
 void FltkRuntime::ShowModal(SaverForm& form) {
   SkipComposeTable();  // the layout opens the display
-  ForgetSettingsAfterLoad forgetful(form, profile_files_);
+  AfterLoad forgetful(form, [this] { profile_files_.Forget(); });
   SaverWindow window(forgetful, Layout(), cursor_counter_ >= 0);
   window.Run();
 }
@@ -206,7 +179,7 @@ void FltkRuntime::ShowMessage(const std::string& title, const std::string& text)
 
 void FltkRuntime::ShowHosted(SaverForm& form, const HostWindow& host) {
   SkipComposeTable();  // the scale's look-up opens the display
-  ForgetSettingsAfterLoad forgetful(form, profile_files_);
+  AfterLoad forgetful(form, [this] { profile_files_.Forget(); });
   HostedWindow window(forgetful, host, DisplayScale());
   hosted_ = &window;
   window.Run();

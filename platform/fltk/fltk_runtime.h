@@ -40,6 +40,9 @@ class FltkRuntime final : public Runtime {
   void ShowMessage(const std::string& title, const std::string& text) override;
   void ShowHosted(SaverForm& form, const HostWindow& window) override;
 
+  // Lets go of the settings files read so far.
+  void ForgetSettings() { profile_files_.Forget(); }
+
  private:
   // The monitors, read on first use and kept up to date by the saver
   // window as they change.
