@@ -195,19 +195,20 @@ void ClockText::Draw(ShmBuffer& buffer, const PixelRect& clip, int x, int y, con
     const int gx = pen + g.left, gy = baseline - g.top;
     const int x0 = std::max(gx, clip.x), x1 = std::min(gx + g.w, clip.x + clip.w);
     const int y0 = std::max(gy, clip.y), y1 = std::min(gy + g.h, clip.y + clip.h);
-    for (int py = y0; py < y1; ++py) {
-      std::uint32_t* row = buffer.Row(py);
+    for (int py = y0; x0 < x1 && py < y1; ++py) {
+      std::uint32_t* row = buffer.At(x0, py);
       const std::uint8_t* cover = &g.coverage[static_cast<std::size_t>(py - gy) * g.w];
       for (int px = x0; px < x1; ++px) {
         const unsigned a = cover[px - gx];
         if (!a) continue;
-        const std::uint32_t d = row[px];
+        std::uint32_t& pixel = row[px - x0];
+        const std::uint32_t d = pixel;
         if (d == 0) {
-          row[px] = ramp_[a];
+          pixel = ramp_[a];
           continue;
         }
         const auto mix = [a](unsigned under, unsigned over) { return (over * a + under * (255 - a) + 127) / 255; };
-        row[px] = (mix((d >> 16) & 0xFF, colour.r) << 16) | (mix((d >> 8) & 0xFF, colour.g) << 8) |
+        pixel = (mix((d >> 16) & 0xFF, colour.r) << 16) | (mix((d >> 8) & 0xFF, colour.g) << 8) |
                   mix(d & 0xFF, colour.b);
       }
     }

@@ -47,6 +47,15 @@ void AddRect(std::vector<PixelRect>& rects, const PixelRect& r) {
   rects.assign(1, PixelRect{x0, y0, x1 - x0, y1 - y0});
 }
 
+// The rectangle grown to whole logical pixels at this buffer scale: a
+// subsurface's place and size are counted in those.
+PixelRect Snapped(const PixelRect& r, int scale) {
+  if (r.Empty()) return {};
+  const int x0 = r.x / scale * scale, y0 = r.y / scale * scale;
+  const int x1 = (r.x + r.w + scale - 1) / scale * scale, y1 = (r.y + r.h + scale - 1) / scale * scale;
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
 SaverSurfaces& Of(void* data) { return *static_cast<SaverSurfaces*>(data); }
 OutputSurface& Out(void* data) { return *static_cast<OutputSurface*>(data); }
 
@@ -175,9 +184,21 @@ const wl_keyboard_listener kKeyboard = {
 
 // --------------------------------------------------------------- the surfaces
 
+void Sprite::Drop() {
+  for (ShmBuffer& b : buffers) b.Drop();
+  if (subsurface) wl_subsurface_destroy(subsurface);
+  subsurface = nullptr;
+  if (surface) wl_surface_destroy(surface);
+  surface = nullptr;
+  area = {};
+  scale = 0;
+}
+
 OutputSurface::~OutputSurface() {
   if (frame) wl_callback_destroy(frame);
   for (ShmBuffer& b : buffers) b.Drop();
+  backdrop.Drop();
+  for (Sprite& sprite : sprites) sprite.Drop();
   if (xdg_output) zxdg_output_v1_destroy(xdg_output);
   if (fractional) wp_fractional_scale_v1_destroy(fractional);
   if (viewport) wp_viewport_destroy(viewport);
@@ -214,7 +235,7 @@ SaverSurfaces::~SaverSurfaces() {
   // not every version bound has a request to destroy them).
   outputs_.Clear();
   for (void* proxy : {static_cast<void*>(pointer_), static_cast<void*>(keyboard_), static_cast<void*>(seat_),
-                      static_cast<void*>(shm_), static_cast<void*>(compositor_), static_cast<void*>(wm_base_),
+                      static_cast<void*>(shm_), static_cast<void*>(subcompositor_), static_cast<void*>(compositor_), static_cast<void*>(wm_base_),
                       static_cast<void*>(layer_shell_), static_cast<void*>(xdg_output_manager_),
                       static_cast<void*>(viewporter_), static_cast<void*>(fractional_manager_),
                       static_cast<void*>(registry_)}) {
@@ -235,6 +256,8 @@ void SaverSurfaces::Global(wl_registry* registry, std::uint32_t name, const char
     compositor_version_ = std::min(version, 4u);
   } else if (is(wl_shm_interface)) {
     shm_ = static_cast<wl_shm*>(bind(wl_shm_interface, 1));
+  } else if (is(wl_subcompositor_interface)) {
+    subcompositor_ = static_cast<wl_subcompositor*>(bind(wl_subcompositor_interface, 1));
   } else if (is(wl_seat_interface) && !seat_) {
     seat_ = static_cast<wl_seat*>(bind(wl_seat_interface, 5));
     wl_seat_add_listener(seat_, &kSeat, this);
@@ -347,11 +370,29 @@ void SaverSurfaces::Relayout(OutputSurface& out) {
                            : out.logical_w * out.output_scale;
   const int h = fractional ? static_cast<int>(std::lround(out.logical_h * out.preferred_120 / 120.0))
                            : out.logical_h * out.output_scale;
-  if (w == out.buffer_w && h == out.buffer_h && scale == out.applied_scale) return;
+  const bool sprites_on = subcompositor_ && !fractional;
+  if (w == out.buffer_w && h == out.buffer_h && scale == out.applied_scale && sprites_on == out.sprites_on) return;
   for (ShmBuffer& b : out.buffers) b.Drop();
   out.buffer_w = w;
   out.buffer_h = h;
   out.applied_scale = scale;
+  out.sprites_on = sprites_on;
+  out.damage.assign(1, PixelRect{0, 0, w, h});
+  if (sprites_on) {
+    // Black never changes: one full buffer, never written (its fresh memory
+    // reads as black, and none of it becomes the program's), shown once. A
+    // single pixel stretched over the output would be smaller still, but
+    // wlroots' pixman renderer leaves the last rows of so great a stretch
+    // unpainted.
+    out.backdrop.Make(shm_, w, h);
+    wl_surface_set_buffer_scale(out.surface, scale);
+    if (out.viewport) wp_viewport_set_destination(out.viewport, -1, -1);
+    out.backdrop_due = true;
+    return;
+  }
+  out.backdrop.Drop();
+  out.backdrop_due = false;
+  for (Sprite& sprite : out.sprites) sprite.Drop();
   // The frames of the scale's own set, one buffer pixel to a device pixel.
   wl_surface_set_buffer_scale(out.surface, scale);
   if (out.viewport) {
@@ -361,7 +402,6 @@ void SaverSurfaces::Relayout(OutputSurface& out) {
       wp_viewport_set_destination(out.viewport, -1, -1);
     }
   }
-  out.damage.assign(1, PixelRect{0, 0, w, h});
 }
 
 void SaverSurfaces::Damage(OutputSurface& out, const PixelRect& r) {
@@ -378,7 +418,16 @@ void SaverSurfaces::DamageScene(OutputSurface& out) {
   for (const PixelRect& r : scene_pixels_.SceneRects(form_->Scene(), out.Scale())) Damage(out, r);
 }
 
+const SaverScene& SaverSurfaces::SceneOn(const OutputSurface& out) const {
+  static const SaverScene kNothing;
+  return form_ && &out == outputs_.StageSurface() ? form_->Scene() : kNothing;
+}
+
 void SaverSurfaces::Paint(OutputSurface& out) {
+  if (out.sprites_on) {
+    PaintSprites(out);
+    return;
+  }
   if (!out.configured || out.frame || out.damage.empty() || out.buffer_w <= 0) return;
   ShmBuffer* buffer = nullptr;
   for (ShmBuffer& b : out.buffers) {
@@ -398,9 +447,7 @@ void SaverSurfaces::Paint(OutputSurface& out) {
   }
   if (!buffer) return;  // both still shown: drawn once one is released
 
-  static const SaverScene kNothing;
-  const bool stage = form_ && &out == outputs_.StageSurface();
-  const SaverScene& scene = stage ? form_->Scene() : kNothing;
+  const SaverScene& scene = SceneOn(out);
   const DeviceScale scale = out.Scale();
   // A fresh buffer is black already: only the scene need go in. One shown
   // before gets what changed since.
@@ -428,6 +475,94 @@ void SaverSurfaces::Paint(OutputSurface& out) {
   wl_callback_add_listener(out.frame, &kFrame, &out);
   wl_surface_commit(out.surface);
   buffer->busy = true;
+}
+
+void SaverSurfaces::PaintSprites(OutputSurface& out) {
+  if (!out.configured || out.frame || out.buffer_w <= 0 || (out.damage.empty() && !out.backdrop_due)) return;
+  const SaverScene& scene = SceneOn(out);
+  const DeviceScale scale = out.Scale();
+  const PixelRect whole{0, 0, out.buffer_w, out.buffer_h};
+  const PixelRect wanted[2] = {
+      Snapped(Intersection(scene_pixels_.PetRect(scene, scale), whole), out.applied_scale),
+      Snapped(Intersection(scene_pixels_.ClockRect(scene, scale), whole), out.applied_scale)};
+  bool changed = out.backdrop_due, waiting = false;
+  for (std::size_t i = 0; i < 2; ++i) {
+    Sprite& sprite = out.sprites[i];
+    const PixelRect& area = wanted[i];
+    bool due = !(area == sprite.area);
+    for (const PixelRect& r : out.damage) due = due || !Intersection(r, area).Empty();
+    if (!due) continue;
+    if (area.Empty()) {
+      if (sprite.surface) {
+        wl_surface_attach(sprite.surface, nullptr, 0, 0);
+        wl_surface_commit(sprite.surface);
+      }
+      sprite.area = {};
+      changed = true;
+    } else if (PaintSprite(out, sprite, area, scene)) {
+      changed = true;
+    } else {
+      waiting = true;  // drawn once a buffer comes back
+    }
+  }
+  if (!waiting) out.damage.clear();
+  if (!changed) return;
+  if (out.backdrop_due) {
+    wl_surface_attach(out.surface, out.backdrop.Buffer(), 0, 0);
+    wl_surface_damage_buffer(out.surface, 0, 0, out.backdrop.Width(), out.backdrop.Height());
+    out.backdrop_due = false;
+  }
+  // The sprites' new pictures and places show with this commit at once.
+  out.frame = wl_surface_frame(out.surface);
+  wl_callback_add_listener(out.frame, &kFrame, &out);
+  wl_surface_commit(out.surface);
+}
+
+bool SaverSurfaces::PaintSprite(OutputSurface& out, Sprite& sprite, const PixelRect& area, const SaverScene& scene) {
+  if (!sprite.surface) {
+    sprite.surface = wl_compositor_create_surface(compositor_);
+    sprite.subsurface = wl_subcompositor_get_subsurface(subcompositor_, sprite.surface, out.surface);
+    // The pointer stays the output surface's, whose place it is counted in.
+    wl_region* none = wl_compositor_create_region(compositor_);
+    wl_surface_set_input_region(sprite.surface, none);
+    wl_region_destroy(none);
+  }
+  ShmBuffer* buffer = nullptr;
+  for (ShmBuffer& b : sprite.buffers) {
+    if (b.Made() && !b.busy && b.Width() == area.w && b.Height() == area.h) {
+      buffer = &b;
+      break;
+    }
+  }
+  if (!buffer) {
+    for (ShmBuffer& b : sprite.buffers) {
+      if (!b.Made() || !b.busy) {
+        if (!b.Make(shm_, area.w, area.h)) return false;
+        buffer = &b;
+        break;
+      }
+    }
+  }
+  if (!buffer) return false;
+  buffer->SetOrigin(area.x, area.y);
+  scene_pixels_.Paint(*buffer, area, scene, out.Scale());
+  if (sprite.scale != out.applied_scale) {
+    wl_surface_set_buffer_scale(sprite.surface, out.applied_scale);
+    sprite.scale = out.applied_scale;
+  }
+  wl_surface_attach(sprite.surface, buffer->Buffer(), 0, 0);
+  if (compositor_version_ >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION) {
+    wl_surface_damage_buffer(sprite.surface, 0, 0, area.w, area.h);
+  } else {
+    wl_surface_damage(sprite.surface, 0, 0, INT32_MAX, INT32_MAX);
+  }
+  wl_surface_commit(sprite.surface);
+  buffer->busy = true;
+  if (sprite.area.Empty() || area.x != sprite.area.x || area.y != sprite.area.y) {
+    wl_subsurface_set_position(sprite.subsurface, area.x / out.applied_scale, area.y / out.applied_scale);
+  }
+  sprite.area = area;
+  return true;
 }
 
 void SaverSurfaces::FrameDone(OutputSurface& out) {
@@ -621,20 +756,13 @@ void SaverSurfaces::Run(SaverForm& form) {
       wl_display_cancel_read(display_);
       Lost();
     }
-    bool readable = fds[0].revents & POLLIN;
-    if (!readable) {
-      pollfd now = {display_fd, POLLIN, 0};
-      readable = ::poll(&now, 1, 0) > 0 && (now.revents & POLLIN);
-    }
-    if (readable) {
-      if (wl_display_read_events(display_) < 0) Lost();
-    } else {
-      wl_display_cancel_read(display_);
-    }
+    // Whatever the compositor sent meanwhile; the read never waits (an
+    // empty socket reads as nothing), so no poll need ask first.
+    if (wl_display_read_events(display_) < 0) Lost();
     if (wl_display_dispatch_pending(display_) < 0) Lost();
     if (fds[1].revents & POLLIN) {
-      std::uint64_t expirations = 0;
-      if (::read(timer_fd_, &expirations, sizeof expirations) < 0 && errno != EAGAIN) Lost();
+      // No read of the expirations: setting the timer anew (PlanWake, just
+      // below) clears them.
       schedule_.RunDue(Now(), [&form](Timer& timer) { form.TimerTick(timer); });
       Repaint();
       PlanWake();

@@ -23,6 +23,8 @@ struct wl_keyboard;
 struct wl_output;
 struct wl_surface;
 struct wl_callback;
+struct wl_subcompositor;
+struct wl_subsurface;
 struct xdg_wm_base;
 struct xdg_surface;
 struct xdg_toplevel;
@@ -38,6 +40,22 @@ struct wp_fractional_scale_v1;
 namespace nupika::wayland {
 
 class SaverSurfaces;
+
+// A small surface above an output's black one that shows the part of the
+// scene one thing (the pet, the clock) covers: what changes each step is
+// drawn in buffers of its size alone, not in the output's full rows.
+struct Sprite {
+  wl_surface* surface = nullptr;
+  wl_subsurface* subsurface = nullptr;
+  // What it shows, in the output's buffer pixels (edges on whole logical
+  // pixels, where a subsurface can be placed); empty while hidden.
+  PixelRect area;
+  int scale = 0;  // the buffer scale its surface was last given
+  ShmBuffer buffers[2];
+
+  ~Sprite() { Drop(); }
+  void Drop();
+};
 
 // One output and the surface that covers it.
 struct OutputSurface {
@@ -69,8 +87,15 @@ struct OutputSurface {
   int buffer_w = 0, buffer_h = 0;
   int applied_scale = 0;
 
+  // Either the scene is drawn in two buffers of the output's size, or (where
+  // the compositor offers subsurfaces and no fractional scale applies) the
+  // output's surface shows one black buffer and sprites show the scene.
+  bool sprites_on = false;
   ShmBuffer buffers[2];
-  std::vector<PixelRect> damage;  // to be sent with the next commit
+  ShmBuffer backdrop;
+  bool backdrop_due = false;  // to be attached with the next commit
+  Sprite sprites[2];          // the pet, the clock, in that order upwards
+  std::vector<PixelRect> damage;  // to be sent with the next commit (with sprites: the scene's changes)
   wl_callback* frame = nullptr;
 
   ~OutputSurface();
@@ -129,6 +154,12 @@ class SaverSurfaces {
   void DamageScene(OutputSurface& out);
   // Draws and commits what is damaged, when the compositor is ready for it.
   void Paint(OutputSurface& out);
+  void PaintSprites(OutputSurface& out);
+  // Draws the sprite's part of the scene anew and commits it (to be shown
+  // with its output's next commit); false while both its buffers are held.
+  bool PaintSprite(OutputSurface& out, Sprite& sprite, const PixelRect& area, const SaverScene& scene);
+  // What the output shows of the scene: the stage all of it, the others none.
+  const SaverScene& SceneOn(const OutputSurface& out) const;
   // Redraws what the last event changed.
   void Repaint();
   void PlanWake();
@@ -141,6 +172,7 @@ class SaverSurfaces {
   wl_compositor* compositor_ = nullptr;
   std::uint32_t compositor_version_ = 0;
   wl_shm* shm_ = nullptr;
+  wl_subcompositor* subcompositor_ = nullptr;
   wl_seat* seat_ = nullptr;
   wl_pointer* pointer_ = nullptr;
   wl_keyboard* keyboard_ = nullptr;

@@ -41,24 +41,32 @@ static PixelRect PetPixels(const SaverScene& scene, const DeviceScale& scale, co
 }
 
 
+PixelRect ScenePixels::PetRect(const SaverScene& scene, const DeviceScale& scale) const {
+  return PetPixels(scene, scale, PictureFor(scene.pet_picture, scale));
+}
+
+PixelRect ScenePixels::ClockRect(const SaverScene& scene, const DeviceScale& scale) const {
+  return scene.ClockShown() ? scale.ToPixels(scene.clock) : PixelRect{};
+}
+
 std::vector<PixelRect> ScenePixels::SceneRects(const SaverScene& scene, const DeviceScale& scale) const {
   std::vector<PixelRect> rects;
-  const PixelRect pet = PetPixels(scene, scale, PictureFor(scene.pet_picture, scale));
-  if (!pet.Empty()) rects.push_back(pet);
-  if (scene.ClockShown()) rects.push_back(scale.ToPixels(scene.clock));
+  for (const PixelRect& r : {PetRect(scene, scale), ClockRect(scene, scale)}) {
+    if (!r.Empty()) rects.push_back(r);
+  }
   return rects;
 }
 
 void ScenePixels::Paint(ShmBuffer& buffer, PixelRect r, const SaverScene& scene, const DeviceScale& scale) {
-  r = Intersection(r, {0, 0, buffer.Width(), buffer.Height()});
+  r = Intersection(r, buffer.Area());
   if (r.Empty()) return;
-  for (int y = r.y; y < r.y + r.h; ++y) std::memset(buffer.Row(y) + r.x, 0, static_cast<std::size_t>(r.w) * 4);
+  for (int y = r.y; y < r.y + r.h; ++y) std::memset(buffer.At(r.x, y), 0, static_cast<std::size_t>(r.w) * 4);
   const XrgbPicture* image = PictureFor(scene.pet_picture, scale);
   const PixelRect pet = PetPixels(scene, scale, image);
   const PixelRect part = Intersection(pet, r);
   for (int y = part.y; y < part.y + part.h; ++y) {
     const std::uint32_t* from = &image->pixels[static_cast<std::size_t>(y - pet.y) * image->w + (part.x - pet.x)];
-    std::memcpy(buffer.Row(y) + part.x, from, static_cast<std::size_t>(part.w) * 4);
+    std::memcpy(buffer.At(part.x, y), from, static_cast<std::size_t>(part.w) * 4);
   }
   if (scene.ClockShown()) PaintClock(buffer, r, scene, scale);
 }

@@ -35,6 +35,10 @@ class ScenePixels {
   // The pixels the scene's pet and clock cover in a buffer at this scale:
   // all a black buffer needs drawn to show the scene.
   std::vector<PixelRect> SceneRects(const SaverScene& scene, const DeviceScale& scale) const;
+  // The pixels of the pet's picture and of the clock's box; empty where
+  // the scene shows none.
+  PixelRect PetRect(const SaverScene& scene, const DeviceScale& scale) const;
+  PixelRect ClockRect(const SaverScene& scene, const DeviceScale& scale) const;
   // Redraws `r` of the buffer: black, then the pet, then the clock's text.
   void Paint(ShmBuffer& buffer, PixelRect r, const SaverScene& scene, const DeviceScale& scale);
   // Runtime::TextInk, for text drawn as Paint draws the clock's.

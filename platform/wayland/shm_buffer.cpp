@@ -41,6 +41,7 @@ bool ShmBuffer::Make(wl_shm* shm, int w, int h) {
   bytes_ = bytes;
   w_ = w;
   h_ = h;
+  origin_x_ = origin_y_ = 0;
   busy = false;
   fresh = true;
   stale.clear();

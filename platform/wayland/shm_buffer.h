@@ -33,7 +33,18 @@ class ShmBuffer {
   void ForgetBlack(const std::vector<PixelRect>& keep);
   int Width() const { return w_; }
   int Height() const { return h_; }
-  std::uint32_t* Row(int y) { return pixels_ + static_cast<std::size_t>(y) * static_cast<std::size_t>(w_); }
+  // Where its top left pixel lies on the output (device pixels): a small
+  // buffer shows one part of the output, a full one the whole.
+  void SetOrigin(int x, int y) {
+    origin_x_ = x;
+    origin_y_ = y;
+  }
+  PixelRect Area() const { return {origin_x_, origin_y_, w_, h_}; }
+  // The pixel at (x, y) on the output, which lies within Area().
+  std::uint32_t* At(int x, int y) {
+    return pixels_ + static_cast<std::size_t>(y - origin_y_) * static_cast<std::size_t>(w_) +
+           static_cast<std::size_t>(x - origin_x_);
+  }
   wl_buffer* Buffer() const { return buffer_; }
 
   // The compositor holds the buffer from its commit to its release.
@@ -52,6 +63,8 @@ class ShmBuffer {
   std::size_t bytes_ = 0;
   int w_ = 0;
   int h_ = 0;
+  int origin_x_ = 0;
+  int origin_y_ = 0;
 };
 
 }  // namespace nupika::wayland
