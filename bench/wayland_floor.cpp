@@ -1,12 +1,13 @@
 // What drawing at the saver's pace costs any Wayland client and its
 // compositor on this machine: a bare client with one full-output overlay
-// surface (as the saver's) that, every 70 ms, fills the same 100 x 100 area
-// of its next free buffer, damages and commits just that area. Nothing
-// else: no rules, no pictures, no text, no frame callbacks. Runs until it is
-// killed; the benchmark reads its CPU time and the compositor's beside the
-// saver's.
+// surface (as the saver's) that, every 70 ms, draws a 100 x 100 square (the
+// pet's size) a step further on, as the pet walks (4 pixels across, 1 down,
+// turning at the edges), in its next free buffer, and damages and commits
+// just the square's old and new place: what the compositor repaints for the
+// saver's each step. Nothing else: no rules, no pictures, no text, no frame
+// callbacks. Runs until it is killed; the benchmark reads its CPU time and
+// the compositor's beside the saver's.
 //   wayland_floor
-#include <poll.h>
 #include <sys/mman.h>
 #include <time.h>
 #include <unistd.h>
@@ -30,7 +31,16 @@ struct Buffer {
   wl_buffer* buffer = nullptr;
   std::uint32_t* pixels = nullptr;
   bool busy = false;
+  int square_x = -1, square_y = -1;  // where it shows the square; -1: nowhere yet
 };
+
+constexpr int kSide = 100;
+
+void Fill(Buffer& b, int x, int y, std::uint32_t colour) {
+  for (int row = y; row < y + kSide; ++row) {
+    for (int col = x; col < x + kSide; ++col) b.pixels[static_cast<std::size_t>(row) * width + col] = colour;
+  }
+}
 
 void Global(void*, wl_registry* r, std::uint32_t name, const char* interface, std::uint32_t version) {
   if (!std::strcmp(interface, wl_compositor_interface.name)) {
@@ -99,8 +109,8 @@ int main() {
   buffers[0].busy = true;
   wl_display_flush(display);
 
-  const int x = width / 2, y = height / 4;
-  std::uint32_t colour = 0xc08060;
+  int x = width / 2, y = height / 4, dx = 4, dy = 1;
+  int shown_x = x, shown_y = y;  // the square's place on screen
   timespec next;
   clock_gettime(CLOCK_MONOTONIC, &next);
   for (;;) {
@@ -114,24 +124,27 @@ int main() {
     // What came in meanwhile (the releases), without waiting.
     if (wl_display_prepare_read(display) == 0) {
       wl_display_flush(display);
-      pollfd fd = {wl_display_get_fd(display), POLLIN, 0};
-      if (poll(&fd, 1, 0) > 0) {
-        if (wl_display_read_events(display) < 0) return 0;
-      } else {
-        wl_display_cancel_read(display);
-      }
+      if (wl_display_read_events(display) < 0) return 0;
       wl_display_dispatch_pending(display);
     }
     Buffer* b = !buffers[0].busy ? &buffers[0] : !buffers[1].busy ? &buffers[1] : nullptr;
     if (!b) continue;
-    colour ^= 0x101010;
-    for (int row = y; row < y + 100; ++row) {
-      for (int col = x; col < x + 100; ++col) b->pixels[static_cast<std::size_t>(row) * width + col] = colour;
-    }
+    if (x + dx < 0 || x + dx + kSide > width) dx = -dx;
+    if (y + dy < 0 || y + dy + kSide > height) dy = -dy;
+    x += dx;
+    y += dy;
+    if (b->square_x >= 0) Fill(*b, b->square_x, b->square_y, 0);
+    Fill(*b, x, y, 0xc08060);
+    b->square_x = x;
+    b->square_y = y;
+    const int left = x < shown_x ? x : shown_x, top = y < shown_y ? y : shown_y;
+    const int right = (x > shown_x ? x : shown_x) + kSide, bottom = (y > shown_y ? y : shown_y) + kSide;
     wl_surface_attach(surface, b->buffer, 0, 0);
-    wl_surface_damage_buffer(surface, x, y, 100, 100);
+    wl_surface_damage_buffer(surface, left, top, right - left, bottom - top);
     wl_surface_commit(surface);
     b->busy = true;
+    shown_x = x;
+    shown_y = y;
     if (wl_display_flush(display) < 0) return 0;
   }
 }
