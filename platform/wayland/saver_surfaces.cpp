@@ -546,6 +546,9 @@ bool SaverSurfaces::PaintSprite(OutputSurface& out, Sprite& sprite, const PixelR
   if (!buffer) return false;
   buffer->SetOrigin(area.x, area.y);
   scene_pixels_.Paint(*buffer, area, scene, out.Scale());
+  // Its place counts in logical pixels: a new scale moves it too.
+  const bool moved = sprite.area.Empty() || area.x != sprite.area.x || area.y != sprite.area.y ||
+                     sprite.scale != out.applied_scale;
   if (sprite.scale != out.applied_scale) {
     wl_surface_set_buffer_scale(sprite.surface, out.applied_scale);
     sprite.scale = out.applied_scale;
@@ -558,7 +561,7 @@ bool SaverSurfaces::PaintSprite(OutputSurface& out, Sprite& sprite, const PixelR
   }
   wl_surface_commit(sprite.surface);
   buffer->busy = true;
-  if (sprite.area.Empty() || area.x != sprite.area.x || area.y != sprite.area.y) {
+  if (moved) {
     wl_subsurface_set_position(sprite.subsurface, area.x / out.applied_scale, area.y / out.applied_scale);
   }
   sprite.area = area;

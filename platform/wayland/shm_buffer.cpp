@@ -17,34 +17,49 @@ const wl_buffer_listener kBufferListener = {Released};
 }  // namespace
 
 bool ShmBuffer::Make(wl_shm* shm, int w, int h) {
-  Drop();
-  if (w <= 0 || h <= 0) return false;
+  if (w <= 0 || h <= 0) {
+    Drop();
+    return false;
+  }
   const std::size_t stride = static_cast<std::size_t>(w) * 4;
   const std::size_t bytes = stride * static_cast<std::size_t>(h);
-  const int fd = ::memfd_create("nupika", MFD_CLOEXEC);
-  if (fd < 0) return false;
-  if (::ftruncate(fd, static_cast<off_t>(bytes)) != 0) {
+  if (pool_ && bytes <= bytes_) {
+    // Remade in the memory it has (a sprite's picture changed its size):
+    // no new file, mapping or pool. What it held is no longer black.
+    if (buffer_) wl_buffer_destroy(buffer_);
+    buffer_ = nullptr;
+    fresh = false;
+    stale.assign(1, PixelRect{0, 0, w, h});
+  } else {
+    Drop();
+    // A quarter more than asked, so that growing a little (the clock's text
+    // as the time goes on) finds room; pages never drawn cost nothing.
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t capacity = (bytes + bytes / 4 + page - 1) / page * page;
+    const int fd = ::memfd_create("nupika", MFD_CLOEXEC);
+    if (fd < 0) return false;
+    if (::ftruncate(fd, static_cast<off_t>(capacity)) != 0) {
+      ::close(fd);
+      return false;
+    }
+    void* memory = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (memory == MAP_FAILED) {
+      ::close(fd);
+      return false;
+    }
+    pool_ = wl_shm_create_pool(shm, fd, static_cast<std::int32_t>(capacity));
     ::close(fd);
-    return false;
+    pixels_ = static_cast<std::uint32_t*>(memory);
+    bytes_ = capacity;
+    fresh = true;
+    stale.clear();
   }
-  void* memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  if (memory == MAP_FAILED) {
-    ::close(fd);
-    return false;
-  }
-  wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<std::int32_t>(bytes));
-  buffer_ = wl_shm_pool_create_buffer(pool, 0, w, h, static_cast<std::int32_t>(stride), WL_SHM_FORMAT_XRGB8888);
-  wl_shm_pool_destroy(pool);
-  ::close(fd);
+  buffer_ = wl_shm_pool_create_buffer(pool_, 0, w, h, static_cast<std::int32_t>(stride), WL_SHM_FORMAT_XRGB8888);
   wl_buffer_add_listener(buffer_, &kBufferListener, this);
-  pixels_ = static_cast<std::uint32_t*>(memory);
-  bytes_ = bytes;
   w_ = w;
   h_ = h;
   origin_x_ = origin_y_ = 0;
   busy = false;
-  fresh = true;
-  stale.clear();
   return true;
 }
 
@@ -81,6 +96,8 @@ void ShmBuffer::Drop() {
   // The compositor keeps what it shows of a buffer let go while it holds it.
   if (buffer_) wl_buffer_destroy(buffer_);
   buffer_ = nullptr;
+  if (pool_) wl_shm_pool_destroy(pool_);
+  pool_ = nullptr;
   if (pixels_) ::munmap(pixels_, bytes_);
   pixels_ = nullptr;
   bytes_ = 0;

@@ -8,6 +8,7 @@
 #include "device_scale.h"
 
 struct wl_buffer;
+struct wl_shm_pool;
 struct wl_shm;
 
 namespace nupika::wayland {
@@ -21,7 +22,9 @@ class ShmBuffer {
 
   // A new buffer of w x h pixels, black: the fresh memory reads as zeros,
   // which is black in XRGB, so nothing need be written to make it so and
-  // the pages the scene never reaches are never the program's memory.
+  // the pages the scene never reaches are never the program's memory. One
+  // made again no larger than its memory keeps that memory, with what was
+  // drawn in it (not fresh, all stale).
   bool Make(wl_shm* shm, int w, int h);
   void Drop();
 
@@ -59,6 +62,7 @@ class ShmBuffer {
 
  private:
   wl_buffer* buffer_ = nullptr;
+  wl_shm_pool* pool_ = nullptr;
   std::uint32_t* pixels_ = nullptr;
   std::size_t bytes_ = 0;
   int w_ = 0;
