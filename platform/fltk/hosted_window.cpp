@@ -1,6 +1,5 @@
 #include "hosted_window.h"
 
-#include <FL/fl_draw.H>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -8,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "foreign_drawable.h"
 #include "saver_support.h"
 
 namespace nupika::fltk {
@@ -42,14 +42,13 @@ bool HostedWindow::Attach() {
   XWindowAttributes a;
   if (!XGetWindowAttributes(fl_display, xid_, &a) || a.c_class != InputOutput) return false;
   // Everything is drawn with the window's own visual and colormap, off-screen
-  // pictures included: FLTK takes both from these two before its first use.
+  // pictures included.
   XVisualInfo wanted{};
   wanted.visualid = XVisualIDFromVisual(a.visual);
   int count = 0;
   XVisualInfo* visual = XGetVisualInfo(fl_display, VisualIDMask, &wanted, &count);
   if (!visual) return false;
-  fl_visual = visual;
-  fl_colormap = a.colormap ? a.colormap : DefaultColormap(fl_display, fl_screen);
+  UseForeignVisual(visual, a.colormap ? a.colormap : DefaultColormap(fl_display, fl_screen));
   Resized(a.width, a.height);
   // Exposures and size changes only; our own mask on the window, which other
   // clients' masks do not touch.
@@ -67,10 +66,7 @@ void HostedWindow::Run() {
   EndWhenTheDisplayGoes();
   if (!Attach()) return;
   form_.Load();
-  for (Timer* timer : form_.Timers()) {
-    timer->Watch([this, timer] { schedule_.Restart(*timer, Now()); });
-    schedule_.Restart(*timer, Now());
-  }
+  schedule_.Drive(form_, Now, [] {});  // the loop below asks the schedule at every turn
   DrawAll();
   const int fd = ConnectionNumber(fl_display);
   for (;;) {
@@ -85,7 +81,7 @@ void HostedWindow::Run() {
     }
     const std::optional<TimerSchedule::Ms> wake = schedule_.PlanWake();
     if (wake && *wake <= Now()) {
-      schedule_.RunDue(Now(), [this](Timer& timer) { form_.TimerTick(timer); });
+      schedule_.RunDue(Now());
       Repaint();
       continue;
     }
@@ -121,11 +117,7 @@ void HostedWindow::Resized(int w, int h) {
   layout_.screens = {layout_.stage};
 }
 
-void HostedWindow::MakeCurrent() {
-  fl_window = xid_;
-  fl_gc = gc_;
-  fl_clip_region(nullptr);
-}
+void HostedWindow::MakeCurrent() { DrawIntoForeign(xid_, gc_); }
 
 void HostedWindow::DrawAll() {
   form_.TakeDamage();  // everything is drawn anyway

@@ -43,14 +43,7 @@ void SaverWindow::Run() {
   fl_open_display();
   EndWhenTheDisplayGoes();
   form_.Load();
-  for (Timer* timer : form_.Timers()) {
-    timer->Watch([this, timer] {
-      schedule_.Restart(*timer, Now());
-      PlanWake();
-    });
-    schedule_.Restart(*timer, Now());
-  }
-  PlanWake();
+  schedule_.Drive(form_, Now, [this] { PlanWake(); });
   Fl::add_handler(OnScreensChanged);
   show();
   // FLTK shows a new window within one monitor; this one spans them all.
@@ -131,7 +124,7 @@ void SaverWindow::PlanWake() {
 
 void SaverWindow::OnWake(void* data) {
   auto& window = *static_cast<SaverWindow*>(data);
-  window.schedule_.RunDue(Now(), [&window](Timer& timer) { window.form_.TimerTick(timer); });
+  window.schedule_.RunDue(Now());
   window.Repaint();
   window.PlanWake();
 }
