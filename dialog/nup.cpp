@@ -158,6 +158,37 @@ void Nup::KeyDown(int element) {
   if (element == Command1) runtime_.EndProgram();
 }
 
+KeyEffect Nup::Key(DialogKey key, int focused) {
+  using Kind = KeyEffect::Kind;
+  KeyDown(focused);
+  switch (key) {
+    case DialogKey::Tab:
+    case DialogKey::BackTab:
+      return {Kind::Focus, NextFocus(focused, key == DialogKey::BackTab)};
+    case DialogKey::Escape:
+      Close();
+      return {Kind::Close};
+    case DialogKey::Enter:
+      // Enter presses a focused button, as in other desktop dialogs.
+      if (focused >= 0 && focused < static_cast<int>(Elements().size()) &&
+          Elements()[static_cast<std::size_t>(focused)].kind == ElementKind::Button) {
+        Click(focused);
+        return {Kind::Click, focused};
+      }
+      return {};
+    case DialogKey::Space:  // a box or a button presses itself on Space
+    case DialogKey::Other:
+      return {};
+  }
+  return {};
+}
+
+void Nup::Press(int element, TwipPoint outer) {
+  // OK stores the place the dialog stands at when it is pressed.
+  Moved(outer);
+  Click(element);
+}
+
 void Nup::Close() { runtime_.EndProgram(); }
 
 }  // namespace nupika

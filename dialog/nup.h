@@ -34,11 +34,19 @@ class Nup final : public DialogForm {
   std::optional<std::uint64_t> Owner() const override { return owner_; }
   int CheckValue(int element) const override;
   int FirstFocus() const override { return Check1; }
-  int NextFocus(int from, bool backward) const override;
-  void Moved(TwipPoint outer) override;
-  void Click(int element) override;
-  void KeyDown(int element) override;
+  KeyEffect Key(DialogKey key, int focused) override;
+  void Press(int element, TwipPoint outer) override;
   void Close() override;
+
+  // The rules a key or a press runs, each on its own. The Tab key's next
+  // stop from `from` (Shift+Tab: `backward`):
+  int NextFocus(int from, bool backward) const;
+  // the outer window's top-left moved (screen twips):
+  void Moved(TwipPoint outer);
+  // a click on a box or a button:
+  void Click(int element);
+  // any key down while `element` has the focus:
+  void KeyDown(int element);
 
   // Check box n (1 to 9): "Val<n>".
   std::int16_t Check(int n) const { return check_[static_cast<std::size_t>(n - 1)]; }
@@ -48,7 +56,8 @@ class Nup final : public DialogForm {
  private:
   void ClickCheck(int n);
   void Ok();
-  // Steps 2 and 3 of OK; false as soon as one write fails.
+  // Writes the dialog's place, then the nine boxes; false as soon as one
+  // write fails.
   bool Store();
 
   Runtime& runtime_;

@@ -7,12 +7,6 @@
 namespace nupika {
 namespace {
 
-double OverlapArea(const TwipRect& a, const TwipRect& b) {
-  const double w = std::min<double>(a.left + a.width, b.left + b.width) - std::max<double>(a.left, b.left);
-  const double h = std::min<double>(a.top + a.height, b.top + b.height) - std::max<double>(a.top, b.top);
-  return w > 0 && h > 0 ? w * h : 0;
-}
-
 // The nearest position of `extent` at `at` that lies within [from, from + room].
 float Clamp(float at, float extent, float from, float room) {
   if (extent >= room) return from;
@@ -25,7 +19,7 @@ TwipPoint VisiblePlace(const TwipRect& window, const std::vector<TwipRect>& scre
   const TwipPoint here{window.left, window.top};
   const double area = static_cast<double>(window.width) * window.height;
   double seen = 0;  // screens do not overlap one another
-  for (const TwipRect& s : screens) seen += OverlapArea(window, s);
+  for (const TwipRect& s : screens) seen += SharedArea(window, s);
   if (area > 0 && seen * 2 >= area) return here;
   TwipPoint best = here;
   double best_distance = std::numeric_limits<double>::infinity();

@@ -30,6 +30,14 @@ struct PixelRect {
   friend bool operator==(const PixelRect&, const PixelRect&) = default;
 };
 
+// The pixels both cover; empty (a zero size) where they share none.
+inline PixelRect Intersection(const PixelRect& a, const PixelRect& b) {
+  const int w = SharedSpan(a.x, a.w, b.x, b.w), h = SharedSpan(a.y, a.h, b.y, b.h);
+  return {a.x > b.x ? a.x : b.x, a.y > b.y ? a.y : b.y, w > 0 ? w : 0, h > 0 ? h : 0};
+}
+// Whether they share any pixel.
+inline bool Overlap(const PixelRect& a, const PixelRect& b) { return !Intersection(a, b).Empty(); }
+
 class DeviceScale {
  public:
   static constexpr int kStandardDpi = 96;

@@ -18,6 +18,14 @@ struct TwipSize {
   float height = 0;
 };
 
+// How far two spans, [a, a + a_size) and [b, b + b_size), run side by side:
+// 0 or less where they share nothing. The rule every rectangle type's
+// overlap is built on.
+template <typename T>
+constexpr T SharedSpan(T a, T a_size, T b, T b_size) {
+  return (a + a_size < b + b_size ? a + a_size : b + b_size) - (a > b ? a : b);
+}
+
 struct TwipRect {
   float left = 0;
   float top = 0;
@@ -30,6 +38,16 @@ struct TwipRect {
   }
   friend bool operator==(const TwipRect&, const TwipRect&) = default;
 };
+
+// The area two rectangles share, reckoned in double so that far-off places
+// (a stored window position) keep their exact edges.
+inline double SharedArea(const TwipRect& a, const TwipRect& b) {
+  const double w = SharedSpan<double>(a.left, a.width, b.left, b.width);
+  const double h = SharedSpan<double>(a.top, a.height, b.top, b.height);
+  return w > 0 && h > 0 ? w * h : 0;
+}
+// Whether they share any area; rectangles that only touch share none.
+inline bool Overlap(const TwipRect& a, const TwipRect& b) { return SharedArea(a, b) > 0; }
 
 struct Rgb {
   std::uint8_t r = 0, g = 0, b = 0;
@@ -146,6 +164,31 @@ inline TwipRect ClientRect(const std::vector<DialogElement>& elements, int eleme
   return r;
 }
 
+// The keys a dialog's rules tell apart; a backend maps its own key codes
+// onto these.
+enum class DialogKey {
+  Tab,
+  BackTab,  // Shift+Tab
+  Escape,
+  Enter,    // either Enter key
+  Space,
+  Other,    // any other key
+};
+
+// What became of a key, after the form has run its rules. A key that ends
+// the program comes back as nothing at all.
+struct KeyEffect {
+  enum class Kind {
+    Control,  // not the dialog's: the focused control acts on it as its kind does
+    Focus,    // the backend moves the focus to `element`
+    Click,    // `element` was clicked: read every box again
+    Close,    // the dialog was asked to close
+  };
+  Kind kind = Kind::Control;
+  int element = -1;
+  friend bool operator==(const KeyEffect&, const KeyEffect&) = default;
+};
+
 // A modal dialog as a backend sees it. The backend builds one control per
 // element, in table order (a later element lies over an earlier one), and
 // reports the user's doings; the form's rules decide everything else.
@@ -170,20 +213,17 @@ class DialogForm {
   // A check box's state: 0 clear, 1 checked, 2 greyed. Read it again after
   // every event: a rule may change any box.
   virtual int CheckValue(int element) const = 0;
-  // Focus: the element that has it at open, and the Tab key's next stop
-  // from `from` (Shift+Tab: `backward`).
+  // The element that has the focus when the dialog opens.
   virtual int FirstFocus() const = 0;
-  virtual int NextFocus(int from, bool backward) const = 0;
 
-  // The outer window's top-left moved (screen twips).
-  virtual void Moved(TwipPoint outer) = 0;
+  // A key went down while `focused` had the focus (-1: none of the
+  // dialog's elements), before the control itself sees it. The form runs
+  // whatever rule the key sets off and says what is left for the backend.
+  virtual KeyEffect Key(DialogKey key, int focused) = 0;
   // The user clicked a check box or a button (a press and release of the
-  // mouse on it, or Space while it has the focus, or Enter on a focused
-  // button).
-  virtual void Click(int element) = 0;
-  // A key went down while `element` had the focus, before the control
-  // itself acts on it.
-  virtual void KeyDown(int element) = 0;
+  // mouse on it, or the control's own key for a click), with the outer
+  // window's top-left at `outer` (screen twips). Read every box again after.
+  virtual void Press(int element, TwipPoint outer) = 0;
   // The title bar's close box, or Escape.
   virtual void Close() = 0;
 };

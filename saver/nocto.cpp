@@ -65,13 +65,9 @@ void Nocto::MouseMove(float x, float y) {
 // Overlapping rectangles (a pet's old and new place, mostly) are drawn as
 // one: a single copy to the screen instead of two.
 static void MergeOverlaps(std::vector<TwipRect>& rects) {
-  auto overlap = [](const TwipRect& a, const TwipRect& b) {
-    return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
-           b.top < a.top + a.height;
-  };
   for (std::size_t i = 0; i < rects.size(); ++i) {
     for (std::size_t j = i + 1; j < rects.size(); ++j) {
-      if (!overlap(rects[i], rects[j])) continue;
+      if (!Overlap(rects[i], rects[j])) continue;
       const TwipRect& a = rects[i];
       const TwipRect& b = rects[j];
       const float left = std::min(a.left, b.left), top = std::min(a.top, b.top);

@@ -31,16 +31,25 @@ namespace {
 // what the dialog's narrowest fields hold; the bold gothic at its 9 point.
 constexpr float kFontPoints = 8;
 constexpr float kGothicPoints = 9;
-// Every caption the dialog shows in the default font must have its glyphs.
-constexpr char kJapaneseSample[] = "ヌピカ時計の表示上段中下固定左右センターキャンセル制作者一言覗広";
+// Every text the dialog shows in the default font must have its glyphs:
+// the form's own texts, set before the first font is made.
+std::string g_japanese_sample;
+
+std::string DefaultFontTexts(const DialogForm& form) {
+  std::string texts;
+  for (const DialogElement& e : form.Elements()) {
+    if (e.font == ElementFont::Dialog && e.kind != ElementKind::Picture) texts += e.text;
+  }
+  return texts;
+}
 
 // FLTK draws with the one font it is given: it has to be Japanese, and a
 // proportional one where there is any, as the captions were sized for.
 // `design` first: the face the design names, where installed. Fontconfig
 // is asked once, however many fonts are made from its answer.
 Fl_Font JapaneseFont(std::initializer_list<const char*> design, char style) {
-  static const std::string proportional = JapaneseSans(kJapaneseSample, true);
-  static const std::string any = JapaneseSans(kJapaneseSample, false);
+  static const std::string proportional = JapaneseSans(g_japanese_sample.c_str(), true);
+  static const std::string any = JapaneseSans(g_japanese_sample.c_str(), false);
   std::vector<const char*> families(design);
   families.insert(families.end(), {proportional.c_str(), "IPAPGothic", "Noto Sans CJK JP", any.c_str()});
   return FontFor(families, style);
@@ -358,36 +367,42 @@ void DialogWindow::SettleFrame(void* data) {
 
 void DialogWindow::Clicked(Fl_Widget* widget, void* data) {
   auto& window = *static_cast<DialogWindow*>(data);
-  const int element = window.ElementOf(widget);
-  window.form_.Moved(window.OuterCorner());
-  window.form_.Click(element);
+  window.form_.Press(window.ElementOf(widget), window.OuterCorner());
   // The rule may have changed any box, the clicked one too: it shows what
   // the rule left, not what the widget made of the click.
   window.ShowChecks();
 }
 
+DialogKey KeyOf(int key, int state) {
+  switch (key) {
+    case FL_Tab:
+      return state & FL_SHIFT ? DialogKey::BackTab : DialogKey::Tab;
+    case FL_Escape:
+      return DialogKey::Escape;
+    case FL_Enter:
+    case FL_KP_Enter:
+      return DialogKey::Enter;
+    case ' ':
+      return DialogKey::Space;
+    default:
+      return DialogKey::Other;
+  }
+}
+
 int DialogWindow::Dispatch(int event, Fl_Window* window) {
   DialogWindow* dialog = current_;
   if (dialog && window == dialog && event == FL_KEYBOARD) {
-    DialogForm& form = dialog->form_;
-    const int focused = dialog->ElementOf(Fl::focus());
-    form.KeyDown(focused);
-    const int key = Fl::event_key();
-    if (key == FL_Tab) {
-      const int next = form.NextFocus(focused, Fl::event_state(FL_SHIFT) != 0);
-      if (next >= 0) dialog->widgets_[static_cast<std::size_t>(next)]->take_focus();
-      return 1;
-    }
-    if (key == FL_Escape) {
-      form.Close();
-      return 1;
-    }
-    // Enter presses a focused button, as it does in other desktop dialogs;
-    // an FLTK button answers only to Space.
-    if ((key == FL_Enter || key == FL_KP_Enter) && focused >= 0 &&
-        form.Elements()[static_cast<std::size_t>(focused)].kind == ElementKind::Button) {
-      form.Click(focused);
-      return 1;
+    const KeyEffect effect =
+        dialog->form_.Key(KeyOf(Fl::event_key(), Fl::event_state()), dialog->ElementOf(Fl::focus()));
+    switch (effect.kind) {
+      case KeyEffect::Kind::Control:
+        break;
+      case KeyEffect::Kind::Focus:
+        if (effect.element >= 0) dialog->widgets_[static_cast<std::size_t>(effect.element)]->take_focus();
+        return 1;
+      default:
+        dialog->ShowChecks();
+        return 1;
     }
   }
   return Fl::handle_(event, window);
@@ -396,6 +411,7 @@ int DialogWindow::Dispatch(int event, Fl_Window* window) {
 }  // namespace
 
 void RunDialogWindow(DialogForm& form, const DeviceScale& scale) {
+  g_japanese_sample = DefaultFontTexts(form);
   // Whatever FLTK draws in its default face (the message box's button, say)
   // is Japanese too.
   Fl::set_font(FL_HELVETICA, DialogFont());

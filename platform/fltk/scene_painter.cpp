@@ -14,16 +14,6 @@ namespace {
 
 constexpr float kClockFontPoints = 36;
 
-bool Overlap(const PixelRect& a, const PixelRect& b) {
-  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
-}
-
-PixelRect Intersection(const PixelRect& a, const PixelRect& b) {
-  const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-  const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
-  return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-}
-
 // Blackens `r` around `keep`, a part of it that is about to be drawn over.
 void FillAround(const PixelRect& r, const PixelRect& keep) {
   fl_color(FL_BLACK);

@@ -104,17 +104,11 @@ void ShowChecks(const DialogWindow& w) {
   }
 }
 
-void ReportPlace(const DialogWindow& w) {
-  RECT r;
-  if (GetWindowRect(w.hwnd, &r)) {
-    w.form.Moved({w.screen.ToTwips(r.left), w.screen.ToTwips(r.top)});
-  }
-}
-
-void Click(DialogWindow& w, int element) {
-  ReportPlace(w);
-  w.form.Click(element);
-  ShowChecks(w);
+// The outer window's top-left, in screen twips.
+TwipPoint OuterCorner(const DialogWindow& w) {
+  RECT r{};
+  GetWindowRect(w.hwnd, &r);
+  return {w.screen.ToTwips(r.left), w.screen.ToTwips(r.top)};
 }
 
 // The white-faced button: its caption centred on its own face colour, a
@@ -164,7 +158,10 @@ LRESULT CALLBACK DialogWndProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lp
     case WM_COMMAND: {
       const int element = ElementOf(*w, reinterpret_cast<HWND>(lparam));
       // The form decides every box's state; the native boxes only report clicks.
-      if (element >= 0 && HIWORD(wparam) == BN_CLICKED) Click(*w, element);
+      if (element >= 0 && HIWORD(wparam) == BN_CLICKED) {
+        w->form.Press(element, OuterCorner(*w));
+        ShowChecks(*w);
+      }
       return 0;
     }
     case WM_DRAWITEM:
@@ -233,9 +230,9 @@ NativeControl NativeFor(const DialogElement& e) {
       return {L"EDIT", static_cast<DWORD>(ES_LEFT | ES_AUTOHSCROLL | (e.read_only ? ES_READONLY : 0))};
     case ElementKind::CheckBox:
       // Not an automatic box: the form sets every state after a click.
-      return {L"BUTTON", static_cast<DWORD>(BS_3STATE | WS_TABSTOP)};
+      return {L"BUTTON", BS_3STATE};
     case ElementKind::Button:
-      return {L"BUTTON", static_cast<DWORD>((e.face ? BS_OWNERDRAW : BS_PUSHBUTTON) | WS_TABSTOP)};
+      return {L"BUTTON", static_cast<DWORD>(e.face ? BS_OWNERDRAW : BS_PUSHBUTTON)};
   }
   return {L"STATIC", 0};
 }
@@ -292,33 +289,39 @@ HWND OwnerWindow(const DialogForm& form) {
 // The control that has the focus, as an element; -1 when none of ours does.
 int FocusedElement(const DialogWindow& w) { return ElementOf(w, GetFocus()); }
 
-// Keys the dialog handles itself, before the control they are aimed at:
-// true when the key is spent.
+// The form's name for a key going down; keys held with Alt belong to the
+// system's menu keys and are nothing of the dialog's.
+DialogKey KeyOf(const MSG& msg) {
+  if (msg.message != WM_KEYDOWN) return DialogKey::Other;
+  switch (msg.wParam) {
+    case VK_TAB:
+      return GetKeyState(VK_SHIFT) < 0 ? DialogKey::BackTab : DialogKey::Tab;
+    case VK_ESCAPE:
+      return DialogKey::Escape;
+    case VK_RETURN:
+      return DialogKey::Enter;
+    case VK_SPACE:
+      return DialogKey::Space;
+    default:
+      return DialogKey::Other;
+  }
+}
+
+// A key for the dialog, before the control it is aimed at: true when the
+// form spent it.
 bool PreviewKey(DialogWindow& w, const MSG& msg) {
   if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
   if (msg.hwnd != w.hwnd && !IsChild(w.hwnd, msg.hwnd)) return false;
-  const int focused = FocusedElement(w);
-  // May end the program: a key on OK leaves before the button acts on it.
-  w.form.KeyDown(focused);
-  if (msg.message != WM_KEYDOWN) return false;
-  switch (msg.wParam) {
-    case VK_TAB: {
-      const bool backward = GetKeyState(VK_SHIFT) < 0;
-      // With no control focused (the frame itself) the round takes it from its ends.
-      const int next = w.form.NextFocus(focused, backward);
-      if (HWND control = ControlOf(w, next)) SetFocus(control);
-      return true;
-    }
-    case VK_ESCAPE:
-      w.form.Close();
-      return true;
-    case VK_RETURN:
-      // Enter presses a focused button, as a dialog box's own keys would.
-      if (focused < 0 || w.form.Elements()[static_cast<std::size_t>(focused)].kind != ElementKind::Button) return false;
-      w.form.Click(focused);
+  const KeyEffect effect = w.form.Key(KeyOf(msg), FocusedElement(w));
+  switch (effect.kind) {
+    case KeyEffect::Kind::Control:
+      return false;
+    case KeyEffect::Kind::Focus:
+      if (HWND control = ControlOf(w, effect.element)) SetFocus(control);
       return true;
     default:
-      return false;
+      ShowChecks(w);
+      return true;
   }
 }
 

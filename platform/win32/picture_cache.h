@@ -13,7 +13,5 @@ namespace nupika::win32 {
 HBITMAP PictureBitmap(Picture picture, const DeviceScale& scale = {});
 // The bitmap's size in pixels; 0 x 0 when there is none.
 SIZE PictureBitmapSize(Picture picture, const DeviceScale& scale = {});
-// The part of the bitmap that is not black, relative to its corner.
-PixelRect PictureInk(Picture picture, const DeviceScale& scale = {});
 
 }  // namespace nupika::win32

@@ -7,46 +7,25 @@ import stat
 import subprocess
 import time
 
+import geometry
 from harness import Session, check, wait_for
 
 TITLE = "ヌピカスクリーンセーバー"
-CLIENT = (431, 273)  # 6465 x 4095 twips
-
-# The controls as the dialog is designed: parent, then the corner (left,
-# top) and size in twips from the parent's corner.
-DESIGN = {
-    "Frame2": (None, 120, 120, 4215, 3255), "Image1": ("Frame2", 120, 240, 480, 480),
-    "Text1": ("Frame2", 720, 360, 3375, 255), "Frame1": (None, 240, 840, 3855, 2415),
-    "Text2": ("Frame1", 240, 240, 3135, 195), "Text3": ("Frame1", 600, 480, 2895, 270),
-    "Text4": ("Frame1", 240, 720, 1575, 195), "Text5": ("Frame1", 600, 960, 2895, 270),
-    "Text6": ("Frame1", 240, 1200, 1455, 195), "Text7": ("Frame1", 720, 1440, 1215, 195),
-    "Text8": ("Frame1", 240, 1680, 1215, 270), "Text9": ("Frame1", 720, 1920, 2775, 195),
-    "Text10": ("Frame1", 720, 2160, 2775, 195), "Frame3": (None, 4560, 240, 1815, 3135),
-    "Check1": ("Frame3", 120, 240, 1575, 255), "Text12": ("Frame3", 120, 600, 975, 270),
-    "Check2": ("Frame3", 360, 840, 1335, 255), "Check3": ("Frame3", 360, 1080, 1335, 255),
-    "Check4": ("Frame3", 360, 1320, 1335, 255), "Text11": ("Frame3", 120, 1680, 975, 270),
-    "Check5": ("Frame3", 240, 1920, 735, 255), "Check6": ("Frame3", 960, 1920, 735, 255),
-    "Check7": ("Frame3", 600, 2280, 975, 255), "Check8": ("Frame3", 240, 2640, 735, 255),
-    "Check9": ("Frame3", 960, 2640, 735, 255), "Command1": (None, 2520, 3600, 1815, 375),
-    "Command2": (None, 4560, 3600, 1815, 375),
-}
-ORDER = list(DESIGN)  # the table's order
 PINK = (255, 192, 192)
 
 
 def client_rect(name, dpi=96):
     """(x, y, w, h) in pixels within the client area, at `dpi`."""
-    parent, left, top, width, height = DESIGN[name]
-    while parent:
-        grand, pl, pt, _, _ = DESIGN[parent]
-        left, top, parent = left + pl, top + pt, grand
-    tpp = 1440 / dpi
-    x0, y0 = int(left // tpp), int(top // tpp)
-    return (x0, y0, int(-(-(left + width) // tpp)) - x0, int(-(-(top + height) // tpp)) - y0)
+    return geometry.dialog(dpi)[1][name]
 
 
 def client_size(dpi=96):
-    return (round(6465 * dpi / 1440), round(4095 * dpi / 1440))
+    return geometry.dialog(dpi)[0]
+
+
+def order():
+    """The controls' names in the table's order."""
+    return list(geometry.dialog()[1])
 
 
 def settings_text(top=None, left=None, boxes=None):
@@ -224,13 +203,13 @@ def dialog_layout(args):
     with opened(args) as (session, dialog):
         shot = dialog.shot("dialog")
         cx, cy = dialog.client
-        crop = shot.crop((cx, cy, cx + CLIENT[0], cy + CLIENT[1]))
+        crop = shot.crop((cx, cy, cx + client_size()[0], cy + client_size()[1]))
         crop.save(os.path.join(args.artifacts, "dialog-client.png"))
         if session.backend == "wine":
             check_native_controls(dialog)
         # Pink at the corners of the client area, inside every panel, and
         # as the most common colour of every text field and check box.
-        for name in ORDER:
+        for name in order():
             x, y, w, h = client_rect(name)
             if name.startswith(("Text", "Check", "Frame")):
                 region = crop.crop((x, y, x + w, y + h))
@@ -246,13 +225,13 @@ def dialog_layout(args):
             for side, points in edges.items():
                 check(any(crop.getpixel(p) != PINK for p in points), f"{name}: no {side} edge at the design's place")
             outside = [(x - 3, y + h // 2), (x + w + 2, y + h // 2), (x + w // 2, y + h + 2)]
-            check(all(crop.getpixel(p) == PINK for p in outside if 0 <= p[0] < CLIENT[0] and 0 <= p[1] < CLIENT[1]),
+            check(all(crop.getpixel(p) == PINK for p in outside if 0 <= p[0] < client_size()[0] and 0 <= p[1] < client_size()[1]),
                   f"{name}: drawn beyond its rectangle")
         face = crop.getpixel((client_rect("Command1")[0] + 8, client_rect("Command1")[1] + 6))
         check(face == (255, 255, 255), f"OK's face is {face}, not white")
         # Japanese glyphs, not boxes: a box for every missing glyph looks
         # the same, real glyphs differ.
-        glyphs = distinct_glyphs(crop, [client_rect(n) for n in ORDER if not n.startswith(("Frame", "Image", "Command"))])
+        glyphs = distinct_glyphs(crop, [client_rect(n) for n in order() if not n.startswith(("Frame", "Image", "Command"))])
         check(glyphs >= 60, f"only {glyphs} different glyph shapes in the captions: boxes instead of Japanese?")
         # The icon: the pet on pink, in colour.
         x, y, w, h = client_rect("Image1")
@@ -282,8 +261,8 @@ def check_native_controls(dialog):
     """Under Wine every control is a window of its own: each stands where the
     design puts it, within a pixel."""
     controls = dialog.found["controls"]
-    check(len(controls) == len(ORDER), f"{len(controls)} controls, not {len(ORDER)}")
-    for index, name in enumerate(ORDER):
+    check(len(controls) == len(order()), f"{len(controls)} controls, not {len(order())}")
+    for index, name in enumerate(order()):
         control = controls.get(1000 + index)
         check(control is not None, f"{name}: no control")
         want = client_rect(name, dialog.dpi)
@@ -418,7 +397,7 @@ def message_windows(dialog):
         import win32_controls
         return win32_controls.message_count(dialog.session)
     return len([line for line in dialog.session.probe_lines("titled", TITLE)
-                if tuple(map(int, line.split()[3:5])) != CLIENT])
+                if tuple(map(int, line.split()[3:5])) != client_size()])
 
 
 def dialog_read_only_folder(args):
@@ -467,7 +446,7 @@ def dialog_under_a_window_manager(args):
 
             def framed():
                 frame[:] = [tuple(map(int, line.split()[1:5])) for line in session.probe_lines("titled", TITLE)]
-                return proc.poll() is None and frame and frame[0][2:] != CLIENT
+                return proc.poll() is None and frame and frame[0][2:] != client_size()
 
             check(wait_for(framed, 10), "no framed dialog")
             # The window manager frames it first, then the dialog moves the frame to its place.
@@ -477,8 +456,8 @@ def dialog_under_a_window_manager(args):
             # OK: in the client area, the frame's corner plus its edges.
             x, y, w, h = frame[0]
             ok = client_rect("Command1")
-            left = (w - CLIENT[0]) // 2
-            top = h - CLIENT[1] - left
+            left = (w - client_size()[0]) // 2
+            top = h - client_size()[1] - left
             session.xdotool("mousemove", x + left + ok[0] + 20, y + top + ok[1] + 10, "click", "1")
             check(session.ends_within(proc, 5), "OK did not end the program")
             stored = read_settings(session)

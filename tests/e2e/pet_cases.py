@@ -7,11 +7,9 @@ import time
 
 from PIL import Image
 
+import geometry
 from harness import check
 from saver_cases import PLACES, started_saver
-
-FRAMES = ["nups1", "nups2", "nups3", "nups4", "nups5", "nups6", "nups7", "nups8",
-          "hima1", "hima2", "hima3", "hima4"]
 
 
 def lit_box(shot):
@@ -28,7 +26,7 @@ def track(args, session, ticks=400, size=None):
 
 
 def frame(args, index):
-    return Image.open(os.path.join(args.frames, FRAMES[index] + ".bmp")).convert("RGB")
+    return Image.open(os.path.join(args.frames, geometry.frames()[index] + ".bmp")).convert("RGB")
 
 
 def matching_tick(args, session, shot, size=None):

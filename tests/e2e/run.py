@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Runs one end-to-end case against the real program.
 
-  run.py --backend linux|wine --case NAME --program PATH --probe PATH --artifacts DIR [--prefix DIR]
+  run.py --backend linux|wine --case NAME --program PATH --probe PATH --track PATH --layout PATH --artifacts DIR [--prefix DIR]
   run.py --backend wine --create-prefix DIR | --remove-prefix DIR
 """
 
@@ -12,6 +12,7 @@ import traceback
 
 import clock_cases
 import dialog_cases
+import geometry
 import harness
 import hardening_cases
 import hosted_cases
@@ -34,6 +35,7 @@ def main():
     parser.add_argument("--program")
     parser.add_argument("--probe")
     parser.add_argument("--track")
+    parser.add_argument("--layout")
     parser.add_argument("--frames")
     parser.add_argument("--artifacts", default="e2e-artifacts")
     parser.add_argument("--prefix")
@@ -48,6 +50,7 @@ def main():
         harness.remove_prefix(args.remove_prefix)
         return 0
 
+    geometry.TOOL = args.layout
     case = CASES[args.case]
     started = time.monotonic()
     try:

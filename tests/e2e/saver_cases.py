@@ -56,8 +56,9 @@ def moves(args):
         session.xdotool("mousemove", *first)
         for _ in range(4):  # the same place again and again is no move
             session.xdotool("mousemove", *first)
-        # Apart in time too: moves in quick succession may reach the saver as one.
-        time.sleep(0.2)
+        # Apart in time too: moves in quick succession may reach the saver as
+        # one, and Wine on a busy machine merges moves a fifth of a second apart.
+        time.sleep(0.6)
         session.xdotool("mousemove", *second)
         time.sleep(0.5)
         check(proc.poll() is None, "two changes of position ended the saver")

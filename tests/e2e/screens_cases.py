@@ -10,9 +10,10 @@ import xml.etree.ElementTree as ET
 
 from PIL import Image
 
+import geometry
 import manifest_read
 from harness import Session, check, wait_for
-from pet_cases import FRAMES, lit_box
+from pet_cases import lit_box
 from saver_cases import check_ended
 
 # One 3840 x 1080 screen split in two by RandR 1.5 monitors, which Xinerama
@@ -53,7 +54,7 @@ def track(args, width, height, dpi=96, ticks=400):
 
 
 def frame(args, index, folder=""):
-    name = FRAMES[index] + (".png" if folder else ".bmp")
+    name = geometry.frames()[index] + (".png" if folder else ".bmp")
     return Image.open(os.path.join(args.frames, folder, name)).convert("RGB")
 
 

@@ -5,7 +5,7 @@ round, the owner "/c:N" names, and the title bar's own close box."""
 import time
 
 import win32_controls
-from dialog_cases import ORDER, settings_bytes, settings_text, start_dialog
+from dialog_cases import order, settings_bytes, settings_text, start_dialog
 from harness import Session, check, wait_for
 
 FIRST_ID = 1000
@@ -17,7 +17,7 @@ BST = {0: 0, 1: 1, 2: 2}  # BST_UNCHECKED, BST_CHECKED, BST_INDETERMINATE
 
 
 def ident(name):
-    return FIRST_ID + ORDER.index(name)
+    return FIRST_ID + order().index(name)
 
 
 def native_kind(control):
@@ -57,7 +57,7 @@ def dialog_win32_controls(args):
         session.write_settings(settings_text(boxes=boxes))
         dialog = start_dialog(session, "/c")
         found = dialog.found
-        for name in ORDER:
+        for name in order():
             control = found["controls"].get(ident(name))
             check(control is not None, f"{name}: no control {ident(name)}")
             check(native_kind(control) == expected_kind(name),

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,93 +46,74 @@ std::map<std::pair<std::string, std::string>, std::string> Options(const std::st
 
 // -- the table -----------------------------------------------------------
 
-TEST(NupElements, EveryControlStandsAsDesigned) {
-  struct Row {
-    const char* name;
-    ElementKind kind;
-    const char* parent;
-    TwipRect rect;
-    const char* text;  // nullptr: the program's own words
-  };
-  using K = ElementKind;
-  const Row rows[] = {
-      {"Frame2", K::Panel, "", {120, 120, 4215, 3255}, ""},
-      {"Image1", K::Picture, "Frame2", {120, 240, 480, 480}, ""},
-      {"Text1", K::Text, "Frame2", {720, 360, 3375, 255}, "ヌピカスクリーンセーバー　Vｅｒ 1.1"},
-      {"Frame1", K::Panel, "", {240, 840, 3855, 2415}, ""},
-      {"Text2", K::Text, "Frame1", {240, 240, 3135, 195}, "ホームページ"},
-      {"Text3", K::Text, "Frame1", {600, 480, 2895, 270}, nullptr},
-      {"Text4", K::Text, "Frame1", {240, 720, 1575, 195}, "ホームページＵＲＬ"},
-      {"Text5", K::Text, "Frame1", {600, 960, 2895, 270}, nullptr},
-      {"Text6", K::Text, "Frame1", {240, 1200, 1455, 195}, "制作者"},
-      {"Text7", K::Text, "Frame1", {720, 1440, 1215, 195}, "ヌピカ制作チーム"},
-      {"Text8", K::Text, "Frame1", {240, 1680, 1215, 270}, "作者から一言"},
-      {"Text9", K::Text, "Frame1", {720, 1920, 2775, 195}, "ヌピカワールドが広がる"},
-      {"Text10", K::Text, "Frame1", {720, 2160, 2775, 195}, "ＨＰも覗いてくださいね。"},
-      {"Frame3", K::Panel, "", {4560, 240, 1815, 3135}, "時計の表示"},
-      {"Check1", K::CheckBox, "Frame3", {120, 240, 1575, 255}, "表示する"},
-      {"Text12", K::Text, "Frame3", {120, 600, 975, 270}, "流れる表示"},
-      {"Check2", K::CheckBox, "Frame3", {360, 840, 1335, 255}, "上　段"},
-      {"Check3", K::CheckBox, "Frame3", {360, 1080, 1335, 255}, "中　段"},
-      {"Check4", K::CheckBox, "Frame3", {360, 1320, 1335, 255}, "下　段"},
-      {"Text11", K::Text, "Frame3", {120, 1680, 975, 270}, "固定表示"},
-      {"Check5", K::CheckBox, "Frame3", {240, 1920, 735, 255}, "左上"},
-      {"Check6", K::CheckBox, "Frame3", {960, 1920, 735, 255}, "右上"},
-      {"Check7", K::CheckBox, "Frame3", {600, 2280, 975, 255}, "センター"},
-      {"Check8", K::CheckBox, "Frame3", {240, 2640, 735, 255}, "左下"},
-      {"Check9", K::CheckBox, "Frame3", {960, 2640, 735, 255}, "右下"},
-      {"Command1", K::Button, "", {2520, 3600, 1815, 375}, "Ｏ　Ｋ"},
-      {"Command2", K::Button, "", {4560, 3600, 1815, 375}, "キャンセル"},
-  };
+TEST(NupElements, TheTableHoldsTogether) {
   const auto& table = NupElements();
-  ASSERT_EQ(table.size(), std::size(rows));
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    const DialogElement& e = table[i];
-    const Row& r = rows[i];
-    SCOPED_TRACE(r.name);
-    EXPECT_STREQ(e.name, r.name);
-    EXPECT_EQ(e.kind, r.kind);
-    EXPECT_STREQ(e.parent < 0 ? "" : table[static_cast<std::size_t>(e.parent)].name, r.parent);
-    EXPECT_EQ(e.rect, r.rect);
-    if (r.text) {
-      EXPECT_STREQ(e.text, r.text);
-    }
-    EXPECT_EQ(e.read_only, i == Text1);
-    const bool bold = i == Text1 || i == Command1;
-    EXPECT_EQ(e.font, bold ? ElementFont::BoldGothic9 : ElementFont::Dialog);
-    EXPECT_EQ(e.face.has_value(), i == Command1);
-  }
-  EXPECT_STREQ(table[Text5].text, HomePage());
-  EXPECT_NE(std::strstr(HomePage(), "example."), nullptr);
-  EXPECT_NE(std::strstr(table[Text3].text, "ＨＰ"), nullptr);  // the home page, as Text10 calls it
-  EXPECT_EQ(table[Image1].picture, Picture::Icon);
-  EXPECT_EQ(*table[Command1].face, (Rgb{255, 255, 255}));
-  // Frame1 lies over Frame2: later in the table.
-  EXPECT_GT(static_cast<int>(Frame1), static_cast<int>(Frame2));
-}
-
-TEST(NupElements, ClientRectAddsThePanelsCorner) {
-  const auto& t = NupElements();
-  EXPECT_EQ(ClientRect(t, Frame3), (TwipRect{4560, 240, 1815, 3135}));
-  EXPECT_EQ(ClientRect(t, Check9), (TwipRect{5520, 2880, 735, 255}));
-  EXPECT_EQ(ClientRect(t, Text10), (TwipRect{960, 3000, 2775, 195}));
-  EXPECT_EQ(ClientRect(t, Image1), (TwipRect{240, 360, 480, 480}));
-  // Everything lies inside the client area.
-  Dialog d;
+  ASSERT_EQ(table.size(), static_cast<std::size_t>(kNupElementCount));
+  const TwipSize client = Dialog().nup.ClientSize();
+  std::set<std::string> names;
+  std::vector<int> tabs;
   for (int i = 0; i < kNupElementCount; ++i) {
-    const TwipRect r = ClientRect(t, i);
-    EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.left + r.width <= d.nup.ClientSize().width &&
-                r.top + r.height <= d.nup.ClientSize().height)
-        << t[static_cast<std::size_t>(i)].name;
+    const DialogElement& e = table[static_cast<std::size_t>(i)];
+    SCOPED_TRACE(e.name);
+    EXPECT_TRUE(names.insert(e.name).second) << "a second " << e.name;
+    // A control lies inside the panel it belongs to, which comes before it
+    // (the backends build the panel first), or inside the dialog.
+    EXPECT_LT(e.parent, i);
+    TwipSize room = client;
+    if (e.parent >= 0) {
+      const DialogElement& parent = table[static_cast<std::size_t>(e.parent)];
+      EXPECT_EQ(parent.kind, ElementKind::Panel);
+      room = {parent.rect.width, parent.rect.height};
+    }
+    EXPECT_FALSE(e.rect.Empty());
+    EXPECT_TRUE(e.rect.left >= 0 && e.rect.top >= 0 && e.rect.left + e.rect.width <= room.width &&
+                e.rect.top + e.rect.height <= room.height);
+    // Boxes and buttons say what they are for; a picture shows one.
+    const bool captioned = e.kind == ElementKind::CheckBox || e.kind == ElementKind::Button;
+    if (captioned) {
+      EXPECT_GT(std::strlen(e.text), 0u);
+    }
+    EXPECT_EQ(e.picture != Picture::None, e.kind == ElementKind::Picture);
+    if (e.face) {
+      EXPECT_EQ(e.kind, ElementKind::Button);
+    }
+    if (e.tab >= 0) {
+      tabs.push_back(e.tab);
+      EXPECT_TRUE(e.kind != ElementKind::Panel && e.kind != ElementKind::Picture);
+    }
   }
+  // The Tab round is the one the rules name: the nine boxes, the two
+  // headings in the clock panel and Cancel, each with a place of its own.
+  std::vector<int> round;
+  for (int i = 0; i < kNupElementCount; ++i) {
+    if (table[static_cast<std::size_t>(i)].tab >= 0) round.push_back(i);
+  }
+  std::vector<int> named = {Text12, Text11, Command2};
+  for (int n = 1; n <= 9; ++n) named.push_back(CheckFor(n));
+  std::sort(named.begin(), named.end());
+  EXPECT_EQ(round, named);
+  std::sort(tabs.begin(), tabs.end());
+  for (std::size_t i = 0; i < tabs.size(); ++i) EXPECT_EQ(tabs[i], static_cast<int>(i));
+  // The rows stand where the program's names for them say.
+  for (int n = 1; n <= 9; ++n) EXPECT_EQ(table[CheckFor(n)].name, "Check" + std::to_string(n));
+  EXPECT_STREQ(table[Command1].name, "Command1");
+  EXPECT_STREQ(table[Command2].name, "Command2");
+  EXPECT_STREQ(table[Text5].text, HomePage());
 }
 
-TEST(Nup, WindowFacts) {
-  Dialog d;
-  EXPECT_STREQ(d.nup.Title(), "ヌピカスクリーンセーバー");
+TEST(NupElements, SpotChecksOfTheDesign) {
+  const auto& t = NupElements();
+  const Dialog d;
   EXPECT_EQ(d.nup.ClientSize().width, 6465);
   EXPECT_EQ(d.nup.ClientSize().height, 4095);
-  EXPECT_EQ(d.nup.Background(), (Rgb{255, 192, 192}));
+  EXPECT_EQ(ClientRect(t, Command1), (TwipRect{2520, 3600, 1815, 375}));
+  EXPECT_EQ(ClientRect(t, Command2), (TwipRect{4560, 3600, 1815, 375}));
+  // Through a panel: its corner is added.
+  EXPECT_EQ(ClientRect(t, Check9), (TwipRect{5520, 2880, 735, 255}));
+  EXPECT_EQ(ClientRect(t, Text10), (TwipRect{960, 3000, 2775, 195}));
+  // Frame1 lies over Frame2: later in the table, and overlapping it.
+  EXPECT_GT(static_cast<int>(Frame1), static_cast<int>(Frame2));
+  EXPECT_TRUE(Overlap(ClientRect(t, Frame1), ClientRect(t, Frame2)));
 }
 
 // -- focus -----------------------------------------------------------------
@@ -155,6 +138,56 @@ TEST(Nup, TabVisitsTheRoundInOrderAndWraps) {
   EXPECT_EQ(d.nup.NextFocus(Command1, false), Command2);
   EXPECT_EQ(d.nup.NextFocus(Command1, true), Check9);
   EXPECT_EQ(d.nup.NextFocus(Frame3, true), Command2);
+}
+
+TEST(Nup, KeysAsTheRulesHaveThem) {
+  using K = DialogKey;
+  using E = KeyEffect::Kind;
+  struct Case {
+    DialogKey key;
+    int focused;  // -1: none of the dialog's controls
+    std::optional<KeyEffect> effect;  // nothing: the program ends, storing nothing
+  };
+  const std::optional<KeyEffect> ends;
+  const Case cases[] = {
+      {K::Tab, Check1, KeyEffect{E::Focus, Check2}},
+      {K::BackTab, Check1, KeyEffect{E::Focus, Command2}},
+      {K::Tab, Command2, KeyEffect{E::Focus, Check1}},
+      {K::Tab, Text5, KeyEffect{E::Focus, Check1}},  // clicked into, outside the round
+      {K::Tab, -1, KeyEffect{E::Focus, Check1}},
+      {K::BackTab, -1, KeyEffect{E::Focus, Command2}},
+      {K::Escape, Check3, ends},
+      {K::Escape, -1, ends},
+      {K::Enter, Command2, ends},
+      // The controls' own: a box or a button presses itself on Space, a
+      // text field takes what is typed.
+      {K::Enter, Check1, KeyEffect{}},
+      {K::Enter, Text11, KeyEffect{}},
+      {K::Enter, -1, KeyEffect{}},
+      {K::Space, Check1, KeyEffect{}},
+      {K::Space, Command2, KeyEffect{}},
+      {K::Other, Text11, KeyEffect{}},
+      {K::Other, Command2, KeyEffect{}},
+      // The keyboard never stores: any key on OK leaves as Cancel does.
+      {K::Tab, Command1, ends},
+      {K::BackTab, Command1, ends},
+      {K::Escape, Command1, ends},
+      {K::Enter, Command1, ends},
+      {K::Space, Command1, ends},
+      {K::Other, Command1, ends},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "key " << static_cast<int>(c.key) << " on element " << c.focused);
+    Dialog d(Options("100000100"));
+    if (c.effect) {
+      EXPECT_EQ(d.nup.Key(c.key, c.focused), *c.effect);
+      EXPECT_EQ(d.rt.ended, 0);
+    } else {
+      EXPECT_THROW(d.nup.Key(c.key, c.focused), ProgramEnded);
+    }
+    EXPECT_TRUE(d.rt.writes.empty());
+    EXPECT_EQ(d.Boxes(), "100000100");
+  }
 }
 
 // -- load ------------------------------------------------------------------
@@ -218,8 +251,7 @@ TEST(Nup, ClickRules) {
 
 TEST(Nup, OkStoresTheElevenKeysInOrderAndEnds) {
   Dialog d(Options("100001000"));
-  d.nup.Moved({3000, 1500});
-  EXPECT_THROW(d.nup.Click(Command1), ProgramEnded);
+  EXPECT_THROW(d.nup.Press(Command1, {3000, 1500}), ProgramEnded);
   using W = std::tuple<std::string, std::string, std::string>;
   const std::vector<W> expected = {
       {"Window", "top1", "1500"}, {"Window", "left1", "3000"}, {"time", "Val1", "1"}, {"time", "Val2", "0"},

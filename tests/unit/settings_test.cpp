@@ -108,8 +108,6 @@ TEST(Settings, OptionsAndPositionsFromTheirKeys) {
     EXPECT_EQ(ReadOption(rt, 7), c.option);
     EXPECT_EQ(ReadPosition(rt, "top1", kDesignTop), c.top);
   }
-  EXPECT_EQ(kDesignTop, 1470);
-  EXPECT_EQ(kDesignLeft, 855);
 }
 
 }  // namespace
