@@ -144,7 +144,7 @@ class ForgetSettingsAfterLoad final : public SaverForm {
 }  // namespace
 
 void FltkRuntime::ShowModal(SaverForm& form) {
-  SkipComposeTable();  // the layout opens the display
+  OpenSaverDisplay();
   ForgetSettingsAfterLoad forgetful(form, profile_files_);
   SaverWindow window(forgetful, Layout(), cursor_counter_ >= 0);
   window.Run();
@@ -157,7 +157,7 @@ void FltkRuntime::ShowMessage(const std::string& title, const std::string& text)
 }
 
 void FltkRuntime::ShowHosted(SaverForm& form, const HostWindow& host) {
-  SkipComposeTable();  // the scale's look-up opens the display
+  OpenSaverDisplay();
   ForgetSettingsAfterLoad forgetful(form, profile_files_);
   HostedWindow window(forgetful, host, DisplayScale());
   hosted_ = &window;

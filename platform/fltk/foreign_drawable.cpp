@@ -10,6 +10,9 @@ void UseForeignVisual(XVisualInfo* visual, Colormap colormap) {
 }
 
 void DrawIntoForeign(Window window, GC gc) {
+  // Unclipping is a request to the server, made at every wakeup otherwise;
+  // the painter leaves no clip behind.
+  if (fl_window == window && fl_gc == gc) return;
   fl_window = window;
   fl_gc = gc;
   fl_clip_region(nullptr);

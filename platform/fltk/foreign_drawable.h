@@ -15,7 +15,8 @@ namespace nupika::fltk {
 void UseForeignVisual(XVisualInfo* visual, Colormap colormap);
 
 // FLTK's drawing goes to `window` with `gc`, unclipped, until something else
-// (an FLTK window's make_current()) points it elsewhere.
+// (an FLTK window's make_current()) points it elsewhere. Drawing that clips
+// must unclip when done: where FLTK already draws there, nothing is reset.
 void DrawIntoForeign(Window window, GC gc);
 
 }  // namespace nupika::fltk

@@ -9,10 +9,11 @@
 
 namespace nupika::fltk {
 
-// The saver composes no text. FLTK opens an input method with the display
-// regardless, and parsing the locale's compose table there was most of the
-// start-up time: give it an empty one.
-inline void SkipComposeTable() { setenv("XCOMPOSEFILE", "/dev/null", 1); }
+// Opens FLTK's display as quickly as the saver can; a no-op once it is open.
+// What FLTK does there regardless costs the time to the window: its input
+// method (a saver composes no text), and some forty atoms, each asked of the
+// server on its own round trip.
+void OpenSaverDisplay();
 
 // From here on the program ends at once, quietly, when the X server goes
 // away (stopped, or the connection broke): nothing is left to show or give

@@ -4,6 +4,8 @@
 #include <FL/fl_draw.H>
 
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
 
 #include "saver_support.h"
 #include "screens.h"
@@ -16,7 +18,42 @@ namespace {
 
 constexpr double kGrabRetrySeconds = 0.25;
 
+void IgnoreWarning(const char*, ...) {}
+
 }  // namespace
+
+void OpenSaverDisplay() {
+  if (fl_display) return;
+  // Every key ends the saver: no input method, so neither the locale's
+  // compose table nor the font set for a pre-edit window (thirty-odd font
+  // look-ups at the server). An input method by a name no server has fails
+  // to open, and FLTK reads keys plainly; its warning about it is no news.
+  setenv("XCOMPOSEFILE", "/dev/null", 1);
+  setenv("XMODIFIERS", "@im=nupika-none", 1);
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) {
+    fl_open_display();  // FLTK's own report and exit
+    return;
+  }
+  // FLTK 1.3 asks for these one by one as it opens the display. Asked all
+  // at once, Xlib keeps the answers and FLTK's asks cost nothing; names a
+  // later FLTK adds or drops only cost or spare a round trip.
+  static const char* const kAtoms[] = {
+      "WM_DELETE_WINDOW", "WM_PROTOCOLS", "_MOTIF_WM_HINTS", "TARGETS", "CLIPBOARD", "TIMESTAMP",
+      "PRIMARY_TIMESTAMP", "CLIPBOARD_TIMESTAMP", "XdndAware", "XdndSelection", "XdndEnter", "XdndTypeList",
+      "XdndPosition", "XdndLeave", "XdndDrop", "XdndStatus", "XdndActionCopy", "XdndFinished", "text/uri-list",
+      "text/plain;charset=UTF-8", "text/plain;charset=utf-8", "text/plain", "TEXT", "COMPOUND_TEXT", "UTF8_STRING",
+      "image/bmp", "image/png", "INCR", "_NET_WM_PID", "_NET_WM_NAME", "_NET_WM_ICON_NAME",
+      "_NET_SUPPORTING_WM_CHECK", "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN", "_NET_WM_FULLSCREEN_MONITORS",
+      "_NET_WORKAREA", "_NET_WM_ICON", "_NET_ACTIVE_WINDOW", "XIM_SERVERS", "WM_LOCALE_NAME"};
+  constexpr int kCount = static_cast<int>(std::size(kAtoms));
+  Atom atoms[kCount];
+  XInternAtoms(d, const_cast<char**>(kAtoms), kCount, False, atoms);
+  void (*warning)(const char*, ...) = Fl::warning;
+  Fl::warning = IgnoreWarning;
+  fl_open_display(d);
+  Fl::warning = warning;
+}
 
 void EndWhenTheDisplayGoes() {
   XSetIOErrorHandler([](Display*) -> int { std::_Exit(0); });
@@ -164,7 +201,9 @@ void SaverWindow::draw() { painter_.DrawAll(w(), h()); }
 void SaverWindow::Repaint() {
   const std::vector<TwipRect> damage = form_.TakeDamage();
   if (damage.empty() || !shown()) return;
-  make_current();
+  // Making it current again would unclip it at the server at every wakeup,
+  // and the painter leaves no clip behind.
+  if (fl_window != fl_xid(this)) make_current();
   painter_.PaintDamage(damage, w(), h());
 }
 
