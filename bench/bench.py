@@ -220,9 +220,12 @@ def bench_run(programs, run, seconds):
         frame_ms = statistics.median(f for _, f, _ in starts)
         floor_sums = [sum(f) for f in floors]
         program, xserver = sorted(savers, key=sum)[1]
+        floor_client, floor_xserver = sorted(floors, key=sum)[1]
         return {
             "program": program,
             "xserver": xserver,
+            "floor_client": floor_client,
+            "floor_xserver": floor_xserver,
             "floor": statistics.median(floor_sums),
             "floor_spread": (max(floor_sums) - min(floor_sums)) / 2,
             "peak_mib": max(peaks),
@@ -250,7 +253,7 @@ def main():
     programs = dict(zip(["nupika", "first_frame", "wakeup_floor", "x_floor"], args[:4]))
     seconds = float(args[4]) if len(args) > 4 else 20
     print(f"Xvfb; saver and its floor at once, three {seconds:.0f} s pairs, medians")
-    print(f"{'':38}{'program':>8}{'X':>7}{'saver':>7}{'floor':>14}{'ratio':>7}{'RSS':>9}"
+    print(f"{'':38}{'program':>8}{'X':>7}{'saver':>7}{'client':>8}{'X':>7}{'floor':>14}{'ratio':>7}{'RSS':>9}"
           f"{'window':>8}{'frame':>7}{'late':>6}")
     for run in RUNS:
         if only and not only.search(run.label):
@@ -258,7 +261,7 @@ def main():
         r = bench_run(programs, run, seconds)
         window = f"{r['window_ms']:5.1f}ms" if r["window_ms"] >= 0 else f"{'-':>7}"
         print(f"{run.label:38}{r['program']:7.2f}%{r['xserver']:6.2f}%{r['program'] + r['xserver']:6.2f}%"
-              f"{r['floor']:6.2f}% ±{r['floor_spread']:4.2f}%"
+              f"{r['floor_client']:7.2f}%{r['floor_xserver']:6.2f}%{r['floor']:6.2f}% ±{r['floor_spread']:4.2f}%"
               f"{(r['program'] + r['xserver']) / r['floor']:6.2f}x{r['peak_mib']:5.1f}MiB"
               f"{window:>8}{r['frame_ms']:5.0f}ms{r['late_ms']:4.0f}ms")
     if not only:

@@ -3,7 +3,10 @@
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 
+#include <poll.h>
+
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <iterator>
 
@@ -16,7 +19,7 @@ SaverWindow* SaverWindow::current_ = nullptr;
 
 namespace {
 
-constexpr double kGrabRetrySeconds = 0.25;
+constexpr TimerSchedule::Ms kGrabRetryMs = 250;
 
 void IgnoreWarning(const char*, ...) {}
 
@@ -80,7 +83,7 @@ void SaverWindow::Run() {
   fl_open_display();
   EndWhenTheDisplayGoes();
   form_.Load();
-  schedule_.Drive(form_, Now, [this] { PlanWake(); });
+  schedule_.Drive(form_, Now, [] {});  // the loop asks the schedule at every turn
   Fl::add_handler(OnScreensChanged);
   show();
   // FLTK shows a new window within one monitor; this one spans them all.
@@ -91,7 +94,38 @@ void SaverWindow::Run() {
   XSetGraphicsExposures(fl_display, fl_gc, False);
   ApplyCursor();
   GrabInput();
-  Fl::run();
+  Loop();
+}
+
+void SaverWindow::Loop() {
+  // The wakeups are the schedule's, waited for on the X connection itself,
+  // as a bare client waits: FLTK's own loop cost a tenth more at each. FLTK
+  // still reads the events, hands them to handle() and draws what they
+  // exposed, but only when there are some.
+  pollfd ready{ConnectionNumber(fl_display), POLLIN, 0};
+  bool readable = true;  // whatever came while it was shown
+  for (;;) {
+    if (readable || XQLength(fl_display) > 0) {
+      Fl::wait(0);
+      Fl::flush();
+    }
+    const TimerSchedule::Ms now = Now();
+    if ((!keyboard_grabbed_ || !pointer_grabbed_) && now >= next_grab_) {
+      TakeGrabs();
+      next_grab_ = now + kGrabRetryMs;
+    }
+    const std::optional<TimerSchedule::Ms> wake = schedule_.PlanWake();
+    if (wake && *wake <= now) {
+      schedule_.RunDue(now);
+      Repaint();
+      readable = false;
+      continue;
+    }
+    std::optional<TimerSchedule::Ms> until = wake;
+    if (!keyboard_grabbed_ || !pointer_grabbed_) until = std::min(until.value_or(next_grab_), next_grab_);
+    XFlush(fl_display);
+    readable = poll(&ready, 1, until ? static_cast<int>(std::ceil(std::max(0.0, *until - Now()))) : -1) > 0;
+  }
 }
 
 void SaverWindow::CursorChanged(bool visible) {
@@ -132,7 +166,7 @@ void SaverWindow::GrabInput() {
   Fl::focus(this);
   // A client that holds a grab for good (a locked screen's, a game's) has
   // our keys meanwhile; the saver runs on and takes the grab once it is free.
-  if (!keyboard_grabbed_ || !pointer_grabbed_) Fl::add_timeout(kGrabRetrySeconds, RetryGrabs, this);
+  next_grab_ = Now() + kGrabRetryMs;
 }
 
 bool SaverWindow::TakeGrabs() {
@@ -146,24 +180,6 @@ bool SaverWindow::TakeGrabs() {
                                     GrabModeAsync, GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
   }
   return keyboard_grabbed_ && pointer_grabbed_;
-}
-
-void SaverWindow::RetryGrabs(void* data) {
-  if (!static_cast<SaverWindow*>(data)->TakeGrabs()) Fl::repeat_timeout(kGrabRetrySeconds, RetryGrabs, data);
-}
-
-void SaverWindow::PlanWake() {
-  Fl::remove_timeout(OnWake, this);
-  const std::optional<TimerSchedule::Ms> wake = schedule_.PlanWake();
-  if (!wake) return;
-  Fl::add_timeout(std::max(0.0, *wake - Now()) / 1000.0, OnWake, this);
-}
-
-void SaverWindow::OnWake(void* data) {
-  auto& window = *static_cast<SaverWindow*>(data);
-  window.schedule_.RunDue(Now());
-  window.Repaint();
-  window.PlanWake();
 }
 
 int SaverWindow::handle(int event) {
