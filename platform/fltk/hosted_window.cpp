@@ -83,6 +83,7 @@ void HostedWindow::Run() {
     if (wake && *wake <= Now()) {
       schedule_.RunDue(Now());
       Repaint();
+      PreparePicturesAfterFirstFrame(pictures_ready_, layout_.scale);
       continue;
     }
     XFlush(fl_display);

@@ -36,6 +36,12 @@ const ServerPicture* PictureFor(Picture picture, const DeviceScale& scale) {
   return found->second.pixmap ? &found->second : nullptr;
 }
 
+void PreparePetPictures(const DeviceScale& scale) {
+  for (int p = static_cast<int>(Picture::Nups1); p <= static_cast<int>(Picture::Hima4); ++p) {
+    PictureFor(static_cast<Picture>(p), scale);
+  }
+}
+
 const Fl_RGB_Image* PictureImage(Picture picture, const DeviceScale& scale) {
   struct Kept {
     RgbPicture pixels;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "device_scale.h"
 #include "timer_schedule.h"
 
 namespace nupika::fltk {
@@ -19,6 +20,10 @@ void OpenSaverDisplay();
 // away (stopped, or the connection broke): nothing is left to show or give
 // back, and Xlib's own report and exit would only talk to the lost display.
 void EndWhenTheDisplayGoes();
+
+// Once the first frame is painted, and only then (before, it would delay
+// that frame): every pet frame is made ready, none left to decode mid-walk.
+void PreparePicturesAfterFirstFrame(bool& ready, const DeviceScale& scale);
 
 inline TimerSchedule::Ms Now() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();

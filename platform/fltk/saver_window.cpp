@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "picture_cache.h"
 #include "saver_support.h"
 #include "screens.h"
 
@@ -56,6 +57,13 @@ void OpenSaverDisplay() {
   Fl::warning = IgnoreWarning;
   fl_open_display(d);
   Fl::warning = warning;
+}
+
+void PreparePicturesAfterFirstFrame(bool& ready, const DeviceScale& scale) {
+  if (ready) return;
+  XFlush(fl_display);  // the first frame on its way before the work
+  PreparePetPictures(scale);
+  ready = true;
 }
 
 void EndWhenTheDisplayGoes() {
@@ -119,6 +127,7 @@ void SaverWindow::Loop() {
       schedule_.RunDue(now);
       Repaint();
       readable = false;
+      PreparePicturesAfterFirstFrame(pictures_ready_, layout_.scale);
       continue;
     }
     std::optional<TimerSchedule::Ms> until = wake;
