@@ -78,12 +78,17 @@ std::vector<TwipRect> FltkRuntime::WorkAreas() {
 }
 
 std::string FltkRuntime::TimeOfDay() {
+  // Asked at every step of the clock, and the text changes once a second:
+  // formatting it (time zone, locale) was a fifth of the saver's own work.
   const std::time_t now = std::time(nullptr);
+  if (now == time_of_day_at_) return time_of_day_;
   std::tm local{};
   localtime_r(&now, &local);
   char text[128];
   const std::size_t n = std::strftime(text, sizeof text, "%X", &local);
-  return std::string(text, n);
+  time_of_day_.assign(text, n);
+  time_of_day_at_ = now;
+  return time_of_day_;
 }
 
 int FltkRuntime::ShowCursor(bool show) {
