@@ -8,6 +8,10 @@ install(CODE [[
   set(root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
   file(MAKE_DIRECTORY "${root}/bin")
   file(CREATE_LINK ../lib/nupika/nupika "${root}/bin/nupika" SYMBOLIC)
-  message(STATUS "For XScreenSaver, add to the programs in ~/.xscreensaver:\n"
-    "  \"Nupika\" ${CMAKE_INSTALL_PREFIX}/lib/nupika/nupika --root \\n\\")
+  # The lines the README gives for ~/.xscreensaver, with this install's
+  # absolute path: the daemon's settings tool expands no $HOME.
+  message(STATUS "For XScreenSaver, a new ~/.xscreensaver (see the README for an existing one):\n"
+    "mode:     one\n"
+    "selected: 0\n"
+    "programs: \"Nupika\" ${CMAKE_INSTALL_PREFIX}/lib/nupika/nupika --root \\n")
 ]])

@@ -1,7 +1,7 @@
 // The mode choice on any command text: only "/s" and "/S" exactly run the
 // saver, only "/c" or "/C" in front configures it, and only a saver
-// daemon's own requests (nothing, "-root", "-window-id ID") draw in its
-// window, and only where the system has such daemons.
+// daemon's own requests (nothing, "-root", "-window-id ID", or both) draw
+// in its window, and only where the system has such daemons.
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -15,7 +15,21 @@ void Require(bool condition) {
   if (!condition) std::abort();
 }
 
-bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+// Whether every word of `text` is one of the daemon's switches or the
+// window id after "-window-id".
+bool DaemonWords(std::string_view text) {
+  bool id_next = false;
+  for (std::size_t start = 0; start <= text.size();) {
+    std::size_t blank = text.find(' ', start);
+    if (blank == std::string_view::npos) blank = text.size();
+    const std::string_view word = text.substr(start, blank - start);
+    const bool window_id = word == "-window-id" || word == "--window-id";
+    if (!id_next && !window_id && word != "-root" && word != "--root") return false;
+    id_next = window_id;
+    start = blank + 1;
+  }
+  return !id_next;
+}
 
 }  // namespace
 
@@ -36,8 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto host = nupika::ChooseHost(text, facts);
   if (!facts.supported) Require(!host);
   if (!host) return 0;
-  Require(text.empty() || text == "-root" || text == "--root" || StartsWith(text, "-window-id ") ||
-          StartsWith(text, "--window-id "));
+  Require(text.empty() || DaemonWords(text));
+  // The window id wins over the root window.
+  if (text.find("window-id") != std::string_view::npos) Require(!host->root);
   Require(host->root || host->id != 0);
   if (!host->root) {
     // The window read back from the way a daemon names it.

@@ -42,10 +42,20 @@ class DeviceScale {
  public:
   static constexpr int kStandardDpi = 96;
   static constexpr float kTwipsPerInch = 1440.0f;
+  // The scales taken as they are: half the standard to six times it, which
+  // covers every real display. Beyond, a setting is a mistake, and taken as
+  // it stands it would make frames and windows of tens of thousands of
+  // pixels that keep the program (and the display) busy for seconds.
+  static constexpr int kMinDpi = 48;
+  static constexpr int kMaxDpi = 576;
+
+  // A dpi within the range as it is, beyond it the nearest end.
+  static constexpr int Clamp(int dpi) { return dpi < kMinDpi ? kMinDpi : dpi > kMaxDpi ? kMaxDpi : dpi; }
 
   constexpr DeviceScale() = default;
-  // A dpi of 0 or less (unknown) is taken as the standard 96.
-  constexpr explicit DeviceScale(int dpi) : dpi_(dpi > 0 ? dpi : kStandardDpi) {}
+  // A dpi of 0 or less (unknown) is taken as the standard 96, any other
+  // within kMinDpi..kMaxDpi.
+  constexpr explicit DeviceScale(int dpi) : dpi_(dpi > 0 ? Clamp(dpi) : kStandardDpi) {}
 
   constexpr int Dpi() const { return dpi_; }
   // 1440 / dpi.

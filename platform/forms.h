@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,17 @@ class Timer {
   std::function<void()> watcher_;
 };
 
+// A text element's face: the first of `families` the system has, the
+// others standing in, in order, where it has not; `points` at the display's
+// dpi. Characters that no family listed has come from whatever face the
+// system has for them.
+struct TextFont {
+  std::span<const char* const> families;
+  float points = 0;
+  bool bold = false;
+  bool italic = false;
+};
+
 // What the saver window shows, in drawing order: the pet, then the clock.
 struct SaverScene {
   Picture pet_picture = Picture::None;
@@ -97,6 +109,10 @@ struct SaverScene {
   TwipRect clock;
   // Unset: the default text colour, which on the black window shows nothing.
   std::optional<Rgb> clock_colour;
+  TextFont clock_font;
+
+  // Whether any of the clock is seen: it has a colour of its own and a text.
+  bool ClockShown() const { return clock_colour && !clock_text.empty(); }
 };
 
 // The saver window as a backend sees it.

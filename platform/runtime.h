@@ -43,6 +43,10 @@ class Runtime {
   virtual std::string ProgramFolder() = 0;
   // The path separator of this system's file names.
   virtual char PathSeparator() const = 0;
+  // Prints the usage where the program has a terminal to print to, and
+  // returns whether it did; a system that keeps the command-text rules
+  // exactly (Windows) prints nothing.
+  virtual bool PrintUsage(const std::string& /*text*/) { return false; }
   // Saver daemons that may have started the program to draw in their window.
   virtual SaverHostFacts SaverHost() = 0;
 

@@ -45,8 +45,13 @@ int XftDpi(std::string_view resources) {
     double value = 0;
     const auto [rest, error] = std::from_chars(line.data(), line.data() + line.size(), value);
     // The last setting of a name is the one that holds, as in the database.
-    if (error == std::errc() && value >= 1 && value < 10000) dpi = static_cast<int>(std::lround(value));
-    else dpi = DeviceScale::kStandardDpi;
+    // A positive number is a scale asked for, however far off: it comes to
+    // the nearest one taken.
+    if (error == std::errc() && value > 0 && std::isfinite(value)) {
+      dpi = static_cast<int>(std::lround(std::clamp(value, double{DeviceScale::kMinDpi}, double{DeviceScale::kMaxDpi})));
+    } else {
+      dpi = DeviceScale::kStandardDpi;
+    }
     (void)rest;
   }
   return dpi;

@@ -59,8 +59,9 @@ struct SaverLayout {
 SaverLayout LayoutSaver(const std::vector<Monitor>& monitors);
 
 // The dpi an X resource database text gives as "Xft.dpi" (as xrdb loads it,
-// one "name:\tvalue" per line), rounded to a whole number; 96 when it is
-// not set or not a positive number.
+// one "name:\tvalue" per line), rounded to a whole number and brought into
+// DeviceScale::kMinDpi..kMaxDpi; 96 when it is not set or not a positive
+// number.
 int XftDpi(std::string_view resources);
 
 }  // namespace nupika

@@ -27,6 +27,10 @@ inline constexpr float kClockWidth = 2655.0f;
 inline constexpr float kClockHeight = 735.0f;
 inline constexpr float kClockDesignLeft = 960.0f;
 inline constexpr float kClockDesignTop = 6120.0f;
+// "Times New Roman", 36 point, bold, italic; where a system lacks it, its
+// metric twin.
+inline constexpr const char* kClockFamilies[] = {"Times New Roman", "Liberation Serif"};
+inline constexpr TextFont kClockFont{kClockFamilies, 36.0f, true, true};
 
 // Timer tags for the two modes; a clock left with an empty tag (no single
 // choice of either kind) stands still, like a fixed one.

@@ -25,6 +25,7 @@ struct TextElement {
   float Height = 0;
   std::string Caption;
   std::optional<Rgb> ForeColor;  // unset: the default text colour
+  TextFont Font;
 
   TwipRect Rect() const { return {Left, Top, Width, Height}; }
 };

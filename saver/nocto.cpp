@@ -12,9 +12,11 @@ Nocto::Nocto(Runtime& runtime, Hosting hosting) : runtime_(runtime), hosting_(ho
   rcode.Width = kClockWidth;
   rcode.Height = kClockHeight;
   rcode.Caption = "label1";
+  rcode.Font = kClockFont;
   Timer1.SetInterval(kPetInterval);
   shown_.clock = rcode.Rect();
   shown_.clock_text = rcode.Caption;
+  shown_.clock_font = rcode.Font;
 }
 
 void Nocto::Load() {

@@ -1,7 +1,10 @@
 #include "main_procedure.h"
 
+#include <vector>
+
 #include "nocto.h"
 #include "nup.h"
+#include "settings.h"
 
 namespace nupika {
 
@@ -37,10 +40,12 @@ std::optional<std::uint32_t> WindowId(std::string_view text) {
   return static_cast<std::uint32_t>(value);
 }
 
-// The rest of `text` after `prefix`, if it starts with it.
-std::optional<std::string_view> After(std::string_view text, std::string_view prefix) {
-  if (text.substr(0, prefix.size()) != prefix) return std::nullopt;
-  return text.substr(prefix.size());
+// Whether `word` is the switch `name` with one dash or two.
+bool IsSwitch(std::string_view word, std::string_view name) {
+  if (word.starts_with("--")) word.remove_prefix(2);
+  else if (word.starts_with("-")) word.remove_prefix(1);
+  else return false;
+  return word == name;
 }
 
 }  // namespace
@@ -52,12 +57,46 @@ std::optional<HostWindow> ChooseHost(std::string_view text, const SaverHostFacts
     if (const auto id = WindowId(*facts.window_variable)) named = HostWindow{false, *id};
   }
   if (text.empty()) return named;
-  if (text == "-root" || text == "--root") return named ? named : HostWindow{true, 0};
-  std::optional<std::string_view> id_text = After(text, "-window-id ");
-  if (!id_text) id_text = After(text, "--window-id ");
-  if (!id_text) return std::nullopt;
-  if (const auto id = WindowId(*id_text)) return HostWindow{false, *id};
-  return std::nullopt;
+  // The words, one blank between each: any other spacing is not a request.
+  std::vector<std::string_view> words;
+  for (std::size_t start = 0;;) {
+    const std::size_t blank = text.find(' ', start);
+    words.push_back(text.substr(start, blank - start));
+    if (words.back().empty() || words.size() > 3) return std::nullopt;
+    if (blank == std::string_view::npos) break;
+    start = blank + 1;
+  }
+  // "-root" at most once, "-window-id ID" at most once, in either order:
+  // the settings tool's preview asks for both, and the window id wins.
+  bool root = false;
+  std::optional<std::uint32_t> window;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (IsSwitch(words[i], "root") && !root) {
+      root = true;
+    } else if (IsSwitch(words[i], "window-id") && !window && i + 1 < words.size()) {
+      window = WindowId(words[++i]);
+      if (!window) return std::nullopt;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (window) return HostWindow{false, *window};
+  return named ? named : HostWindow{true, 0};
+}
+
+bool AsksForUsage(std::string_view text) { return text == "--help" || text == "-h"; }
+
+std::string UsageText(Runtime& runtime) {
+  return "Usage: nupika /s | /c | -root | -window-id ID\n"
+         "  /s, /S           run the screen saver\n"
+         "  /c               open the settings dialog\n"
+         "  -root            draw in the window XSCREENSAVER_WINDOW names, else the root window\n"
+         "  -window-id ID    draw in the window ID (decimal or 0x hex)\n"
+         "  -root and -window-id (one or two dashes) are a saver daemon's requests; with\n"
+         "  both, the window id wins, and with nothing the window XSCREENSAVER_WINDOW names.\n"
+         "  Any other text ends at once. A second copy ends at once (not for the daemon's).\n"
+         "Settings: " +
+         SettingsPath(runtime) + " (written by the dialog's OK)\n";
 }
 
 void MainProcedure(Runtime& runtime) {
@@ -68,6 +107,8 @@ void MainProcedure(Runtime& runtime) {
     runtime.ShowHosted(nocto, *host);
     return;
   }
+  // Before the lock: asking how to use it works while the saver runs.
+  if (AsksForUsage(runtime.CommandText()) && runtime.PrintUsage(UsageText(runtime))) return;
   if (runtime.PreviousInstance()) return;
   switch (ChooseMode(runtime.CommandText())) {
     case Mode::Saver: {

@@ -22,6 +22,8 @@ class FakeRuntime : public Runtime {
   std::string program_folder = "/opt/nupika";
   char separator = '/';
   SaverHostFacts host_facts{true, std::nullopt};
+  bool has_terminal = true;  // false: as on Windows
+  std::string usage_printed;
   DeviceScale scale;
   TwipSize stage = scale.ToTwips(1920, 1080);
   std::string time_of_day = "9:05:07";
@@ -49,6 +51,10 @@ class FakeRuntime : public Runtime {
   std::string ProgramFolder() override { return program_folder; }
   char PathSeparator() const override { return separator; }
   SaverHostFacts SaverHost() override { return host_facts; }
+  bool PrintUsage(const std::string& text) override {
+    if (has_terminal) usage_printed += text;
+    return has_terminal;
+  }
   TwipSize StageMetrics() override { return stage; }
   std::vector<TwipRect> WorkAreas() override { return work_areas; }
   DeviceScale DisplayScale() override { return scale; }

@@ -22,6 +22,7 @@
 
 #include "fonts.h"
 #include "picture_cache.h"
+#include "window_names.h"
 
 namespace nupika::fltk {
 
@@ -316,7 +317,9 @@ void DialogWindow::Run() {
   const TwipPoint place = form_.OpeningPlace(scale_.ToTwips(w(), h()));
   position(scale_.ToPixels(place.x), scale_.ToPixels(place.y));
   Fl::event_dispatch(Dispatch);
+  Fl_Window::default_xclass(kWindowInstance);  // the message box's class too
   show();
+  NameWindow(fl_xid(this), form_.Title());
   DecorateAsDialog();
   TakeOwner();
   if (WindowManaged()) Fl::add_timeout(kSettleInterval, SettleFrame, this);
@@ -423,6 +426,12 @@ void ShowDialogMessage(const std::string& title, const std::string& text) {
   fl_message_title(title.c_str());
   fl_message_font(DialogFont(), DialogWindow::current() ? DialogWindow::current()->MessageFontSize() : 11);
   fl_close = "閉じる";
+  // The box is FLTK's own: name it once it is up, as the dialog is named.
+  Fl::add_timeout(0, [](void*) {
+    for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w)) {
+      if (w != DialogWindow::current() && w->shown() && w->label()) NameWindow(fl_xid(w), w->label());
+    }
+  });
   fl_alert("%s", text.c_str());
 }
 

@@ -2,9 +2,13 @@
 
 #include <FL/Fl.H>
 #include <FL/x.H>
+#include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdio>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
@@ -12,6 +16,7 @@
 #include "dialog_window.h"
 #include "hosted_window.h"
 #include "instance_lock.h"
+#include "instance_lock_name.h"
 #include "picture_cache.h"
 #include "profile_file.h"
 #include "saver_support.h"
@@ -29,8 +34,39 @@ FltkRuntime::FltkRuntime(int argc, char** argv) {
   }
 }
 
+namespace {
+
+// The time format's text comes in the character set of the user's time
+// locale (only LC_TIME follows the user, so the program's own character
+// set says nothing of it): EUC-JP for ja_JP.eucJP, say. The clock draws
+// UTF-8, so other sets are converted; text that does not convert is kept.
+std::string TimeTextToUtf8(const std::string& text) {
+  static const iconv_t converter = [] {
+    const locale_t time_locale = newlocale(LC_CTYPE_MASK, std::setlocale(LC_TIME, nullptr), nullptr);
+    if (!time_locale) return reinterpret_cast<iconv_t>(-1);
+    const std::string codeset = nl_langinfo_l(CODESET, time_locale);
+    freelocale(time_locale);
+    if (codeset == "UTF-8" || codeset == "ANSI_X3.4-1968") return reinterpret_cast<iconv_t>(-1);
+    return iconv_open("UTF-8", codeset.c_str());
+  }();
+  if (converter == reinterpret_cast<iconv_t>(-1)) return text;
+  std::string in = text;
+  std::string out(text.size() * 4 + 4, '\0');
+  char* from = in.data();
+  char* to = out.data();
+  std::size_t from_left = in.size(), to_left = out.size();
+  iconv(converter, nullptr, nullptr, nullptr, nullptr);
+  if (iconv(converter, &from, &from_left, &to, &to_left) == static_cast<std::size_t>(-1)) return text;
+  out.resize(out.size() - to_left);
+  return out;
+}
+
+}  // namespace
+
 bool FltkRuntime::PreviousInstance() {
-  const int fd = TakeInstanceLock(LockFolder());
+  // One saver per display: the display the toolkit opens, as $DISPLAY names it.
+  const char* display = std::getenv("DISPLAY");
+  const int fd = TakeInstanceLock(LockFolder(), InstanceLockName(display ? display : ""));
   if (fd >= 0) instance_lock_ = fd;
   return fd == -2;
 }
@@ -42,6 +78,11 @@ std::string FltkRuntime::ProgramFolder() {
   path.resize(static_cast<std::size_t>(n));
   const auto slash = path.rfind('/');
   return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+bool FltkRuntime::PrintUsage(const std::string& text) {
+  std::fputs(text.c_str(), stdout);
+  return true;
 }
 
 SaverHostFacts FltkRuntime::SaverHost() {
@@ -86,7 +127,7 @@ std::string FltkRuntime::TimeOfDay() {
   localtime_r(&now, &local);
   char text[128];
   const std::size_t n = std::strftime(text, sizeof text, "%X", &local);
-  time_of_day_.assign(text, n);
+  time_of_day_ = TimeTextToUtf8(std::string(text, n));
   time_of_day_at_ = now;
   return time_of_day_;
 }

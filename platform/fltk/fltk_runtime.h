@@ -21,6 +21,7 @@ class FltkRuntime final : public Runtime {
   std::string CommandText() override { return command_text_; }
   std::string ProgramFolder() override;
   char PathSeparator() const override { return '/'; }
+  bool PrintUsage(const std::string& text) override;
   SaverHostFacts SaverHost() override;
   TwipSize StageMetrics() override;
   std::vector<TwipRect> WorkAreas() override;

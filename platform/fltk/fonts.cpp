@@ -60,23 +60,112 @@ std::string JapaneseSans(const char* sample, bool proportional) {
   return family;
 }
 
-Fl_Font FontFor(std::span<const char* const> families, char style) {
+// The FLTK font of this family and style, made once.
+static Fl_Font FontNamed(const std::string& family, char style) {
   static std::map<std::string, Fl_Font> fonts;
   static Fl_Font next = FL_FREE_FONT;
-  const char* chosen = *families.begin();
-  for (const char* family : families) {
-    if (*family && Installed(family)) {
-      chosen = family;
-      break;
-    }
-  }
-  const std::string name = std::string(1, style) + chosen;
+  const std::string name = std::string(1, style) + family;
   auto [it, added] = fonts.try_emplace(name, next);
   if (added) {
     Fl::set_font(next, strdup(name.c_str()));  // FLTK keeps the pointer
     next = static_cast<Fl_Font>(next + 1);
   }
   return it->second;
+}
+
+static const char* FirstInstalled(std::span<const char* const> families) {
+  if (families.empty()) return "";
+  for (const char* family : families) {
+    if (*family && Installed(family)) return family;
+  }
+  return families.front();
+}
+
+Fl_Font FontFor(std::span<const char* const> families, char style) {
+  return FontNamed(FirstInstalled(families), style);
+}
+
+char StyleOf(const TextFont& font) {
+  if (font.bold && font.italic) return 'P';
+  if (font.bold) return 'B';
+  if (font.italic) return 'I';
+  return ' ';
+}
+
+namespace {
+
+// A face and what stands in for it: fontconfig's fallback list for the
+// family at this weight and slant (the face itself first), and the family
+// chosen so far for each character it lacks.
+struct Fallbacks {
+  Fl_Font face = 0;
+  char style = ' ';
+  FcFontSet* sorted = nullptr;
+  std::map<FcChar32, Fl_Font> chosen;
+
+  Fl_Font For(FcChar32 c) {
+    if (!sorted || sorted->nfont == 0) return face;
+    FcCharSet* glyphs = nullptr;
+    if (FcPatternGetCharSet(sorted->fonts[0], FC_CHARSET, 0, &glyphs) == FcResultMatch &&
+        FcCharSetHasChar(glyphs, c)) {
+      return face;
+    }
+    if (const auto it = chosen.find(c); it != chosen.end()) return it->second;
+    Fl_Font font = face;
+    for (int i = 1; i < sorted->nfont; ++i) {
+      FcChar8* family = nullptr;
+      if (FcPatternGetCharSet(sorted->fonts[i], FC_CHARSET, 0, &glyphs) == FcResultMatch &&
+          FcCharSetHasChar(glyphs, c) && FcPatternGetString(sorted->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch) {
+        font = FontNamed(reinterpret_cast<const char*>(family), style);
+        break;
+      }
+    }
+    chosen.emplace(c, font);
+    return font;
+  }
+};
+
+Fallbacks& FallbacksFor(const TextFont& font) {
+  // Kept for the process: a saver has one clock face.
+  static std::map<std::string, Fallbacks> known;
+  const char style = StyleOf(font);
+  const char* family = FirstInstalled(font.families);
+  auto [it, added] = known.try_emplace(std::string(1, style) + family);
+  Fallbacks& f = it->second;
+  if (!added) return f;
+  f.face = FontNamed(family, style);
+  f.style = style;
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
+  if (!pattern) return f;
+  FcPatternAddInteger(pattern, FC_WEIGHT, font.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern, FC_SLANT, font.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result;
+  f.sorted = FcFontSort(nullptr, pattern, FcTrue, nullptr, &result);
+  FcPatternDestroy(pattern);
+  return f;
+}
+
+}  // namespace
+
+std::vector<FaceRun> FaceRuns(const TextFont& font, std::string_view text) {
+  Fallbacks& fallbacks = FallbacksFor(font);
+  std::vector<FaceRun> runs;
+  const auto* p = reinterpret_cast<const FcChar8*>(text.data());
+  int left = static_cast<int>(text.size());
+  while (left > 0) {
+    FcChar32 c = 0;
+    int n = FcUtf8ToUcs4(p, &c, left);
+    // A byte that starts no character stays in the face, as FLTK draws it.
+    const Fl_Font face = n > 0 ? fallbacks.For(c) : fallbacks.face;
+    if (n <= 0) n = 1;
+    if (runs.empty() || runs.back().font != face) runs.push_back({std::string(), face});
+    runs.back().text.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n));
+    p += n;
+    left -= n;
+  }
+  return runs;
 }
 
 }  // namespace nupika::fltk

@@ -5,6 +5,10 @@
 #include <initializer_list>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "forms.h"
 
 namespace nupika::fltk {
 
@@ -16,6 +20,23 @@ Fl_Font FontFor(std::span<const char* const> families, char style);
 inline Fl_Font FontFor(std::initializer_list<const char*> families, char style) {
   return FontFor(std::span<const char* const>(families.begin(), families.size()), style);
 }
+
+// FLTK's style prefix for a text element's face.
+char StyleOf(const TextFont& font);
+
+// A stretch of text drawn in one face.
+struct FaceRun {
+  std::string text;  // UTF-8
+  Fl_Font font;
+};
+
+// `text` (UTF-8) in the runs it is drawn in: FLTK draws a string in one face
+// and shows a box for each character the face lacks, so characters the
+// first installed of the font's families has stay in that face, and each
+// other goes to the first face of fontconfig's fallback list for it that
+// has the character (a Japanese time format's 時, 分, 秒). A character no
+// face has stays in the first.
+std::vector<FaceRun> FaceRuns(const TextFont& font, std::string_view text);
 
 // The family fontconfig chooses for Japanese sans-serif text, when the one
 // it gives has every glyph of `sample` (UTF-8) and, if asked, proportional

@@ -14,14 +14,19 @@ namespace nupika::fltk {
 
 namespace {
 
-// The daemon ends its hack with SIGTERM (SIGINT from a terminal): nothing
-// is stored and the server frees what the connection held, so ending there
-// and then is clean.
-void EndNow(int) { _exit(0); }
+// The daemon ends its hack with SIGTERM (SIGINT from a terminal). Nothing
+// is stored and the server frees what the connection held, so there is
+// nothing to restore: the handler only makes sure the signal ends the
+// program even when it was started with it ignored, and ends it by the
+// signal itself, so the daemon sees the ordinary end of a hack. With
+// SA_RESETHAND the default action is back on entry; the raised signal waits
+// until the handler returns and then takes it.
+void EndBySignal(int signal_number) { raise(signal_number); }
 
 void EndOnSignals() {
   struct sigaction action{};
-  action.sa_handler = EndNow;
+  action.sa_handler = EndBySignal;
+  action.sa_flags = SA_RESETHAND;
   sigemptyset(&action.sa_mask);
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGINT, &action, nullptr);

@@ -29,9 +29,9 @@ std::string LockFolder() {
   return folder;
 }
 
-int TakeInstanceLock(const std::string& folder) {
+int TakeInstanceLock(const std::string& folder, const std::string& name) {
   if (folder.empty()) return -1;
-  const std::string path = folder + "/nupika.lock";
+  const std::string path = folder + "/" + name;
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return -1;
   if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;

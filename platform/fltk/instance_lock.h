@@ -9,9 +9,9 @@ namespace nupika::fltk {
 // folder, where another user could take it first.
 std::string LockFolder();
 
-// Takes the exclusive lock on "nupika.lock" in `folder`. Returns the open
+// Takes the exclusive lock on the file `name` in `folder`. Returns the open
 // descriptor that holds it (kept for the life of the process), -2 when
 // another process holds it, or -1 when no lock file can be had at all.
-int TakeInstanceLock(const std::string& folder);
+int TakeInstanceLock(const std::string& folder, const std::string& name);
 
 }  // namespace nupika::fltk

@@ -13,6 +13,7 @@
 #include "picture_cache.h"
 #include "saver_support.h"
 #include "screens.h"
+#include "window_names.h"
 
 namespace nupika::fltk {
 
@@ -94,6 +95,7 @@ void SaverWindow::Run() {
   schedule_.Drive(form_, Now, [] {});  // the loop asks the schedule at every turn
   Fl::add_handler(OnScreensChanged);
   show();
+  NameWindow(fl_xid(this), nullptr);
   // FLTK shows a new window within one monitor; this one spans them all.
   const PixelRect& r = layout_.window;
   XMoveResizeWindow(fl_display, fl_xid(this), r.x, r.y, static_cast<unsigned>(r.w), static_cast<unsigned>(r.h));

@@ -12,8 +12,6 @@ namespace nupika::fltk {
 
 namespace {
 
-constexpr float kClockFontPoints = 36;
-
 // Blackens `r` around `keep`, a part of it that is about to be drawn over.
 void FillAround(const PixelRect& r, const PixelRect& keep) {
   fl_color(FL_BLACK);
@@ -62,7 +60,7 @@ void ScenePainter::Paint(PixelRect r, int w, int h) {
   const PixelRect pet =
       image ? PixelRect{layout_.WindowX(scene.pet.left), layout_.WindowY(scene.pet.top), image->w, image->h}
             : PixelRect{};
-  const bool clock_shown = scene.clock_colour && !scene.clock_text.empty();
+  const bool clock_shown = scene.ClockShown();
   const PixelRect clock = clock_shown ? layout_.ToWindow(scene.clock) : PixelRect{};
   const bool pet_here = image && Overlap(pet, r);
   const bool clock_here = clock_shown && Overlap(clock, r);
@@ -114,13 +112,45 @@ bool ScenePainter::ClockCacheCurrent() const {
 }
 
 void ScenePainter::DrawClockText(int x, int y) {
-  // Looked up on first use: asking fontconfig costs start-up time that a
-  // saver without the clock need not pay.
-  if (clock_font_ < 0) clock_font_ = FontFor({"Times New Roman", "Liberation Serif"}, 'P');
   const SaverScene& scene = form_.Scene();
-  fl_font(clock_font_, layout_.scale.PointsToPixels(kClockFontPoints));
+  // Split on first use of each text: asking fontconfig costs start-up time
+  // that a saver without the clock need not pay.
+  if (clock_runs_text_ != scene.clock_text || clock_runs_.empty()) {
+    clock_runs_ = FaceRuns(scene.clock_font, scene.clock_text);
+    clock_runs_text_ = scene.clock_text;
+  }
+  const int size = layout_.scale.PointsToPixels(scene.clock_font.points);
+  // One baseline for every run, the clock face's.
+  fl_font(clock_runs_.empty() ? FL_TIMES : clock_runs_.front().font, size);
+  const int baseline = y + fl_height() - fl_descent();
   fl_color(scene.clock_colour->r, scene.clock_colour->g, scene.clock_colour->b);
-  fl_draw(scene.clock_text.c_str(), x, y + fl_height() - fl_descent());
+  for (const FaceRun& run : clock_runs_) {
+    fl_font(run.font, size);
+    fl_draw(run.text.c_str(), static_cast<int>(run.text.size()), x, baseline);
+    x += static_cast<int>(std::lround(fl_width(run.text.c_str(), static_cast<int>(run.text.size()))));
+  }
+  clock_baseline_ = baseline;
+}
+
+PixelRect ScenePainter::ClockInk(int x) const {
+  const SaverScene& scene = form_.Scene();
+  const int size = layout_.scale.PointsToPixels(scene.clock_font.points);
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool any = false;
+  for (const FaceRun& run : clock_runs_) {
+    fl_font(run.font, size);
+    int dx = 0, dy = 0, w = 0, h = 0;
+    fl_text_extents(run.text.c_str(), static_cast<int>(run.text.size()), dx, dy, w, h);
+    if (w > 0 && h > 0) {
+      x0 = any ? std::min(x0, x + dx) : x + dx;
+      y0 = any ? std::min(y0, dy) : dy;
+      x1 = any ? std::max(x1, x + dx + w) : x + dx + w;
+      y1 = any ? std::max(y1, dy + h) : dy + h;
+      any = true;
+    }
+    x += static_cast<int>(std::lround(fl_width(run.text.c_str(), static_cast<int>(run.text.size()))));
+  }
+  return {x0, y0, x1 - x0, y1 - y0};  // y relative to the baseline
 }
 
 void ScenePainter::UpdateClockCache() {
@@ -147,10 +177,9 @@ void ScenePainter::UpdateClockCache() {
   fl_rectf(0, 0, clock_cache_.w, clock_cache_.h, FL_BLACK);
   DrawClockText(1, 1);  // a pixel of margin: the text's origin rounds apart from its box
   // Where the letters fall, with a pixel to spare for their softened edges.
-  int dx = 0, dy = 0, iw = 0, ih = 0;
-  fl_text_extents(scene.clock_text.c_str(), dx, dy, iw, ih);
-  const int baseline = 1 + fl_height() - fl_descent();
-  clock_cache_.ink = Intersection({dx, baseline + dy - 1, iw + 3, ih + 2}, {0, 0, clock_cache_.w, clock_cache_.h});
+  const PixelRect ink = ClockInk(1);
+  clock_cache_.ink =
+      Intersection({ink.x - 1, clock_baseline_ + ink.y - 1, ink.w + 3, ink.h + 2}, {0, 0, clock_cache_.w, clock_cache_.h});
   fl_end_offscreen();
 }
 
@@ -162,7 +191,7 @@ void ScenePainter::DrawScene(const PixelRect& r) {
     fl_copy_offscreen(layout_.WindowX(scene.pet.left) - r.x, layout_.WindowY(scene.pet.top) - r.y, image->w, image->h,
                       image->pixmap, 0, 0);
   }
-  if (!scene.clock_colour || scene.clock_text.empty()) return;
+  if (!scene.ClockShown()) return;
   const PixelRect c = layout_.ToWindow(scene.clock);
   const int tx = layout_.WindowX(scene.clock.left), ty = layout_.WindowY(scene.clock.top);
   const PixelRect pet = layout_.ToWindow(scene.pet);

@@ -1,6 +1,7 @@
 #pragma once
 
 // Before the X headers, whose macro None would clash with Picture::None.
+#include "fonts.h"
 #include "forms.h"
 #include "screen_layout.h"
 
@@ -34,7 +35,11 @@ class ScenePainter {
   void DrawScene(const PixelRect& r);
 
   void Paint(PixelRect r, int w, int h);
+  // Draws the clock's text with its left edge at `x` and its box's top at `y`.
   void DrawClockText(int x, int y);
+  // Where the letters of the text last drawn fall, from its left edge at
+  // `x`; the top and height are from its baseline.
+  PixelRect ClockInk(int x) const;
   void UpdateClockCache();
   bool ClockCacheCurrent() const;
 
@@ -43,7 +48,10 @@ class ScenePainter {
   Fl_Offscreen buffer_ = 0;
   int buffer_w_ = 0;
   int buffer_h_ = 0;
-  Fl_Font clock_font_ = -1;
+  // The clock's text in the faces it is drawn in, for the text it was split for.
+  std::vector<FaceRun> clock_runs_;
+  std::string clock_runs_text_;
+  int clock_baseline_ = 0;
   // The clock's text on black, drawn once per text or colour: while the pet
   // is elsewhere, each step of a scrolling clock is a copy of it.
   struct ClockCache {

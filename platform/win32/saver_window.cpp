@@ -40,11 +40,11 @@ struct SaverWindow {
   DeviceScale clock_font_scale;
 };
 
-HFONT CreateClockFont(const DeviceScale& scale) {
-  // 36 point at the stage's dpi.
-  return CreateFontW(-scale.PointsToPixels(36), 0, 0, 0, FW_BOLD, TRUE, FALSE, FALSE, DEFAULT_CHARSET,
-                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_ROMAN,
-                     L"Times New Roman");
+HFONT CreateClockFont(const TextFont& font, const DeviceScale& scale) {
+  // Windows has the first face; its font mapping stands in for the rest.
+  return CreateFontW(-scale.PointsToPixels(font.points), 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, font.italic, FALSE,
+                     FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
+                     DEFAULT_PITCH | FF_ROMAN, Utf16(font.families.empty() ? "" : font.families[0]).c_str());
 }
 
 TimerSchedule::Ms Now() {
@@ -102,10 +102,10 @@ void DrawScene(SaverWindow& w, HDC dc, const RECT& area) {
     SelectObject(w.picture_dc, previous);
   }
 
-  if (scene.clock_colour && !scene.clock_text.empty()) {
+  if (scene.ClockShown()) {
     if (!w.clock_font || !(w.clock_font_scale == layout.scale)) {
       if (w.clock_font) DeleteObject(w.clock_font);
-      w.clock_font = CreateClockFont(layout.scale);
+      w.clock_font = CreateClockFont(scene.clock_font, layout.scale);
       w.clock_font_scale = layout.scale;
     }
     const PixelRect c = layout.ToWindow(scene.clock);

@@ -33,6 +33,20 @@ def running_copies(program):
     return pids
 
 
+def other_hacks(daemon_pid, program):
+    """The programs the daemon runs beside its own helpers and this hack."""
+    found = []
+    for pid in descendants(daemon_pid):
+        try:
+            exe = os.readlink(f"/proc/{pid}/exe")
+        except OSError:
+            continue
+        name = os.path.basename(exe)
+        if exe != program and not name.startswith("xscreensaver") and name not in ("sh", "dash", "bash"):
+            found.append(exe)
+    return found
+
+
 def descendants(pid):
     children = {}
     for entry in os.listdir("/proc"):
@@ -81,12 +95,25 @@ def old_pixels(shot):
 
 # -- the real daemon ----------------------------------------------------
 
-# The line the README gives for ~/.xscreensaver, after the install it gives.
-PROGRAMS_LINE = '"Nupika" $HOME/.local/lib/nupika/nupika --root \\n'
+README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "README.md")
+README_HOME = "/home/you"  # the README's example home, for the one the install was made in
 
-DAEMON_SETTINGS = f"""\
-mode: one
-selected: 0
+
+def readme_xscreensaver_file():
+    """The ~/.xscreensaver lines the README gives, read from between its
+    markers, so the README says what this test shows to work."""
+    with open(README, encoding="utf-8") as f:
+        text = f.read()
+    start, end = "<!-- xscreensaver-file -->", "<!-- /xscreensaver-file -->"
+    check(start in text and end in text, "the README has no marked ~/.xscreensaver lines")
+    block = text.split(start, 1)[1].split(end, 1)[0].strip()
+    check(block.startswith("```") and block.endswith("```"), "the marked README lines are no code block")
+    return block.strip("`").strip() + "\n"
+
+
+# What a test daemon needs beyond the README's lines: no waiting, locking,
+# fading or splash, and no power saving on the test's server.
+DAEMON_QUIET = """\
 timeout: 1:00:00
 cycle: 0
 lock: False
@@ -94,8 +121,20 @@ fade: False
 unfade: False
 splash: False
 dpmsEnabled: False
-programs: {PROGRAMS_LINE}
 """
+
+
+def stop_keeping_log(args, proc, log_path):
+    """Ends a daemon's tool and everything it started (its helpers and the
+    hack have process groups of their own), keeping its log."""
+    for pid in descendants(proc.pid):
+        with contextlib.suppress(ProcessLookupError):
+            os.kill(pid, signal.SIGKILL)
+    with contextlib.suppress(ProcessLookupError):
+        os.killpg(proc.pid, signal.SIGKILL)
+    proc.wait()
+    os.makedirs(args.artifacts, exist_ok=True)
+    shutil.copy(log_path, args.artifacts)
 
 
 @contextlib.contextmanager
@@ -110,11 +149,18 @@ def daemon(args):
         home = os.path.join(session.temp, "home")
         os.makedirs(home)
         build = os.path.dirname(args.program)
-        subprocess.run(["cmake", "--install", build, "--prefix", os.path.join(home, ".local")], check=True,
-                       stdout=subprocess.DEVNULL, timeout=60)
-        with open(os.path.join(home, ".xscreensaver"), "w") as f:
-            f.write(DAEMON_SETTINGS)
+        installed = subprocess.run(["cmake", "--install", build, "--prefix", os.path.join(home, ".local")],
+                                   check=True, capture_output=True, text=True, timeout=60).stdout
         program = os.path.join(home, ".local", "lib", "nupika", "nupika")
+        # The README's lines with its example home replaced: the path the
+        # install printed, absolute, as the daemon's tools need it.
+        lines = readme_xscreensaver_file().replace(README_HOME, home)
+        check(f"Installing: {program}\n" in installed, f"the install did not print {program}")
+        check(f'"Nupika" {program} --root' in lines, f"the README's lines do not name {program}")
+        for line in lines.splitlines():
+            check(line in installed.splitlines(), f"the install does not print the README's line {line!r}")
+        with open(os.path.join(home, ".xscreensaver"), "w") as f:
+            f.write(lines + DAEMON_QUIET)
         # As the settings dialog leaves it beside the installed program: the
         # clock on, standing still at the upper left.
         with open(os.path.join(os.path.dirname(program), "pelvo.ini"), "w", newline="\r\n") as f:
@@ -132,19 +178,12 @@ def daemon(args):
             proc = subprocess.Popen([*as_nobody, "xscreensaver", "-no-splash", "-verbose"],
                                     stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
                                     start_new_session=True)
+        session.daemon_pid = proc.pid
         try:
             check(wait_for(lambda: command("-time").returncode == 0, 20), "the daemon did not come up")
             yield session, program, command
         finally:
-            # Its helpers and the hack have process groups of their own.
-            for pid in descendants(proc.pid):
-                with contextlib.suppress(ProcessLookupError):
-                    os.kill(pid, signal.SIGKILL)
-            with contextlib.suppress(ProcessLookupError):
-                os.killpg(proc.pid, signal.SIGKILL)
-            proc.wait()
-            os.makedirs(args.artifacts, exist_ok=True)
-            shutil.copy(log_path, args.artifacts)
+            stop_keeping_log(args, proc, log_path)
 
 
 def xscreensaver_blanks_with_the_pet(args):
@@ -154,6 +193,8 @@ def xscreensaver_blanks_with_the_pet(args):
         check(not running_copies(program), "the hack runs before the screen is blanked")
         check(command("-activate").returncode == 0, "xscreensaver-command -activate failed")
         check(wait_for(lambda: running_copies(program), 10), "the daemon did not start the hack")
+        others = other_hacks(session.daemon_pid, program)
+        check(not others, f"the daemon runs other hacks too: {others}")
         shots = []
 
         def pet_shown():
@@ -174,6 +215,59 @@ def xscreensaver_blanks_with_the_pet(args):
         check(wait_for(lambda: not running_copies(program), 3), "the hack outlived the deactivation")
         took = time.monotonic() - sent
         check(took < 1.0, f"the hack took {took:.2f} s to end after -deactivate")
+
+
+SYSTEM_DESCRIPTIONS = "/usr/share/xscreensaver/config"
+
+
+def settings_tool_previews_the_pet(args):
+    """xscreensaver-settings, with the installed nupika.xml among the
+    system's descriptions (a folder of the test's own bound over the
+    system's in a mount namespace of its own) and the README's
+    ~/.xscreensaver: it starts the hack for its preview pane with
+    --root --window-id, and the pane shows the pet."""
+    with Session(args) as session:
+        os.chmod(session.temp, 0o755)
+        home = os.path.join(session.temp, "home")
+        os.makedirs(home)
+        subprocess.run(["cmake", "--install", os.path.dirname(args.program), "--prefix", os.path.join(home, ".local")],
+                       check=True, capture_output=True, timeout=60)
+        program = os.path.join(home, ".local", "lib", "nupika", "nupika")
+        with open(os.path.join(home, ".xscreensaver"), "w") as f:
+            f.write(readme_xscreensaver_file().replace(README_HOME, home) + DAEMON_QUIET)
+        descriptions = os.path.join(session.temp, "config")
+        shutil.copytree(SYSTEM_DESCRIPTIONS, descriptions)
+        shutil.copy(os.path.join(home, ".local", "share", "xscreensaver", "config", "nupika.xml"), descriptions)
+        subprocess.run(["chown", "-R", f"{NOBODY}:{NOBODY}", home], check=True)
+        tool = [f"mount --bind {descriptions} {SYSTEM_DESCRIPTIONS} && exec setpriv --reuid={NOBODY} "
+                f"--regid={NOBODY} --clear-groups env -i DISPLAY={session.x.display} HOME={home} "
+                f"PATH=/usr/bin:/bin LANG=C.UTF-8 xscreensaver-settings"]
+        log_path = os.path.join(session.temp, "settings.log")
+        with open(log_path, "w") as log:
+            proc = subprocess.Popen(["unshare", "--mount", "--propagation", "private", "sh", "-c", *tool],
+                                    stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
+                                    start_new_session=True)
+        try:
+            def preview_args():
+                for pid in running_copies(program):
+                    with open(f"/proc/{pid}/cmdline") as f:
+                        return f.read().split("\0")[1:-1]
+                return None
+
+            check(wait_for(preview_args, 20, interval=0.2), "the settings tool started no preview of the hack")
+            words = preview_args()
+            check(len(words) == 3 and words[:2] == ["--root", "--window-id"], f"the preview was started with {words}")
+            window = words[2]
+            shots = []
+
+            def pet_shown():
+                shots.append(window_shot(session, window, "preview"))
+                return matching_tick(args, session, shots[-1], shots[-1].size) is not None
+
+            check(wait_for(pet_shown, 10, interval=0.3), f"no pet in the settings tool's preview pane {window}")
+            session.screenshot("settings-tool")
+        finally:
+            stop_keeping_log(args, proc, log_path)
 
 
 # -- windows of the test's own --------------------------------------------
@@ -214,7 +308,8 @@ def small_windows_keep_the_input(args):
             check(session.ends_within(hack, 2), f"{sig.name} did not end the hack")
             took = time.monotonic() - sent
             check(took < 0.5, f"{sig.name} took {took:.2f} s to end the hack")
-            check(hack.returncode == 0, f"after {sig.name} the hack ended with {hack.returncode}")
+            # An ordinary end by the signal, as the daemon expects of a hack.
+            check(hack.returncode == -sig, f"after {sig.name} the hack ended with {hack.returncode}")
 
 
 def exposed_and_resized_window_is_redrawn(args):
@@ -252,9 +347,10 @@ def other_texts_end_at_once(args):
     has no such daemons, the requests themselves start nothing either."""
     named = {"XSCREENSAVER_WINDOW": "0x1e00004"}
     cases = [(["-root", "x"], {}), (["-window-id", "junk"], named), (["--window-id"], {}), (["-s"], named),
-             (["-root", "/s"], {})]
+             (["-root", "/s"], {}), (["--root", "--window-id", "123", "x"], {}), (["-window-id", "12", "-root", "x"], {})]
     if args.backend == "wine":
-        cases += [(["-root"], {}), (["--root"], named), (["-window-id", "123"], {}), ([], named)]
+        cases += [(["-root"], {}), (["--root"], named), (["-window-id", "123"], {}), ([], named),
+                  (["--root", "--window-id", "123"], {}), (["--help"], {}), (["-h"], {})]
     with Session(args) as session:
         plain = session.env
         for switches, extra in cases:
@@ -273,6 +369,7 @@ def other_texts_end_at_once(args):
 
 CASES = {
     "hosted_xscreensaver": xscreensaver_blanks_with_the_pet,
+    "hosted_settings_tool_preview": settings_tool_previews_the_pet,
     "hosted_small_windows": small_windows_keep_the_input,
     "hosted_exposed_and_resized": exposed_and_resized_window_is_redrawn,
     "hosted_other_texts_end_at_once": other_texts_end_at_once,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "clock.h"
@@ -55,7 +56,7 @@ TEST(ClockSetup, Placements) {
     FakeRuntime rt;
     Timer timer6;
     timer6.SetInterval(99);
-    TextElement rcode{960, 6120, 2655, 735, "label1", {}};
+    TextElement rcode{960, 6120, 2655, 735, "label1", {}, kClockFont};
     SetupClock(rt, Options(c.chosen), timer6, rcode);
     SCOPED_TRACE(std::string("Val ") + c.chosen);
     EXPECT_EQ(timer6.Interval(), c.interval);
@@ -109,7 +110,7 @@ TEST(ClockStep, OneTick) {
     rt.time_of_day = "23:59:58";
     Timer timer6;
     timer6.tag = c.tag;
-    TextElement rcode{c.left, 20, 2655, 735, "label1", {}};
+    TextElement rcode{c.left, 20, 2655, 735, "label1", {}, kClockFont};
     ClockState state{c.colour, c.ticks};
     StepClock(rt, state, timer6, rcode);
     SCOPED_TRACE(c.name);
@@ -129,7 +130,7 @@ TEST(ClockStep, CyclesThroughTheTenColours) {
   FakeRuntime rt;
   Timer timer6;
   timer6.tag = "0";
-  TextElement rcode{20, 20, 2655, 735, "label1", {}};
+  TextElement rcode{20, 20, 2655, 735, "label1", {}, kClockFont};
   ClockState state;
   std::string order;
   std::optional<Rgb> last;
@@ -146,6 +147,42 @@ TEST(ClockStep, CyclesThroughTheTenColours) {
   EXPECT_EQ(PaletteColour(6), (Rgb{128, 128, 0}));
   EXPECT_EQ(PaletteColour(7), (Rgb{192, 192, 192}));
   EXPECT_EQ(PaletteColour(15), (Rgb{255, 255, 255}));
+}
+
+TEST(ClockScene, NamesTheClocksFaceForEveryPainter) {
+  FakeRuntime rt;
+  Nocto nocto(rt);
+  const TextFont& font = nocto.Scene().clock_font;
+  ASSERT_EQ(font.families.size(), 2u);
+  EXPECT_STREQ(font.families[0], "Times New Roman");
+  EXPECT_STREQ(font.families[1], "Liberation Serif");
+  EXPECT_EQ(font.points, 36.0f);
+  EXPECT_TRUE(font.bold);
+  EXPECT_TRUE(font.italic);
+}
+
+TEST(ClockScene, ShownOnlyWithAColourOfItsOwnAndAText) {
+  struct Case {
+    std::optional<Rgb> colour;
+    const char* text;
+    bool shown;
+  };
+  for (const Case c : {Case{std::nullopt, "label1", false}, Case{Rgb{128, 128, 0}, "", false},
+                       Case{Rgb{128, 128, 0}, "9:05:07", true}, Case{std::nullopt, "", false}}) {
+    SaverScene scene;
+    scene.clock_colour = c.colour;
+    scene.clock_text = c.text;
+    EXPECT_EQ(scene.ClockShown(), c.shown) << c.text;
+  }
+  // Before the first step the clock is "label1" in the default colour: unseen.
+  FakeRuntime rt;
+  rt.files["/opt/nupika/pelvo.ini"][{"time", "Val1"}] = "1";
+  Nocto nocto(rt);
+  nocto.Load();
+  EXPECT_FALSE(nocto.Scene().ClockShown());
+  nocto.TimerTick(nocto.Timer6);
+  nocto.TakeDamage();
+  EXPECT_TRUE(nocto.Scene().ClockShown());
 }
 
 }  // namespace

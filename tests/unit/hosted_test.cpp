@@ -71,6 +71,24 @@ TEST(ChooseHost, DaemonRequestsAndTheEnvironmentMakeTheMode) {
       {"-window-id 99999999999", unset, "none"},
       {"---window-id 123", unset, "none"},
       {"-window-id=123", unset, "none"},
+      // The settings tool's preview: both switches; the window id wins.
+      {"--root --window-id 0x400B6B", unset, "window 0x400b6b"},
+      {"--root --window-id 0x400B6B", "0x1e00004", "window 0x400b6b"},
+      {"-window-id 12 -root", unset, "window 0xc"},
+      {"-window-id 12 --root", "0x1e00004", "window 0xc"},
+      {"-root -window-id 12", unset, "window 0xc"},
+      {"--window-id 0x400B6B --root", unset, "window 0x400b6b"},
+      {"--root --window-id 0x400B6B x", unset, "none"},
+      {"--root --window-id 0x400B6B ", unset, "none"},
+      {"--root --window-id 0x400B6B -root", unset, "none"},
+      {"-window-id 12 -root x", unset, "none"},
+      {"-window-id 12 -root -root", unset, "none"},
+      {"-window-id 12 -window-id 13", unset, "none"},
+      {"-root  -window-id 12", unset, "none"},
+      {"-root -window-id", unset, "none"},
+      {"-root -window-id junk", "0x1e00004", "none"},
+      {"-window-id -root", unset, "none"},
+      {"-root -root", unset, "none"},
       {"-root /s", unset, "none"},
       {"-root /s", "0x1e00004", "none"},
       {"-root x", unset, "none"},
@@ -91,7 +109,7 @@ TEST(ChooseHost, DaemonRequestsAndTheEnvironmentMakeTheMode) {
 }
 
 TEST(ChooseHost, NoneWhereTheSystemHasNoSuchDaemons) {
-  for (const char* text : {"", "-root", "--root", "-window-id 123"}) {
+  for (const char* text : {"", "-root", "--root", "-window-id 123", "--root --window-id 0x400B6B"}) {
     EXPECT_EQ(Outcome(text, "0x1e00004", false), "none") << text;
   }
   EXPECT_EQ(Outcome("/s", "0x1e00004", false), "saver");

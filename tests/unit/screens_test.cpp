@@ -79,6 +79,13 @@ TEST(DeviceScale, AnUnknownDpiIsTheStandard) {
   EXPECT_EQ(DeviceScale(-5).Dpi(), 96);
 }
 
+TEST(DeviceScale, KeepsToHalfToSixTimesTheStandard) {
+  const std::pair<int, int> cases[] = {{1, 48},     {47, 48},    {48, 48},    {96, 96},
+                                       {576, 576},  {577, 576},  {9999, 576}, {2147483647, 576}};
+  for (const auto& [dpi, taken] : cases) EXPECT_EQ(DeviceScale(dpi).Dpi(), taken) << dpi;
+  EXPECT_FLOAT_EQ(DeviceScale(9999).Factor(), 6.0f);
+}
+
 // ---------------------------------------------------------------- Xft.dpi
 
 TEST(XftDpi, ReadsTheResourceElse96) {
@@ -92,6 +99,19 @@ TEST(XftDpi, ReadsTheResourceElse96) {
       {"Xft.dpi:\t0\n", 96},
       {"Xft.dpi:\t-192\n", 96},
       {"*dpi:\t192\nXft.dpiX:\t192\n", 96},
+      // Beyond what real displays have: the nearest end of the range.
+      {"Xft.dpi:\t48\n", 48},
+      {"Xft.dpi:\t47\n", 48},
+      {"Xft.dpi:\t1\n", 48},
+      {"Xft.dpi:\t0.4\n", 48},
+      {"Xft.dpi:\t576\n", 576},
+      {"Xft.dpi:\t577\n", 576},
+      {"Xft.dpi:\t5000\n", 576},
+      {"Xft.dpi:\t9999\n", 576},
+      {"Xft.dpi:\t1e300\n", 576},
+      {"Xft.dpi:\t99999999999999999999\n", 576},
+      {"Xft.dpi:\tinf\n", 96},
+      {"Xft.dpi:\tnan\n", 96},
   };
   for (const auto& [text, dpi] : cases) {
     SCOPED_TRACE(text);
