@@ -73,9 +73,12 @@ void HostedWindow::Run() {
   form_.Load();
   schedule_.Drive(form_, Now, [] {});  // the loop below asks the schedule at every turn
   DrawAll();
-  const int fd = ConnectionNumber(fl_display);
+  // Reading the connection only when poll says something came: each read
+  // that finds nothing is a system call at every wakeup.
+  pollfd ready{ConnectionNumber(fl_display), POLLIN, 0};
+  bool readable = true;  // whatever came before
   for (;;) {
-    while (XPending(fl_display)) {
+    while ((readable || XQLength(fl_display) > 0) && XPending(fl_display)) {
       XEvent event;
       XNextEvent(fl_display, &event);
       Handle(event);
@@ -89,11 +92,11 @@ void HostedWindow::Run() {
       schedule_.RunDue(Now());
       Repaint();
       PreparePicturesAfterFirstFrame(pictures_ready_, layout_.scale);
+      readable = false;
       continue;
     }
     XFlush(fl_display);
-    pollfd ready{fd, POLLIN, 0};
-    poll(&ready, 1, wake ? static_cast<int>(std::ceil(*wake - Now())) : -1);
+    readable = poll(&ready, 1, wake ? static_cast<int>(std::ceil(*wake - Now())) : -1) > 0;
   }
 }
 
