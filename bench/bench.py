@@ -12,12 +12,15 @@ drawing what that run draws at its pace, in the same kind of window, on the
 same kind of screen. Saver and floor run at the same moment, each on an X
 server of its own, so both see the same load of a shared machine; three such
 pairs, each from a fresh start. A row gives the saver's CPU time and its X
-server's (as % of one core, the median of the three), the floor's (the
-median, its spread beside it: half the distance between its least and
-greatest run) and the ratio of the two. Then the program's peak resident
-memory, the time from start to its window (a hack has none of its own) and to
-the pet's first frame on screen, and how long after the first step that frame
-came (medians of five starts).
+server's (as % of one core, the median of the three), the floor's client
+and X server and their sum (the median, its spread beside it: half the
+distance between its least and greatest run) and the ratio of the two sums.
+Then the program's peak resident memory, the time from start to its window
+(a hack has none of its own) and to the pet's first frame on screen, and how
+long after the first step that frame came (medians of five starts; the timers
+start just before the window maps, so the first step is due 70 ms after the
+window, or for a hack 70 ms after the start, which makes its figure an upper
+bound).
 
 RUNS is the table of runs; a run names the floor it is measured against and
 the kind of display server both use (SERVERS), so another display server's
@@ -258,7 +261,12 @@ def main():
     for run in RUNS:
         if only and not only.search(run.label):
             continue
-        r = bench_run(programs, run, seconds)
+        try:
+            r = bench_run(programs, run, seconds)
+        except (OSError, subprocess.SubprocessError, ValueError, IndexError) as e:
+            # A benchmark reports; it does not fail the build.
+            print(f"{run.label:38}not measured: {e}")
+            continue
         window = f"{r['window_ms']:5.1f}ms" if r["window_ms"] >= 0 else f"{'-':>7}"
         print(f"{run.label:38}{r['program']:7.2f}%{r['xserver']:6.2f}%{r['program'] + r['xserver']:6.2f}%"
               f"{r['floor_client']:7.2f}%{r['floor_xserver']:6.2f}%{r['floor']:6.2f}% ±{r['floor_spread']:4.2f}%"
@@ -266,8 +274,8 @@ def main():
               f"{window:>8}{r['frame_ms']:5.0f}ms{r['late_ms']:4.0f}ms")
     if not only:
         cost = subprocess.run([programs["wakeup_floor"], str(seconds), str(STEP_MS)], capture_output=True,
-                              text=True, check=True).stdout.strip()
-        print(f"a process that only wakes every {STEP_MS} ms: {cost}% of one core")
+                              text=True).stdout.strip()
+        print(f"a process that only wakes every {STEP_MS} ms: {cost or '?'}% of one core")
 
 
 if __name__ == "__main__":
