@@ -83,6 +83,7 @@ void HostedWindow::Run() {
       XNextEvent(fl_display, &event);
       Handle(event);
     }
+    readable = false;
     if (exposed_) {
       exposed_ = false;
       DrawAll();
@@ -91,10 +92,9 @@ void HostedWindow::Run() {
     if (wake && *wake <= Now()) {
       schedule_.RunDue(Now());
       Repaint();
-      PreparePicturesAfterFirstFrame(pictures_ready_, layout_.scale);
-      readable = false;
       continue;
     }
+    if (PreparePicturesWhileIdle(pictures_ready_, layout_.scale, wake)) continue;
     XFlush(fl_display);
     readable = poll(&ready, 1, wake ? static_cast<int>(std::ceil(*wake - Now())) : -1) > 0;
   }

@@ -26,10 +26,11 @@ struct ServerPicture {
 // decode. The display must be open.
 const ServerPicture* PictureFor(Picture picture, const DeviceScale& scale);
 
-// Makes every pet frame's pixmap at this scale that is not made yet. Made
-// on first use instead, a frame the pet shows late in a run costs that step
-// its decoding and the server an upload, in the middle of the walk.
-void PreparePetPictures(const DeviceScale& scale);
+// Makes the pixmap of one pet frame at this scale that is not made yet;
+// false when all of them are. Made on first use instead, a frame costs the
+// step that first shows it its decoding (milliseconds at 200 %) and the
+// server an upload, in the middle of the walk.
+bool PrepareNextPetPicture(const DeviceScale& scale);
 
 // The same picture as an image for a widget to show (its pixels stay in
 // the program); null for Picture::None or one that does not decode.

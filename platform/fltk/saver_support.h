@@ -21,9 +21,10 @@ void OpenSaverDisplay();
 // back, and Xlib's own report and exit would only talk to the lost display.
 void EndWhenTheDisplayGoes();
 
-// Once the first frame is painted, and only then (before, it would delay
-// that frame): every pet frame is made ready, none left to decode mid-walk.
-void PreparePicturesAfterFirstFrame(bool& ready, const DeviceScale& scale);
+// Makes one more pet frame ready, none left to decode mid-walk, while the
+// next wakeup (`wake`) is far enough off not to be held back by it; true when
+// it did, and the caller looks at the time again. `ready` is set once all are.
+bool PreparePicturesWhileIdle(bool& ready, const DeviceScale& scale, std::optional<TimerSchedule::Ms> wake);
 
 inline TimerSchedule::Ms Now() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();

@@ -60,11 +60,13 @@ void OpenSaverDisplay() {
   Fl::warning = warning;
 }
 
-void PreparePicturesAfterFirstFrame(bool& ready, const DeviceScale& scale) {
-  if (ready) return;
-  XFlush(fl_display);  // the first frame on its way before the work
-  PreparePetPictures(scale);
-  ready = true;
+bool PreparePicturesWhileIdle(bool& ready, const DeviceScale& scale, std::optional<TimerSchedule::Ms> wake) {
+  // A frame takes a few milliseconds at most; this leaves it room to spare.
+  constexpr TimerSchedule::Ms kRoom = 20;
+  if (ready || (wake && *wake - Now() < kRoom)) return false;
+  XFlush(fl_display);  // what is drawn goes out before the work
+  ready = !PrepareNextPetPicture(scale);
+  return true;
 }
 
 void EndWhenTheDisplayGoes() {
@@ -118,6 +120,7 @@ void SaverWindow::Loop() {
     if (readable || XQLength(fl_display) > 0) {
       Fl::wait(0);
       Fl::flush();
+      readable = false;
     }
     const TimerSchedule::Ms now = Now();
     if ((!keyboard_grabbed_ || !pointer_grabbed_) && now >= next_grab_) {
@@ -128,10 +131,10 @@ void SaverWindow::Loop() {
     if (wake && *wake <= now) {
       schedule_.RunDue(now);
       Repaint();
-      readable = false;
-      PreparePicturesAfterFirstFrame(pictures_ready_, layout_.scale);
       continue;
     }
+    // Once the window is drawn: the time before the first step is idle.
+    if (drawn_ && PreparePicturesWhileIdle(pictures_ready_, layout_.scale, wake)) continue;
     std::optional<TimerSchedule::Ms> until = wake;
     if (!keyboard_grabbed_ || !pointer_grabbed_) until = std::min(until.value_or(next_grab_), next_grab_);
     XFlush(fl_display);
@@ -223,7 +226,10 @@ int SaverWindow::handle(int event) {
   return 1;
 }
 
-void SaverWindow::draw() { painter_.DrawAll(w(), h()); }
+void SaverWindow::draw() {
+  painter_.DrawAll(w(), h());
+  drawn_ = true;
+}
 
 void SaverWindow::Repaint() {
   const std::vector<TwipRect> damage = form_.TakeDamage();

@@ -52,6 +52,7 @@ class SaverWindow final : public Fl_Window {
   bool keyboard_grabbed_ = false;
   bool pointer_grabbed_ = false;
   TimerSchedule::Ms next_grab_ = 0;  // the next try for a grab it lacks
+  bool drawn_ = false;
   bool pictures_ready_ = false;
   TimerSchedule schedule_;
 
