@@ -71,6 +71,7 @@ class Screen:
 HD = Screen("1920 x 1080", 1920, 1080)
 UHD = Screen("3840 x 2160 at 200 %", 3840, 2160, dpi=192)
 TWO = Screen("two 1920 x 1080", 3840, 1080, monitors=2)
+WIDTH, HEIGHT = HD.width, HD.height  # the Wayland runs' output
 
 
 def cpu_seconds(pid):
@@ -199,6 +200,11 @@ def measure(pairs, seconds):
     return [(100 * (c1 - c0) / wall, 100 * (s1 - s0) / wall) for (c0, s0), (c1, s1) in zip(before, after)]
 
 
+def cpu_shares(pid, server_pid, seconds):
+    """% of one core that a client and its display server take over `seconds`, past start-up."""
+    return measure([(pid, server_pid)], seconds)[0]
+
+
 def bench_run(programs, run, seconds):
     saver_display = Display(run, programs["nupika"])
     floor_display = Display(run)
@@ -245,6 +251,96 @@ def bench_run(programs, run, seconds):
         floor_display.close()
 
 
+def wayland(program, seconds):
+    """The saver on headless sway (1920 x 1080), pet and pet + clock, beside a
+    bare Wayland client that damages and commits the same 100 x 100 area
+    every 70 ms: CPU of the client and of the compositor together (median
+    of three runs), peak RSS, and the time from connecting to the commit of
+    the pet's first frame (from the protocol log, median of five starts).
+    Sway will not run as root: it and its clients run as nobody. The floor
+    comes from NUPIKA_WAYLAND_FLOOR; without it, or without sway, nothing."""
+    floor = os.environ.get("NUPIKA_WAYLAND_FLOOR")
+    if not floor or not shutil.which("sway"):
+        return
+    floor = os.path.abspath(floor)
+    nobody = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+    temp = tempfile.mkdtemp(prefix="nupika-bench-wayland-")
+    os.chmod(temp, 0o755)
+    run_dir, home = os.path.join(temp, "run"), os.path.join(temp, "home")
+    for folder in (run_dir, home):
+        os.makedirs(folder, mode=0o700)
+        os.chown(folder, 65534, 65534)
+    with open(os.path.join(temp, "sway.config"), "w") as f:
+        f.write(f"output HEADLESS-1 mode {WIDTH}x{HEIGHT}\nxwayland disable\n")
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home, "XDG_RUNTIME_DIR": run_dir,
+           "LANG": "C.UTF-8"}
+    sway = subprocess.Popen(nobody + ["sway", "-c", os.path.join(temp, "sway.config")],
+                            env=dict(env, WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1",
+                                     WLR_RENDERER="pixman"),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        for _ in range(100):
+            sockets = [n for n in os.listdir(run_dir) if n.startswith("wayland-") and not n.endswith(".lock")]
+            if sockets:
+                break
+            time.sleep(0.05)
+        env["WAYLAND_DISPLAY"] = sockets[0]
+        time.sleep(0.5)
+        copy = os.path.join(temp, "nupika")
+        shutil.copy2(program, copy)
+        os.chmod(copy, 0o755)
+
+        def figures(command, settings=None):
+            ini = os.path.join(temp, "pelvo.ini")
+            if settings:
+                with open(ini, "w") as f:
+                    f.write(settings)
+            elif os.path.exists(ini):
+                os.remove(ini)
+            runs, peaks = [], []
+            for _ in range(3):
+                proc = subprocess.Popen(nobody + command, env=env, cwd=temp)
+                try:
+                    runs.append(cpu_shares(proc.pid, sway.pid, seconds))
+                    peaks.append(peak_kib(proc.pid) / 1024)
+                finally:
+                    proc.kill()
+                    proc.wait()
+            starts = []
+            for _ in range(5 if settings is not None or command[0] == copy else 0):
+                log = os.path.join(run_dir, "protocol.log")
+                proc = subprocess.Popen(nobody + ["sh", "-c", f'exec "$0" /s 2>"{log}"', copy], cwd=temp,
+                                        env=dict(env, WAYLAND_DEBUG="client"))
+                time.sleep(1.0)
+                proc.kill()
+                proc.wait()
+                stamps = []
+                with open(log, errors="replace") as f:
+                    for line in f:
+                        if line.startswith("["):
+                            stamp = float(line[1:line.index("]")])
+                            stamps.append(stamp)
+                            # The first commit of a small area: the pet's first frame.
+                            if ".damage_buffer(" in line and int(line.rsplit(",", 2)[1]) <= 400:
+                                starts.append(stamp - stamps[0])
+                                break
+            program_cpu, sway_cpu = sorted(runs, key=sum)[1]
+            return program_cpu, sway_cpu, max(peaks), statistics.median(starts) if starts else None
+
+        print(f"headless sway {WIDTH} x {HEIGHT} (pixman), median of three {seconds:.0f} s runs")
+        for name, command, settings in [("Wayland, pet", [copy, "/s"], ""),
+                                        ("Wayland, pet + clock", [copy, "/s"], CLOCK),
+                                        ("floor: a bare Wayland client", [floor], None)]:
+            cpu, compositor, peak, first = figures(command, settings)
+            shown = f"{first:8.0f} ms" if first is not None else ""
+            rss = f"{peak:7.1f} MiB" if settings is not None else ""
+            print(f"{name:36}{cpu:8.2f}%{compositor:9.2f}%{cpu + compositor:9.2f}%{rss}{'':9}{shown}")
+    finally:
+        sway.kill()
+        sway.wait()
+        shutil.rmtree(temp, ignore_errors=True)
+
+
 def main():
     sys.stdout.reconfigure(line_buffering=True)
     args = sys.argv[1:]
@@ -276,6 +372,10 @@ def main():
         cost = subprocess.run([programs["wakeup_floor"], str(seconds), str(STEP_MS)], capture_output=True,
                               text=True).stdout.strip()
         print(f"a process that only wakes every {STEP_MS} ms: {cost or '?'}% of one core")
+        try:
+            wayland(programs["nupika"], seconds)
+        except (OSError, subprocess.SubprocessError, ValueError, IndexError) as e:
+            print(f"Wayland: not measured: {e}")
 
 
 if __name__ == "__main__":

@@ -55,6 +55,27 @@ std::optional<std::uint64_t> ConfigureOwner(std::string_view text) {
 
 std::int16_t ClickedValue(std::int16_t value) { return value == 1 ? 0 : 1; }
 
+const char* SaveFailureReason(FileError error) {
+  switch (error) {
+    case FileError::DiskFull:
+      return "ディスクの空き容量が足りません。";
+    case FileError::NoPermission:
+      return "このファイルか、そのフォルダーに書き込む権限がありません。";
+    case FileError::FolderGone:
+      return "ファイルを置くフォルダーが見つかりません。";
+    case FileError::ForeignLink:
+      return "このファイルは他のユーザーが作ったリンクなので、書き込みません。";
+    case FileError::NotAFile:
+      return "この名前のものは設定ファイルではありません。";
+    case FileError::UnicodeText:
+      return "このファイルは Unicode (UTF-16) で書かれているため、書き換えません。";
+    case FileError::None:
+    case FileError::Other:
+      break;
+  }
+  return "このファイルか、そのフォルダーに書き込めません。";
+}
+
 Nup::Nup(Runtime& runtime) : runtime_(runtime) {}
 
 void Nup::Load() {
@@ -64,8 +85,8 @@ void Nup::Load() {
     // A box knows only clear, checked and greyed.
     check_[static_cast<std::size_t>(n - 1)] = v >= 0 && v <= 2 ? v : 0;
   }
-  Top = ReadPosition(runtime_, "top1", kDesignTop);
-  Left = ReadPosition(runtime_, "left1", kDesignLeft);
+  Top = ReadPosition(runtime_, kTop1);
+  Left = ReadPosition(runtime_, kLeft1);
 }
 
 TwipPoint Nup::OpeningPlace(TwipSize outer) {
@@ -134,23 +155,20 @@ void Nup::Ok() {
   int placed = 0;
   for (int n = 2; n <= 9; ++n) placed += Check(n);
   if (Check(1) == 1 && placed == 0) check_[3 - 1] = 1;  // a shown clock scrolls along the middle row
-  if (!Store()) {
+  if (const FileError error = Store(); error != FileError::None) {
     // Unlike a silent failure, this leaves the user the choice: cancel, or
-    // make the file writable and press OK again.
-    runtime_.ShowMessage(Title(), "設定を保存できませんでした。\n\n" + SettingsPath(runtime_) +
-                                      "\n\nこのファイルか、そのフォルダーに書き込めません。");
+    // mend what the message names and press OK again.
+    runtime_.ShowMessage(Title(), "設定を保存できませんでした。\n\n" + SettingsPath(runtime_) + "\n\n" +
+                                      SaveFailureReason(error));
     return;
   }
   runtime_.EndProgram();
 }
 
-bool Nup::Store() {
-  if (!WriteSetting(runtime_, "Window", "top1", NumberText(Top))) return false;
-  if (!WriteSetting(runtime_, "Window", "left1", NumberText(Left))) return false;
-  for (int n = 1; n <= 9; ++n) {
-    if (!WriteSetting(runtime_, "time", "Val" + NumberText(n), NumberText(Check(n)))) return false;
-  }
-  return true;
+FileError Nup::Store() {
+  SettingValues values{{&kTop1, NumberText(Top)}, {&kLeft1, NumberText(Left)}};
+  for (int n = 1; n <= 9; ++n) values.emplace_back(&OptionKey(n), NumberText(Check(n)));
+  return WriteSettings(runtime_, values);
 }
 
 void Nup::KeyDown(int element) {

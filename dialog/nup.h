@@ -20,6 +20,9 @@ std::optional<std::uint64_t> ConfigureOwner(std::string_view command_text);
 // become checked, a checked one clear, as a two-state box does.
 std::int16_t ClickedValue(std::int16_t value);
 
+// Why OK stored nothing, in the words the user reads under the file's name.
+const char* SaveFailureReason(FileError error);
+
 class Nup final : public DialogForm {
  public:
   explicit Nup(Runtime& runtime);
@@ -56,9 +59,8 @@ class Nup final : public DialogForm {
  private:
   void ClickCheck(int n);
   void Ok();
-  // Writes the dialog's place, then the nine boxes; false as soon as one
-  // write fails.
-  bool Store();
+  // Steps 2 and 3 of OK, as one change of the file: all eleven keys or none.
+  FileError Store();
 
   Runtime& runtime_;
   std::optional<std::uint64_t> owner_;

@@ -25,6 +25,25 @@ struct HostWindow {
 // What the system says about saver daemons that hand over a window (as on
 // X11): whether it has them at all, and the text of the variable in which
 // the environment names such a window (unset: no variable).
+// Why a file could not be written, as far as the system tells.
+enum class FileError {
+  None,
+  DiskFull,      // no room left on the disk (or over the user's quota)
+  NoPermission,  // the file or its folder is not the user's to write, or read-only
+  FolderGone,    // the folder holding it does not exist
+  ForeignLink,   // a link another user put in its place
+  NotAFile,      // a folder, device or pipe stands in its place, or it is too large
+  UnicodeText,   // a UTF-16 file, which the 8-bit text rules cannot edit
+  Other,
+};
+
+// A file read whole: its bytes when `error` is None and it exists.
+struct WholeFile {
+  bool exists = false;
+  std::string bytes;
+  FileError error = FileError::None;
+};
+
 struct SaverHostFacts {
   bool supported = false;
   std::optional<std::string> window_variable;
@@ -59,20 +78,34 @@ class Runtime {
   virtual DeviceScale DisplayScale() { return DeviceScale{}; }
   // The time of day in the user's own time format, with seconds (UTF-8).
   virtual std::string TimeOfDay() = 0;
+  // Where the letters lie when `text` is drawn in `font` from its text
+  // element's top-left corner, as the saver window draws it, in twips,
+  // their softened edges included; nothing when it cannot tell (then the
+  // element is placed as its box says).
+  virtual std::optional<TwipRect> TextInk(const std::string& text, const TextFont& font) {
+    (void)text;
+    (void)font;
+    return std::nullopt;
+  }
   // Shows (true) or hides (false) the pointer one step and returns the new
   // display counter; the pointer is visible while the counter is 0 or more.
   virtual int ShowCursor(bool show) = 0;
   // The size in twips a picture element takes when it shows this picture.
   virtual TwipSize PictureSize(Picture picture) = 0;
 
-  // The profile functions: `section`/`key` in the file at `path` (UTF-8).
-  // Read gives at most `capacity` - 1 characters and `fallback` when the
-  // file, section or key is missing. Write returns nonzero on success.
+  // The profile function: `section`/`key` in the file at `path` (UTF-8).
+  // Gives at most `capacity` - 1 characters and `fallback` when the file,
+  // section or key is missing.
   virtual std::string ReadProfileString(const std::string& section, const std::string& key,
                                         const std::string& fallback, std::size_t capacity,
                                         const std::string& path) = 0;
-  virtual int WriteProfileString(const std::string& section, const std::string& key,
-                                 const std::string& value, const std::string& path) = 0;
+  // The file at `path` as it is now, to be changed and written back with
+  // ReplaceWholeFile. Missing is no error; a file that is there but may not
+  // be read or replaced is.
+  virtual WholeFile ReadWholeFile(const std::string& path) = 0;
+  // Puts `bytes` in the place of the file at `path` as one change: after a
+  // failure the old file is there as it was, byte for byte.
+  virtual FileError ReplaceWholeFile(const std::string& path, const std::string& bytes) = 0;
 
   // Stops the process at once: no closing handler, no further event.
   [[noreturn]] virtual void EndProgram() = 0;

@@ -1,5 +1,7 @@
 #include "clock.h"
 
+#include <algorithm>
+
 #include "settings.h"
 
 namespace nupika {
@@ -69,6 +71,22 @@ void StepClock(Runtime& runtime, ClockState& s, const Timer& timer6, TextElement
     s.ClockTicks = 0;
   }
   s.ClockTicks += 1;
+}
+
+TwipRect ShownClockRect(const TextElement& rcode, const Timer& timer6, const std::optional<TwipRect>& ink,
+                        TwipSize stage) {
+  TwipRect r = rcode.Rect();
+  if (!ink) return r;
+  const float right = ink->left + ink->width;
+  const float bottom = ink->top + ink->height;
+  r.width = std::max(r.width, right);
+  r.height = std::max(r.height, bottom);
+  if (timer6.tag == kScrollingTag) return r;
+  // Only the ink must stay on the stage; the box may pass its edge as the
+  // design places it (W - 2650 with a box 2655 wide).
+  if (r.left + right > stage.width) r.left = std::max(stage.width - right, std::min(r.left, -ink->left));
+  if (r.top + bottom > stage.height) r.top = std::max(stage.height - bottom, std::min(r.top, -ink->top));
+  return r;
 }
 
 bool WhiteNextStep(const ClockState& s) { return s.ClockColour == 15 && s.ClockTicks > 50; }

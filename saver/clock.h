@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "elements.h"
 #include "runtime.h"
@@ -43,6 +44,16 @@ Rgb PaletteColour(int index);
 ClockOptions ReadClockOptions(Runtime& runtime);
 void SetupClock(Runtime& runtime, const ClockOptions& options, Timer& timer6, TextElement& rcode);
 void StepClock(Runtime& runtime, ClockState& state, const Timer& timer6, TextElement& rcode);
+
+// Where the clock is drawn: its element's box grown to the letters' ink, as
+// a time format longer than "14:26:57" ("2:29:29 PM", "14時35分22秒") is
+// wider than the box. A scrolling clock stays where its rules put it, as it
+// enters and leaves the screen by design; a standing one moves left or up
+// just enough that the ink ends within the stage, and never so far that its
+// start leaves it.
+// `ink`: as Runtime::TextInk gives it for the text; nothing: the box.
+TwipRect ShownClockRect(const TextElement& rcode, const Timer& timer6, const std::optional<TwipRect>& ink,
+                        TwipSize stage);
 
 // Whether the next step turns the text white, the colour that lasts a
 // single step.

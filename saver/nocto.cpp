@@ -106,9 +106,14 @@ std::vector<TwipRect> Nocto::TakeDamage() {
     shown_.pet = pet_rect;
   }
 
-  const TwipRect clock_rect = rcode.Rect();
   // Text in the default colour shows nothing on the black window.
   const bool visible = rcode.ForeColor || shown_.clock_colour;
+  // The letters' extent changes with the text alone (once a second).
+  if (visible && rcode.Caption != ink_text_) {
+    ink_text_ = rcode.Caption;
+    ink_ = runtime_.TextInk(ink_text_, rcode.Font);
+  }
+  const TwipRect clock_rect = ShownClockRect(rcode, Timer6, ink_, runtime_.StageMetrics());
   const bool clock_changed = rcode.Caption != shown_.clock_text || rcode.ForeColor != shown_.clock_colour ||
                              !SamePixels(scale, clock_rect, shown_.clock);
   if (visible && clock_changed) changed(shown_.clock, clock_rect);

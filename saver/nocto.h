@@ -2,6 +2,8 @@
 // drawn on it; a key, a click or the third move of the mouse ends it.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "clock.h"
@@ -53,6 +55,9 @@ class Nocto final : public SaverForm {
   Hosting hosting_;
   bool pressed_on_surface_ = false;
   SaverScene shown_;
+  // The clock's letters for the text last measured.
+  std::string ink_text_;
+  std::optional<TwipRect> ink_;
 };
 
 }  // namespace nupika

@@ -1,10 +1,14 @@
 #include "settings.h"
 
+#include "profile_text.h"
+
 namespace nupika {
 namespace {
 
 // The buffer the profile functions fill: 254 characters and the NUL.
 constexpr std::size_t kValueCapacity = 255;
+
+std::string Read(Runtime& runtime, const SettingKey& key) { return ReadSetting(runtime, key.section, key.key); }
 
 }  // namespace
 
@@ -25,17 +29,26 @@ std::string ReadSetting(Runtime& runtime, const std::string& section, const std:
   return value;
 }
 
-int WriteSetting(Runtime& runtime, const std::string& section, const std::string& key,
-                 const std::string& value) {
-  return runtime.WriteProfileString(section, key, value, SettingsPath(runtime));
+FileError WriteSettings(Runtime& runtime, const SettingValues& values) {
+  const std::string path = SettingsPath(runtime);
+  // Key by key through the profile functions, a failure half-way would
+  // leave half of them stored: the new text is made whole first, the way
+  // those functions edit it, and put in the file's place in one step.
+  WholeFile file = runtime.ReadWholeFile(path);
+  if (file.error != FileError::None) return file.error;
+  std::string text = std::move(file.bytes);
+  // Windows reads a file with a UTF-16 byte-order mark as Unicode; keys
+  // added to it as 8-bit text would never be read back.
+  if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) return FileError::UnicodeText;
+  for (const auto& [key, value] : values) text = profile::SetValue(text, key->section, key->key, value);
+  return runtime.ReplaceWholeFile(path, text);
 }
 
 std::int16_t ReadOption(Runtime& runtime, int n) {
-  return ToInt16(ReadSetting(runtime, "time", "Val" + NumberText(n)), 0);
+  const SettingKey& key = OptionKey(n);
+  return ToInt16(Read(runtime, key), static_cast<std::int16_t>(key.fallback));
 }
 
-std::int32_t ReadPosition(Runtime& runtime, const std::string& key, std::int32_t design) {
-  return ToInt32(ReadSetting(runtime, "Window", key), design);
-}
+std::int32_t ReadPosition(Runtime& runtime, const SettingKey& key) { return ToInt32(Read(runtime, key), key.fallback); }
 
 }  // namespace nupika

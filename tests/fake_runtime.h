@@ -4,10 +4,13 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "keys.h"
+#include "profile_text.h"
 #include "runtime.h"
 
 namespace nupika::testing {
@@ -27,19 +30,27 @@ class FakeRuntime : public Runtime {
   DeviceScale scale;
   TwipSize stage = scale.ToTwips(1920, 1080);
   std::string time_of_day = "9:05:07";
+  // Where the clock's letters lie; nothing: unknown.
+  std::optional<TwipRect> clock_ink;
   int cursor_counter = 0;
   int show_cursor_calls = 0;
   TwipSize picture_size{1500, 1500};
-  // path -> (section, key) -> value
+  // path -> (section, key) -> value: the keys of a file the test made.
   std::map<std::string, std::map<std::pair<std::string, std::string>, std::string>> files;
-  int write_result = 1;
+  // path -> the whole text, once the program has written one there; its
+  // keys are in `files` too.
+  std::map<std::string, std::string> texts;
+  // What the next replacements fail with; None: they succeed.
+  FileError write_error = FileError::None;
+  // Bytes the disk has room for: a longer file fails as a full disk does.
+  std::optional<std::size_t> disk_room;
+  // Every text the program put in a file's place, in order, stored or not.
+  std::vector<std::string> replacements;
   int ended = 0;
   int modal_shown = 0;
   std::vector<TwipRect> work_areas{{0, 0, 28800, 15600}};  // 1920 x 1040 at 96 dpi
   // Every message box shown: title, text.
   std::vector<std::pair<std::string, std::string>> messages;
-  // Every write attempted, in order: section, key, value.
-  std::vector<std::tuple<std::string, std::string, std::string>> writes;
   int hosted_shown = 0;
   HostWindow hosted_window;
 
@@ -59,6 +70,7 @@ class FakeRuntime : public Runtime {
   std::vector<TwipRect> WorkAreas() override { return work_areas; }
   DeviceScale DisplayScale() override { return scale; }
   std::string TimeOfDay() override { return time_of_day; }
+  std::optional<TwipRect> TextInk(const std::string&, const TextFont&) override { return clock_ink; }
   int ShowCursor(bool show) override {
     ++show_cursor_calls;
     cursor_counter += show ? 1 : -1;
@@ -73,11 +85,29 @@ class FakeRuntime : public Runtime {
     if (value == file->second.end()) return fallback;
     return value->second.substr(0, capacity - 1);
   }
-  int WriteProfileString(const std::string& section, const std::string& key, const std::string& value,
-                         const std::string& path) override {
-    writes.emplace_back(section, key, value);
-    if (write_result) files[path][{section, key}] = value;
-    return write_result;
+  WholeFile ReadWholeFile(const std::string& path) override {
+    WholeFile whole;
+    if (auto text = texts.find(path); text != texts.end()) {
+      whole.exists = true;
+      whole.bytes = text->second;
+    } else if (auto file = files.find(path); file != files.end()) {
+      whole.exists = true;
+      for (const auto& [name, value] : file->second) {
+        whole.bytes = profile::SetValue(whole.bytes, name.first, name.second, value);
+      }
+    }
+    return whole;
+  }
+  FileError ReplaceWholeFile(const std::string& path, const std::string& bytes) override {
+    replacements.push_back(bytes);
+    if (write_error != FileError::None) return write_error;
+    if (disk_room && bytes.size() > *disk_room) return FileError::DiskFull;
+    texts[path] = bytes;
+    auto& keys = files[path];
+    for (const SettingKey& k : kSettingKeys) keys[{k.section, k.key}];
+    for (auto& [name, value] : keys) value = profile::FindValue(bytes, name.first, name.second).value_or("");
+    std::erase_if(keys, [](const auto& entry) { return entry.second.empty(); });
+    return FileError::None;
   }
   [[noreturn]] void EndProgram() override {
     ++ended;

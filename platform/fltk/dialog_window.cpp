@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "fonts.h"
+#include "nup_fonts.h"
 #include "picture_cache.h"
 #include "window_names.h"
 
@@ -28,10 +29,6 @@ namespace nupika::fltk {
 
 namespace {
 
-// The dialog font at 8 point, as the classic dialog font has it, which is
-// what the dialog's narrowest fields hold; the bold gothic at its 9 point.
-constexpr float kFontPoints = 8;
-constexpr float kGothicPoints = 9;
 // Every text the dialog shows in the default font must have its glyphs:
 // the form's own texts, set before the first font is made.
 std::string g_japanese_sample;
@@ -46,18 +43,20 @@ std::string DefaultFontTexts(const DialogForm& form) {
 
 // FLTK draws with the one font it is given: it has to be Japanese, and a
 // proportional one where there is any, as the captions were sized for.
-// `design` first: the face the design names, where installed. Fontconfig
-// is asked once, however many fonts are made from its answer.
-Fl_Font JapaneseFont(std::initializer_list<const char*> design, char style) {
+// The look's faces first, where installed (nup_fonts.h). Fontconfig is
+// asked once, however many fonts are made from its answer.
+Fl_Font JapaneseFont(ElementFont element_font) {
   static const std::string proportional = JapaneseSans(g_japanese_sample.c_str(), true);
   static const std::string any = JapaneseSans(g_japanese_sample.c_str(), false);
-  std::vector<const char*> families(design);
+  const FontLook look = LookOf(element_font);
+  std::vector<const char*> families(look.faces.begin(), look.faces.end());
+  families.insert(families.end(), std::begin(kJapaneseFaces), std::end(kJapaneseFaces));
   families.insert(families.end(), {proportional.c_str(), "IPAPGothic", "Noto Sans CJK JP", any.c_str()});
-  return FontFor(families, style);
+  return FontFor(families, look.bold ? 'B' : ' ');
 }
 
-Fl_Font DialogFont() { return JapaneseFont({}, ' '); }
-Fl_Font GothicFont() { return JapaneseFont({"ＭＳ Ｐゴシック", "MS PGothic"}, 'B'); }
+Fl_Font DialogFont() { return JapaneseFont(ElementFont::Dialog); }
+Fl_Font GothicFont() { return JapaneseFont(ElementFont::BoldGothic9); }
 
 Fl_Color ToColor(const Rgb& c) { return fl_rgb_color(c.r, c.g, c.b); }
 
@@ -113,7 +112,7 @@ class DialogWindow final : public Fl_Double_Window {
 
   void Run();
   static DialogWindow* current() { return current_; }
-  int MessageFontSize() const { return scale_.PointsToPixels(kFontPoints); }
+  int MessageFontSize() const { return scale_.PointsToPixels(LookOf(ElementFont::Dialog).points); }
 
  private:
   Fl_Widget* Build(const DialogElement& e, const PixelRect& r, Fl_Font dialog_font, Fl_Font gothic_font);
@@ -224,7 +223,7 @@ Fl_Widget* DialogWindow::Build(const DialogElement& e, const PixelRect& r, Fl_Fo
     }
   }
   if (e.kind != ElementKind::Button) w->color(pink);  // buttons keep the system's face or their own
-  const int size = scale_.PointsToPixels(e.font == ElementFont::BoldGothic9 ? kGothicPoints : kFontPoints);
+  const int size = scale_.PointsToPixels(LookOf(e.font).points);
   w->labelfont(font);
   w->labelsize(size);
   if (e.kind == ElementKind::Text) static_cast<Fl_Input*>(w)->textsize(size);

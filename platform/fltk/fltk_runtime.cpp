@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "after_load.h"
 #include "dialog_window.h"
 #include "hosted_window.h"
 #include "instance_lock.h"
@@ -21,6 +22,7 @@
 #include "profile_file.h"
 #include "saver_support.h"
 #include "saver_window.h"
+#include "scene_painter.h"
 #include "screens.h"
 
 namespace nupika::fltk {
@@ -132,6 +134,11 @@ std::string FltkRuntime::TimeOfDay() {
   return time_of_day_;
 }
 
+std::optional<TwipRect> FltkRuntime::TextInk(const std::string& text, const TextFont& font) {
+  fl_open_display();
+  return ScenePainter::TextInk(text, font, Layout().scale);
+}
+
 int FltkRuntime::ShowCursor(bool show) {
   cursor_counter_ += show ? 1 : -1;
   SaverWindow::CursorChanged(cursor_counter_ >= 0);
@@ -151,9 +158,10 @@ std::string FltkRuntime::ReadProfileString(const std::string& section, const std
   return profile_files_.Read(section, key, fallback, capacity, path);
 }
 
-int FltkRuntime::WriteProfileString(const std::string& section, const std::string& key,
-                                    const std::string& value, const std::string& path) {
-  return profile_files_.Write(section, key, value, path);
+WholeFile FltkRuntime::ReadWholeFile(const std::string& path) { return profile_files_.ReadWhole(path); }
+
+FileError FltkRuntime::ReplaceWholeFile(const std::string& path, const std::string& bytes) {
+  return profile_files_.Replace(path, bytes);
 }
 
 void FltkRuntime::EndProgram() {
@@ -161,37 +169,9 @@ void FltkRuntime::EndProgram() {
   std::_Exit(0);
 }
 
-namespace {
-
-// The form as it is, but once it has loaded, the settings file read for it
-// is let go: a saver runs for hours and never reads it again.
-class ForgetSettingsAfterLoad final : public SaverForm {
- public:
-  ForgetSettingsAfterLoad(SaverForm& form, ProfileFiles& files) : form_(form), files_(files) {}
-  void Load() override {
-    form_.Load();
-    files_.Forget();
-  }
-  std::vector<Timer*> Timers() override { return form_.Timers(); }
-  void TimerTick(Timer& timer) override { form_.TimerTick(timer); }
-  void KeyDown() override { form_.KeyDown(); }
-  void MouseDown(float x, float y) override { form_.MouseDown(x, y); }
-  void MouseUp(float x, float y) override { form_.MouseUp(x, y); }
-  void MouseMove(float x, float y) override { form_.MouseMove(x, y); }
-  void Close() override { form_.Close(); }
-  const SaverScene& Scene() const override { return form_.Scene(); }
-  std::vector<TwipRect> TakeDamage() override { return form_.TakeDamage(); }
-
- private:
-  SaverForm& form_;
-  ProfileFiles& files_;
-};
-
-}  // namespace
-
 void FltkRuntime::ShowModal(SaverForm& form) {
   OpenSaverDisplay();
-  ForgetSettingsAfterLoad forgetful(form, profile_files_);
+  AfterLoad forgetful(form, [this] { profile_files_.Forget(); });
   SaverWindow window(forgetful, Layout(), cursor_counter_ >= 0);
   window.Run();
 }
@@ -204,7 +184,7 @@ void FltkRuntime::ShowMessage(const std::string& title, const std::string& text)
 
 void FltkRuntime::ShowHosted(SaverForm& form, const HostWindow& host) {
   OpenSaverDisplay();
-  ForgetSettingsAfterLoad forgetful(form, profile_files_);
+  AfterLoad forgetful(form, [this] { profile_files_.Forget(); });
   HostedWindow window(forgetful, host, DisplayScale());
   hosted_ = &window;
   window.Run();

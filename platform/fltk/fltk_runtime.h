@@ -27,18 +27,22 @@ class FltkRuntime final : public Runtime {
   std::vector<TwipRect> WorkAreas() override;
   DeviceScale DisplayScale() override;
   std::string TimeOfDay() override;
+  std::optional<TwipRect> TextInk(const std::string& text, const TextFont& font) override;
   int ShowCursor(bool show) override;
   TwipSize PictureSize(Picture picture) override;
   std::string ReadProfileString(const std::string& section, const std::string& key,
                                 const std::string& fallback, std::size_t capacity,
                                 const std::string& path) override;
-  int WriteProfileString(const std::string& section, const std::string& key, const std::string& value,
-                         const std::string& path) override;
+  WholeFile ReadWholeFile(const std::string& path) override;
+  FileError ReplaceWholeFile(const std::string& path, const std::string& bytes) override;
   [[noreturn]] void EndProgram() override;
   void ShowModal(SaverForm& form) override;
   void ShowModal(DialogForm& form) override;
   void ShowMessage(const std::string& title, const std::string& text) override;
   void ShowHosted(SaverForm& form, const HostWindow& window) override;
+
+  // Lets go of the settings files read so far.
+  void ForgetSettings() { profile_files_.Forget(); }
 
  private:
   // The monitors, read on first use and kept up to date by the saver

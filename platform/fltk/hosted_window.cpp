@@ -73,8 +73,9 @@ void HostedWindow::Run() {
   form_.Load();
   schedule_.Drive(form_, Now, [] {});  // the loop below asks the schedule at every turn
   DrawAll();
-  // Reading the connection only when poll says something came: each read
-  // that finds nothing is a system call at every wakeup.
+  // Reading the connection only when poll says something came, or the
+  // flush read it in already: each read that finds nothing is a system call
+  // at every wakeup.
   pollfd ready{ConnectionNumber(fl_display), POLLIN, 0};
   bool readable = true;  // whatever came before
   for (;;) {
@@ -96,6 +97,11 @@ void HostedWindow::Run() {
     }
     if (PreparePicturesWhileIdle(pictures_ready_, layout_.scale, wake)) continue;
     XFlush(fl_display);
+    // Xlib reads what has come as it flushes, where poll no longer sees it.
+    if (XQLength(fl_display) > 0) {
+      readable = true;
+      continue;
+    }
     readable = poll(&ready, 1, wake ? static_cast<int>(std::ceil(*wake - Now())) : -1) > 0;
   }
 }

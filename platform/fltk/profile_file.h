@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "profile_text.h"
+#include "runtime.h"
 
 namespace nupika::fltk {
 
@@ -31,12 +32,13 @@ struct FileCalls {
 int WriteProfileFile(const std::string& section, const std::string& key, const std::string& value,
                      const std::string& path, const FileCalls& calls);
 
-// Replaces the file at `path` (through a symbolic link, to the file it
-// names) with `bytes` as one step: a new file beside it, written, synced and
-// renamed over it. On failure the old file is untouched and nothing is left
-// behind. A file we may not write, or that nobody may write (read-only),
+// Replaces the file at `path` (through a symbolic link the link rule of
+// settings/link_rule.h lets us follow, to the file it names) with `bytes` as
+// one step: a new file beside it, written, synced and renamed over it. On
+// failure the old file is untouched, nothing is left behind, and the answer
+// says why. A file we may not write, or that nobody may write (read-only),
 // stays as it is.
-bool ReplaceFile(const std::string& path, std::string_view bytes, const FileCalls& calls = {});
+FileError ReplaceFile(const std::string& path, std::string_view bytes, const FileCalls& calls = {});
 
 // A settings file larger than this is no settings file: it reads as missing
 // and is never rewritten, rather than being held in memory.
@@ -46,14 +48,20 @@ inline constexpr std::size_t kLargestProfile = std::size_t{1} << 30;
 // once, and read again only when it has changed (another file, size or
 // time), so a start that asks for many keys reads the file once. Only a
 // plain file is read: anything else in its place (a folder, a device, a
-// pipe) reads as missing, without waiting, and a write to it fails.
+// pipe, a link the link rule does not follow) reads as missing, without
+// waiting, and a write to it fails.
 class ProfileFiles {
  public:
   explicit ProfileFiles(const FileCalls& calls = {}) : calls_(calls) {}
   std::string Read(const std::string& section, const std::string& key, const std::string& fallback,
                    std::size_t capacity, const std::string& path);
+  // One key, as the profile function writes it.
   int Write(const std::string& section, const std::string& key, const std::string& value,
             const std::string& path, const FileCalls& calls = {});
+  // The whole file, and its replacement (Runtime::ReadWholeFile and
+  // ReplaceWholeFile).
+  WholeFile ReadWhole(const std::string& path, const FileCalls& calls = {});
+  FileError Replace(const std::string& path, std::string_view bytes, const FileCalls& calls = {});
   // Lets go of the file kept; the next read reads it afresh.
   void Forget() { cached_.reset(); }
 

@@ -138,6 +138,12 @@ void SaverWindow::Loop() {
     std::optional<TimerSchedule::Ms> until = wake;
     if (!keyboard_grabbed_ || !pointer_grabbed_) until = std::min(until.value_or(next_grab_), next_grab_);
     XFlush(fl_display);
+    // Xlib reads what has come as it flushes, where poll no longer sees it:
+    // a key pressed then would wait for the next event to be noticed.
+    if (XQLength(fl_display) > 0) {
+      readable = true;
+      continue;
+    }
     readable = poll(&ready, 1, until ? static_cast<int>(std::ceil(std::max(0.0, *until - Now()))) : -1) > 0;
   }
 }

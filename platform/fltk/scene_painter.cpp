@@ -151,12 +151,14 @@ void ScenePainter::DrawClockText(int x, int y) {
   clock_baseline_ = baseline;
 }
 
-PixelRect ScenePainter::ClockInk(int x) const {
-  const SaverScene& scene = form_.Scene();
-  const int size = layout_.scale.PointsToPixels(scene.clock_font.points);
+namespace {
+
+// Where the letters of `runs` at `size` pixels fall, from their left edge
+// at `x`; the top and height are from their baseline.
+PixelRect InkOfRuns(const std::vector<FaceRun>& runs, int size, int x) {
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   bool any = false;
-  for (const FaceRun& run : clock_runs_) {
+  for (const FaceRun& run : runs) {
     fl_font(run.font, size);
     int dx = 0, dy = 0, w = 0, h = 0;
     fl_text_extents(run.text.c_str(), static_cast<int>(run.text.size()), dx, dy, w, h);
@@ -169,7 +171,25 @@ PixelRect ScenePainter::ClockInk(int x) const {
     }
     x += static_cast<int>(std::lround(fl_width(run.text.c_str(), static_cast<int>(run.text.size()))));
   }
-  return {x0, y0, x1 - x0, y1 - y0};  // y relative to the baseline
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace
+
+PixelRect ScenePainter::ClockInk(int x) const {
+  return InkOfRuns(clock_runs_, layout_.scale.PointsToPixels(form_.Scene().clock_font.points), x);
+}
+
+TwipRect ScenePainter::TextInk(const std::string& text, const TextFont& font, const DeviceScale& scale) {
+  const std::vector<FaceRun> runs = FaceRuns(font, text);
+  const int size = scale.PointsToPixels(font.points);
+  // The baseline DrawClockText puts the text on, from the box's top.
+  fl_font(runs.empty() ? FL_TIMES : runs.front().font, size);
+  const int baseline = fl_height() - fl_descent();
+  const PixelRect ink = InkOfRuns(runs, size, 0);
+  if (ink.w <= 0 || ink.h <= 0) return {};
+  // A pixel to spare all round for the softened edges.
+  return scale.ToTwips(PixelRect{ink.x - 1, baseline + ink.y - 1, ink.w + 2, ink.h + 2});
 }
 
 void ScenePainter::UpdateClockCache() {

@@ -29,6 +29,8 @@ class ScenePainter {
   void PaintDamage(const std::vector<TwipRect>& damage, int w, int h);
   // Draws the whole drawable: black, and the scene on the stage.
   void DrawAll(int w, int h);
+  // Runtime::TextInk for the clock's text at this scale; the display must be open.
+  static TwipRect TextInk(const std::string& text, const TextFont& font, const DeviceScale& scale);
 
  private:
   // Draws the area `r` at the current drawable's origin.

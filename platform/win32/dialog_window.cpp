@@ -1,8 +1,12 @@
 #include "dialog_window.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "dialog_fonts.h"
 #include "picture_cache.h"
 #include "text.h"
 
@@ -41,45 +45,8 @@ HWND g_dialog = nullptr;
 
 COLORREF ColourOf(Rgb c) { return RGB(c.r, c.g, c.b); }
 
-// The system's dialog font, asked for with the Japanese character set so the
-// font mapper puts in a face with Japanese glyphs where that font has none;
-// at the scale of the monitor the dialog is on.
-HFONT CreateDialogFont(const DeviceScale& scale) {
-  NONCLIENTMETRICSW metrics{};
-  metrics.cbSize = sizeof metrics;
-  LOGFONTW font{};
-  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
-    font = metrics.lfMessageFont;
-    // The system gives it at the system's dpi.
-    HDC screen = GetDC(nullptr);
-    const int system_dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : DeviceScale::kStandardDpi;
-    if (screen) ReleaseDC(nullptr, screen);
-    font.lfHeight = MulDiv(font.lfHeight, scale.Dpi(), system_dpi > 0 ? system_dpi : DeviceScale::kStandardDpi);
-  } else {
-    font.lfHeight = -scale.PointsToPixels(9);
-    font.lfWeight = FW_NORMAL;
-  }
-  font.lfCharSet = SHIFTJIS_CHARSET;
-  // A proportional face, as a dialog font is: a fixed-pitch stand-in would
-  // not fit the captions in their boxes.
-  font.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
-  return CreateFontIndirectW(&font);
-}
-
-// Bold 9 point "ＭＳ Ｐゴシック"; where it is missing, the mapper's Japanese
-// proportional gothic for the same character set and pitch.
-HFONT CreateGothicFont(const DeviceScale& scale) {
-  LOGFONTW font{};
-  font.lfHeight = -scale.PointsToPixels(9);
-  font.lfWeight = FW_BOLD;
-  font.lfCharSet = SHIFTJIS_CHARSET;
-  font.lfOutPrecision = OUT_DEFAULT_PRECIS;
-  font.lfClipPrecision = CLIP_DEFAULT_PRECIS;
-  font.lfQuality = DEFAULT_QUALITY;
-  font.lfPitchAndFamily = VARIABLE_PITCH | FF_MODERN;
-  lstrcpynW(font.lfFaceName, L"ＭＳ Ｐゴシック", LF_FACESIZE);
-  return CreateFontIndirectW(&font);
-}
+HFONT CreateDialogFont(const DeviceScale& scale) { return CreateLookFont(ElementFont::Dialog, scale); }
+HFONT CreateGothicFont(const DeviceScale& scale) { return CreateLookFont(ElementFont::BoldGothic9, scale); }
 
 int ElementOf(const DialogWindow& w, HWND control) {
   for (std::size_t i = 0; i < w.controls.size(); ++i) {
@@ -248,6 +215,9 @@ void LayOut(DialogWindow& w) {
     SetWindowPos(control, nullptr, p.x, p.y, p.w, p.h, SWP_NOZORDER | SWP_NOACTIVATE);
     HFONT font = e.font == ElementFont::BoldGothic9 ? w.gothic_font : w.dialog_font;
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    // A borderless text field is a label on the dialog: its text starts at
+    // its edge, and the field's whole width is the caption's.
+    if (e.kind == ElementKind::Text) SendMessageW(control, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
     if (e.kind == ElementKind::Picture) {
       if (HBITMAP bitmap = PictureBitmap(e.picture, w.scale)) {
         SendMessageW(control, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));

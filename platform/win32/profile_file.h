@@ -4,14 +4,21 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+
+#include "runtime.h"
 
 namespace nupika::win32 {
 
-// Same contract as Runtime::ReadProfileString / WriteProfileString; all text
-// is UTF-8.
+// Runtime::ReadProfileString, and the system's own write of one key (the
+// profile cases hold the shared text rules to it); all text is UTF-8.
 std::string ReadProfileFile(const std::string& section, const std::string& key, const std::string& fallback,
                             std::size_t capacity, const std::string& path);
 int WriteProfileFile(const std::string& section, const std::string& key, const std::string& value,
                      const std::string& path);
+
+// Same contract as Runtime::ReadWholeFile / ReplaceWholeFile.
+WholeFile ReadWholeProfile(const std::string& path);
+FileError ReplaceWholeProfile(const std::string& path, std::string_view bytes);
 
 }  // namespace nupika::win32

@@ -47,6 +47,36 @@ HFONT CreateClockFont(const TextFont& font, const DeviceScale& scale) {
                      DEFAULT_PITCH | FF_ROMAN, Utf16(font.families.empty() ? "" : font.families[0]).c_str());
 }
 
+}  // namespace
+
+TwipRect ClockTextInk(const std::string& text, const TextFont& text_font, const DeviceScale& scale) {
+  // One font and one screen-compatible DC, kept for the process: asked
+  // once a second while the clock runs, always for the clock's one font.
+  static HDC dc = CreateCompatibleDC(nullptr);
+  static HFONT font = nullptr;
+  static DeviceScale font_scale;
+  if (!dc) return {};
+  if (!font || !(font_scale == scale)) {
+    if (font) DeleteObject(font);
+    font = CreateClockFont(text_font, scale);
+    font_scale = scale;
+  }
+  HGDIOBJ previous = SelectObject(dc, font);
+  const std::wstring wide = Utf16(text);
+  SIZE size{};
+  GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+  // An italic's last letter leans past its advance: its negative right
+  // bearing is ink beyond the extent.
+  int overhang = 0;
+  ABC abc{};
+  if (!wide.empty() && GetCharABCWidthsW(dc, wide.back(), wide.back(), &abc) && abc.abcC < 0) overhang = -abc.abcC;
+  SelectObject(dc, previous);
+  // A pixel to spare all round for the softened edges.
+  return {scale.ToTwips(-1), scale.ToTwips(-1), scale.ToTwips(size.cx + overhang + 2), scale.ToTwips(size.cy + 2)};
+}
+
+namespace {
+
 TimerSchedule::Ms Now() {
   LARGE_INTEGER frequency, count;
   QueryPerformanceFrequency(&frequency);
@@ -277,20 +307,28 @@ void ReleaseDrawing(SaverWindow& w) {
 void RunSaverWindow(HINSTANCE instance, SaverForm& form, SaverLayout& layout) {
   if (!RegisterSaverClass(instance)) return;
   SaverWindow w(form, layout);
-  // Topmost over every monitor; a tool window has no taskbar button.
+  // Topmost over every monitor. An owned window has no taskbar button; a
+  // tool window would have none either, but window managers on Linux (where
+  // Wine runs it) then never give it the keyboard, and keys would not end it.
   const std::wstring title = SaverName(instance);
   const PixelRect& r = layout.window;
-  w.hwnd = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kClassName, title.c_str(), WS_POPUP, r.x, r.y, r.w,
-                           r.h, nullptr, nullptr, instance, &w);
+  HWND owner = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
+  w.hwnd = CreateWindowExW(WS_EX_TOPMOST, kClassName, title.c_str(), WS_POPUP, r.x, r.y, r.w,
+                           r.h, owner, nullptr, instance, &w);
   if (!w.hwnd) {
     ReleaseDrawing(w);
+    if (owner) DestroyWindow(owner);
     return;
   }
   // Loaded before it is first seen: the pointer goes, the pet and the clock take their places.
   form.Load();
   w.schedule.Drive(form, Now, [&w] { PlanWake(w); });
   ShowWindow(w.hwnd, SW_SHOW);
+  // The keyboard is the saver's, as for a saver the system starts: under a
+  // window manager the focus would otherwise stay on the manager's window,
+  // and keys would not end it.
   SetForegroundWindow(w.hwnd);
+  SetActiveWindow(w.hwnd);
   SetFocus(w.hwnd);
 
   MSG msg;
@@ -299,6 +337,7 @@ void RunSaverWindow(HINSTANCE instance, SaverForm& form, SaverLayout& layout) {
     DispatchMessageW(&msg);
   }
   ReleaseDrawing(w);
+  if (owner) DestroyWindow(owner);
 }
 
 }  // namespace nupika::win32

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "system_library.h"
 #include "windows_api.h"
 
 namespace nupika::win32 {
@@ -15,7 +16,7 @@ constexpr int kEffectiveDpi = 0;  // MDT_EFFECTIVE_DPI
 
 GetDpiForMonitorFn DpiForMonitor() {
   static const GetDpiForMonitorFn fn = [] {
-    HMODULE shcore = LoadLibraryW(L"shcore.dll");
+    HMODULE shcore = LoadSystemLibrary(L"shcore.dll");
     return shcore ? reinterpret_cast<GetDpiForMonitorFn>(
                         reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")))
                   : nullptr;

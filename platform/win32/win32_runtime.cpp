@@ -76,6 +76,10 @@ std::vector<TwipRect> Win32Runtime::WorkAreas() {
   return areas;
 }
 
+std::optional<TwipRect> Win32Runtime::TextInk(const std::string& text, const TextFont& font) {
+  return ClockTextInk(text, font, Layout().scale);
+}
+
 std::string Win32Runtime::TimeOfDay() {
   // One call into a buffer ample for any time format: sizing it first could
   // race the clock into a longer text ("9:59:59" to "10:00:00").
@@ -98,9 +102,10 @@ std::string Win32Runtime::ReadProfileString(const std::string& section, const st
   return ReadProfileFile(section, key, fallback, capacity, path);
 }
 
-int Win32Runtime::WriteProfileString(const std::string& section, const std::string& key,
-                                     const std::string& value, const std::string& path) {
-  return WriteProfileFile(section, key, value, path);
+WholeFile Win32Runtime::ReadWholeFile(const std::string& path) { return ReadWholeProfile(path); }
+
+FileError Win32Runtime::ReplaceWholeFile(const std::string& path, const std::string& bytes) {
+  return ReplaceWholeProfile(path, bytes);
 }
 
 void Win32Runtime::EndProgram() { ExitProcess(0); }

@@ -9,7 +9,3 @@
 #endif
 #include <windows.h>
 #include <windowsx.h>
-
-// winbase.h maps this name to WriteProfileStringW, which would rename the
-// Runtime member of the same name wherever both headers are seen.
-#undef WriteProfileString

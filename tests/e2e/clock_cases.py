@@ -28,45 +28,67 @@ def pixels_of(shot, colour, box=None):
     return [(ox + i % w, oy + i // w) for i, p in enumerate(region.getdata()) if p == colour]
 
 
+def check_fixed_upper_right(screenshot, width):
+    """The fixed clock in the upper right of a `width`-pixel stage, shot by
+    `screenshot(name)`: dark yellow text in its place alone (a time wider
+    than the box moved left just enough to end on the screen), light grey
+    three seconds on."""
+    box = clock_rect(None, width * 15 - 2650, 20)
+    time.sleep(1.0)
+    shot = screenshot("dark-yellow")
+    lit = pixels_of(shot, DARK_YELLOW)
+    check(len(lit) > 30, "no dark yellow text")
+    left = min(x for x, _ in lit)
+    if max(x for x, _ in lit) - left + 1 > box[2] - box[0]:
+        box = (width - (box[2] - box[0]) * 3, box[1], width - 1, box[3])
+    outside = [p for p in lit if not (box[0] <= p[0] < box[2] and box[1] <= p[1] < box[3])]
+    check(not outside, f"clock pixels outside its place {box}, e.g. {outside[:3]}")
+    time.sleep(3.0)
+    shot = screenshot("light-grey")
+    check(len(pixels_of(shot, LIGHT_GREY, box)) > 30, f"no light grey text in {box} three seconds on")
+
+
 def fixed_upper_right(args):
+    """At W - 2650, 20; a time wider than the box (a 12-hour format) moved
+    left just enough to end on the screen."""
     with started_saver(args, settings=settings(1, 6)) as (session, proc):
-        W = session.x.width * 15
-        box = clock_rect(session, W - 2650, 20)
-        time.sleep(1.0)
-        shot = session.screenshot("dark-yellow")
-        check(len(pixels_of(shot, DARK_YELLOW, box)) > 30, f"no dark yellow text in {box}")
-        outside = [p for p in pixels_of(shot, DARK_YELLOW) if not (box[0] <= p[0] < box[2] and box[1] <= p[1] < box[3])]
-        check(not outside, f"clock pixels outside its place, e.g. {outside[:3]}")
-        time.sleep(3.0)
-        shot = session.screenshot("light-grey")
-        check(len(pixels_of(shot, LIGHT_GREY, box)) > 30, f"no light grey text in {box} three seconds on")
+        check_fixed_upper_right(session.screenshot, session.x.width)
+
+
+def check_scrolling_middle_row(screenshot, width, height):
+    """The clock scrolling along the middle row of a `width` x `height` stage
+    at its pace, drawn whole with no trail, from the row's middle."""
+    W, H = width * 15, height * 15
+    top = H / 2 - 1000
+    band = (0, int(top / 15), width, int((top + 735) / 15) + 1)
+
+    def left_edge(name):
+        before = time.monotonic()
+        shot = screenshot(name)
+        at = (before + time.monotonic()) / 2
+        xs = [x for x, _ in pixels_of(shot, DARK_YELLOW, band)]
+        check(xs, f"no dark yellow text in the middle row {band}")
+        # Each step blackens where the text was: no trail behind it. The
+        # text is as wide as the time format makes it ("4:30:12 PM" under
+        # Wine is wider than the box) and drawn whole.
+        check(max(xs) - min(xs) <= 2655 / 15 * 1.5, f"{name}: text from x {min(xs)} to {max(xs)}, a trail behind it")
+        return min(xs), at, max(xs) - min(xs)
+
+    time.sleep(0.3)
+    x1, t1, width1 = left_edge("scroll-1")
+    time.sleep(1.0)
+    x2, t2, width2 = left_edge("scroll-2")
+    check(abs(width1 - width2) <= 10, f"the text was {width1} px wide, then {width2}: a trail or a cut")
+    moved = (x1 - x2) * 15  # twips to the left
+    expected = (t2 - t1) / 0.060 * 10
+    check(0.6 * expected <= moved <= 1.4 * expected,
+          f"moved {moved:.0f} twips left in {t2 - t1:.2f} s; about {expected:.0f} expected")
+    check(abs(x1 * 15 - (W / 2 - 1300)) < 600, f"the text started at x {x1}, not mid-row")
 
 
 def scrolling_middle_row(args):
     with started_saver(args, settings=settings(1, 3)) as (session, proc):
-        W, H = session.x.width * 15, session.x.height * 15
-        top = H / 2 - 1000
-        band = (0, int(top / 15), session.x.width, int((top + 735) / 15) + 1)
-
-        def left_edge(name):
-            before = time.monotonic()
-            shot = session.screenshot(name)
-            at = (before + time.monotonic()) / 2
-            xs = [x for x, _ in pixels_of(shot, DARK_YELLOW, band)]
-            check(xs, f"no dark yellow text in the middle row {band}")
-            # Each step blackens where the text was: no trail behind it.
-            check(max(xs) - min(xs) <= 2655 / 15 + 1, f"{name}: text from x {min(xs)} to {max(xs)}, wider than the clock")
-            return min(xs), at
-
-        time.sleep(0.3)
-        x1, t1 = left_edge("scroll-1")
-        time.sleep(1.0)
-        x2, t2 = left_edge("scroll-2")
-        moved = (x1 - x2) * 15  # twips to the left
-        expected = (t2 - t1) / 0.060 * 10
-        check(0.6 * expected <= moved <= 1.4 * expected,
-              f"moved {moved:.0f} twips left in {t2 - t1:.2f} s; about {expected:.0f} expected")
-        check(abs(x1 * 15 - (W / 2 - 1300)) < 600, f"the text started at x {x1}, not mid-row")
+        check_scrolling_middle_row(session.screenshot, session.x.width, session.x.height)
 
 
 def clock_off(args):

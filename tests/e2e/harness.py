@@ -28,6 +28,14 @@ class Failure(Exception):
     pass
 
 
+class Skip(Exception):
+    """The case cannot run here (a right the machine does not give); the
+    message says why."""
+
+
+SKIP_CODE = 77
+
+
 def check(condition, message):
     if not condition:
         raise Failure(message)

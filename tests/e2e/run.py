@@ -13,6 +13,7 @@ import traceback
 import clock_cases
 import desktop_cases
 import dialog_cases
+import fitting_cases
 import geometry
 import harness
 import hardening_cases
@@ -26,7 +27,7 @@ CASES = {**saver_cases.CASES, **saver_cases.LINUX_ONLY, **pet_cases.CASES, **clo
          **dialog_cases.CASES, **dialog_cases.LINUX_ONLY,
          **hosted_cases.CASES, **win32_dialog_cases.CASES,
          **hardening_cases.CASES, **hardening_cases.LINUX_ONLY, **hardening_cases.WINE_ONLY,
-         **screens_cases.CASES, **desktop_cases.CASES}
+         **screens_cases.CASES, **desktop_cases.CASES, **fitting_cases.CASES}
 
 
 def main():
@@ -56,6 +57,9 @@ def main():
     started = time.monotonic()
     try:
         case(args)
+    except harness.Skip as reason:
+        print(f"SKIPPED {args.backend}/{args.case}: {reason}")
+        return harness.SKIP_CODE
     except harness.Failure as failure:
         print(f"FAILED {args.backend}/{args.case}: {failure}")
         print("0 passed, 1 failed")

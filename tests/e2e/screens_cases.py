@@ -229,10 +229,15 @@ SUPPORTED_OS = {
 }
 
 
+RT_VERSION = 16
+
+
 def manifest(args):
     """The .scr carries one manifest, the program's own: per-monitor v2 DPI
     awareness falling back to per-monitor and system, common controls 6,
-    Windows 7 to 11, run as the invoker."""
+    Windows 7 to 11, and no execution level requested, so that Windows'
+    file virtualization keeps each user's settings of a saver installed in
+    the system folder."""
     found = manifest_read.resources(args.program, manifest_read.RT_MANIFEST)
     check(list(found) == [1], f"manifest resources {list(found)}, one with id 1 expected")
     root = ET.fromstring(found[1])
@@ -250,7 +255,16 @@ def manifest(args):
     missing = [name for guid, name in SUPPORTED_OS.items() if guid not in ids]
     check(not missing, f"supportedOS misses {missing}")
     levels = [e.get("level") for e in root.iter(f"{ASM3}requestedExecutionLevel")]
-    check(levels == ["asInvoker"], f"requested execution level {levels}")
+    check(not levels, f"requested execution level {levels}")
+    check(b"requestedExecutionLevel" not in found[1], "the manifest names an execution level")
+    # Explorer's Properties -> Details: the maker and the copyright line.
+    versions = manifest_read.resources(args.program, RT_VERSION)
+    check(list(versions) == [1], f"version resources {list(versions)}, one with id 1 expected")
+    for key, value in (("CompanyName", "ヌピカ制作チーム"), ("LegalCopyright", "Copyright (C) ヌピカ制作チーム")):
+        entry = (key + "\0").encode("utf-16-le")
+        at = versions[1].find(entry)
+        check(at >= 0, f"no {key} in the version information")
+        check(value.encode("utf-16-le") in versions[1][at:at + 200], f"{key} is not {value!r}")
     # And Wine, which reads it like Windows, starts the saver with it.
     with saver_on(args, (1024, 768)) as (session, proc):
         session.xdotool("key", "a")

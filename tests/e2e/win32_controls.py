@@ -69,6 +69,28 @@ def message_count(session):
     return int(words[1])
 
 
+def message_texts(session):
+    """The texts the dialog's message boxes show."""
+    code, lines = run_probe(session, "messages")
+    if code != 0:
+        raise Failure(f"could not read the dialog's messages: {' / '.join(lines) or 'no output'}")
+    return [line[len("says "):] for line in lines if line.startswith("says ")]
+
+
+def captions(session):
+    """{control id: (text width, room, weight, extra ink %, face)} for every captioned control."""
+    code, lines = run_probe(session, "captions")
+    if code != 0:
+        raise Failure(f"could not read the dialog's captions: {' / '.join(lines) or 'no output'}")
+    found = {}
+    for line in lines:
+        words = line.split(" ", 6)
+        if words[0] == "caption" and len(words) >= 6:
+            found[int(words[1])] = (int(words[2]), int(words[3]), int(words[4]), int(words[5]),
+                                    words[6] if len(words) > 6 else "")
+    return found
+
+
 def close(session):
     """Sends the dialog WM_CLOSE, as its title bar's close box does."""
     code, lines = run_probe(session, "close")

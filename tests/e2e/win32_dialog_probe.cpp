@@ -2,7 +2,15 @@
 // system, for the wine tests: a console program run under Wine beside it.
 //
 //   win32_dialog_probe.exe            the window, its owner, the focus and every control
-//   win32_dialog_probe.exe messages   "messages <n>": how many message boxes of the dialog show
+//   win32_dialog_probe.exe messages   "messages <n>": how many message boxes of the dialog show,
+//                                     then "says <text>" for each text one of them shows
+//   win32_dialog_probe.exe captions   "caption <id> <text width> <room> <weight> <extra ink> <face>"
+//                                     for every control with a caption: its text's extent in the
+//                                     control's font, the width the control has for it, the
+//                                     font's weight, the percent more ink its text leaves than
+//                                     at regular weight, and its face. A font handle is the dialog process's own, so
+//                                     the font is made here as the dialog makes it, by the
+//                                     dialog's own code, from the element table.
 //   win32_dialog_probe.exe close      sends the dialog WM_CLOSE, as its close box does
 //   win32_dialog_probe.exe move X Y   moves the dialog's outer top-left to X, Y (screen pixels)
 //   win32_dialog_probe.exe host       opens a window of its own to own the dialog ("/c:N"),
@@ -14,15 +22,21 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "dialog_fonts.h"
+#include "nup_elements.h"
 
 namespace {
 
 constexpr wchar_t kTitle[] = L"ヌピカスクリーンセーバー";
 // The dialog's window class; its message boxes share its title.
 constexpr wchar_t kClass[] = L"NupikaDialogWindow";
+// The dialog's control ids: the element's place in its table, from here.
+constexpr int kFirstControlId = 1000;
 
 std::string Utf8(const wchar_t* text) {
   const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
@@ -103,7 +117,110 @@ void ListAll(HWND dialog) {
 struct MessageCount {
   HWND dialog;
   int count;
+  std::vector<std::string> texts;
 };
+
+BOOL CALLBACK AddText(HWND hwnd, LPARAM data) {
+  wchar_t name[64] = {};
+  GetClassNameW(hwnd, name, 64);
+  if (lstrcmpiW(name, L"Static") != 0) return TRUE;
+  wchar_t text[1024] = {};
+  GetWindowTextW(hwnd, text, 1024);
+  if (text[0]) reinterpret_cast<std::vector<std::string>*>(data)->push_back(Utf8(text));
+  return TRUE;
+}
+
+// The width a control leaves its caption, as the common controls lay
+// them out: a box and its gap before a check box's, a frame's inset round
+// a button's and a panel's, an edit field's own formatting rectangle.
+int CaptionRoom(HWND control, const wchar_t* kind, LONG style, int width, int dpi) {
+  if (lstrcmpiW(kind, L"Edit") == 0) {
+    RECT r{};
+    SendMessageW(control, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&r));
+    return r.right - r.left;
+  }
+  const LONG type = style & BS_TYPEMASK;
+  if (type == BS_3STATE || type == BS_AUTO3STATE || type == BS_CHECKBOX || type == BS_AUTOCHECKBOX) {
+    return width - MulDiv(16, dpi, 96);
+  }
+  if (type == BS_GROUPBOX) return width - MulDiv(16, dpi, 96);
+  return width - MulDiv(6, dpi, 96);
+}
+
+// The dark pixels `text` leaves in `font`, drawn black on white in a
+// bitmap of its own: a font drawn bold leaves clearly more than its regular
+// weight does.
+int Ink(HFONT font, const wchar_t* text) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), 400, -60, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
+  HGDIOBJ old_font = SelectObject(dc, font);
+  RECT all{0, 0, 400, 60};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  SetBkMode(dc, TRANSPARENT);
+  TextOutW(dc, 2, 2, text, lstrlenW(text));
+  GdiFlush();
+  int ink = 0;
+  const auto* pixel = static_cast<const std::uint32_t*>(bits);
+  for (int i = 0; i < 400 * 60; ++i) ink += (pixel[i] & 0xFF) < 128;
+  SelectObject(dc, old_font);
+  SelectObject(dc, old_bitmap);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  return ink;
+}
+
+// Percent more ink the look's font leaves than the same face at regular weight.
+int ExtraInk(HFONT font, const wchar_t* text) {
+  LOGFONTW regular{};
+  GetObjectW(font, sizeof regular, &regular);
+  regular.lfWeight = FW_NORMAL;
+  HFONT plain = CreateFontIndirectW(&regular);
+  const int base = Ink(plain, text);
+  DeleteObject(plain);
+  return base > 0 ? (Ink(font, text) - base) * 100 / base : 0;
+}
+
+void ListCaptions(HWND dialog) {
+  std::vector<HWND> children;
+  EnumChildWindows(dialog, AddChild, reinterpret_cast<LPARAM>(&children));
+  std::sort(children.begin(), children.end(),
+            [](HWND a, HWND b) { return GetDlgCtrlID(a) < GetDlgCtrlID(b); });
+  const std::vector<nupika::DialogElement>& elements = nupika::NupElements();
+  for (HWND child : children) {
+    const int element = GetDlgCtrlID(child) - kFirstControlId;
+    if (element < 0 || element >= static_cast<int>(elements.size())) continue;
+    wchar_t text[512] = {};
+    SendMessageW(child, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text));
+    if (!text[0]) continue;
+    wchar_t kind[64] = {};
+    GetClassNameW(child, kind, 64);
+    RECT r;
+    GetWindowRect(child, &r);
+    HDC dc = GetDC(child);
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    HFONT font = nupika::win32::CreateLookFont(elements[static_cast<std::size_t>(element)].font,
+                                               nupika::DeviceScale(dpi));
+    HGDIOBJ previous = SelectObject(dc, font);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text, lstrlenW(text), &extent);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    wchar_t face[LF_FACESIZE] = {};
+    GetTextFaceW(dc, LF_FACESIZE, face);
+    SelectObject(dc, previous);
+    ReleaseDC(child, dc);
+    const int room = CaptionRoom(child, kind, GetWindowLongW(child, GWL_STYLE), r.right - r.left, dpi);
+    const int extra_ink = ExtraInk(font, text);
+    DeleteObject(font);
+    Line("caption " + std::to_string(GetDlgCtrlID(child)) + " " + std::to_string(extent.cx) + " " +
+         std::to_string(room) + " " + std::to_string(metrics.tmWeight) + " " + std::to_string(extra_ink) + " " +
+         Utf8(face));
+  }
+}
 
 // Message boxes are windows of the dialog class with the dialog's title.
 BOOL CALLBACK CountMessage(HWND hwnd, LPARAM data) {
@@ -114,6 +231,7 @@ BOOL CALLBACK CountMessage(HWND hwnd, LPARAM data) {
   GetWindowTextW(hwnd, title, 64);
   if (hwnd != m.dialog && IsWindowVisible(hwnd) && lstrcmpW(name, L"#32770") == 0 && lstrcmpW(title, kTitle) == 0) {
     ++m.count;
+    EnumChildWindows(hwnd, AddText, reinterpret_cast<LPARAM>(&m.texts));
   }
   return TRUE;
 }
@@ -150,9 +268,20 @@ int wmain(int argc, wchar_t** argv) {
   }
   const std::wstring what = argc > 1 ? argv[1] : L"";
   if (what == L"messages") {
-    MessageCount m{dialog, 0};
+    MessageCount m{dialog, 0, {}};
     EnumWindows(CountMessage, reinterpret_cast<LPARAM>(&m));
     Line("messages " + std::to_string(m.count));
+    for (const std::string& text : m.texts) {
+      std::string one_line = text;
+      for (char& c : one_line) {
+        if (c == '\r' || c == '\n') c = ' ';
+      }
+      Line("says " + one_line);
+    }
+    return 0;
+  }
+  if (what == L"captions") {
+    ListCaptions(dialog);
     return 0;
   }
   if (what == L"close") return PostMessageW(dialog, WM_CLOSE, 0, 0) ? 0 : 1;

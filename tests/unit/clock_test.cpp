@@ -66,6 +66,55 @@ TEST(ClockSetup, Placements) {
   }
 }
 
+// "2:29:29 PM" is wider than the 2655-twip box, and an italic's last letter
+// leans out of it: at a standing place the text's ink is kept on the screen,
+// moved left or up just enough; a scrolling clock grows to it in its place.
+TEST(ClockPlace, AStandingClockKeepsItsLettersOnTheScreen) {
+  const TwipRect wide{-15, 30, 3615, 720};  // ink ends at x 3600, y 750
+  const TwipRect tall{0, 0, 3600, 1150};    // and at y 1150, past the lower places' 1000
+  struct Case {
+    const char* chosen;
+    TwipRect ink;
+    TwipRect shown;
+  };
+  const Case cases[] = {
+      {"15", wide, {20, 20, 3600, 750}},
+      {"16", wide, {W - 3600, 20, 3600, 750}},
+      {"17", wide, {W / 2 - 1300, H / 2 - 1000, 3600, 750}},
+      {"18", wide, {20, H - 1000, 3600, 750}},
+      {"19", wide, {W - 3600, H - 1000, 3600, 750}},
+      {"18", tall, {20, H - 1150, 3600, 1150}},
+      {"19", tall, {W - 3600, H - 1150, 3600, 1150}},
+      // Ink within the box: the box as the design places it, 5 twips past the edge.
+      {"19", {0, 0, 2600, 700}, {W - 2650, H - 1000, 2655, 735}},
+      // Scrolling rows show all their letters too, but enter and leave by design.
+      {"12", wide, {W / 2 - 1300 - 10, 20, 3600, 750}},
+      {"14", tall, {W / 2 - 1300 - 10, H - 1000, 3600, 1150}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("Val ") + c.chosen);
+    FakeRuntime rt;
+    rt.clock_ink = c.ink;
+    auto& file = rt.files["/opt/nupika/pelvo.ini"];
+    for (const char n : std::string(c.chosen)) file[{"time", std::string("Val") + n}] = "1";
+    Nocto nocto(rt);
+    nocto.Load();
+    nocto.TimerTick(nocto.Timer6);
+    nocto.TakeDamage();
+    EXPECT_EQ(nocto.Scene().clock, c.shown);
+    // The element itself stays where the rules put it.
+    EXPECT_EQ(nocto.rcode.Width, 2655);
+  }
+}
+
+TEST(ClockPlace, TextWiderThanTheScreenShowsItsStart) {
+  const TextElement rcode{W - 2650, 20, 2655, 735, "x", {}};
+  Timer fixed;
+  fixed.tag = "0";
+  const TwipRect shown = ShownClockRect(rcode, fixed, TwipRect{-30, 0, 40000, 700}, {W, H});
+  EXPECT_EQ(shown.left, 30);
+}
+
 TEST(ClockSetup, ReadsTheNineOptionsFromTheSettingsFile) {
   FakeRuntime rt;
   auto& file = rt.files["/opt/nupika/pelvo.ini"];

@@ -185,7 +185,7 @@ TEST(Nup, KeysAsTheRulesHaveThem) {
     } else {
       EXPECT_THROW(d.nup.Key(c.key, c.focused), ProgramEnded);
     }
-    EXPECT_TRUE(d.rt.writes.empty());
+    EXPECT_TRUE(d.rt.replacements.empty());
     EXPECT_EQ(d.Boxes(), "100000100");
   }
 }
@@ -242,7 +242,7 @@ TEST(Nup, ClickRules) {
     std::vector<int> clicks = c.clicks;
     for (const int n : clicks) d.nup.Click(CheckFor(n));
     EXPECT_EQ(d.Boxes(), c.after) << c.start;
-    EXPECT_TRUE(d.rt.writes.empty());
+    EXPECT_TRUE(d.rt.replacements.empty());
     EXPECT_EQ(d.rt.ended, 0);
   }
 }
@@ -252,13 +252,12 @@ TEST(Nup, ClickRules) {
 TEST(Nup, OkStoresTheElevenKeysInOrderAndEnds) {
   Dialog d(Options("100001000"));
   EXPECT_THROW(d.nup.Press(Command1, {3000, 1500}), ProgramEnded);
-  using W = std::tuple<std::string, std::string, std::string>;
-  const std::vector<W> expected = {
-      {"Window", "top1", "1500"}, {"Window", "left1", "3000"}, {"time", "Val1", "1"}, {"time", "Val2", "0"},
-      {"time", "Val3", "0"},      {"time", "Val4", "0"},       {"time", "Val5", "0"}, {"time", "Val6", "1"},
-      {"time", "Val7", "0"},      {"time", "Val8", "0"},       {"time", "Val9", "0"},
-  };
-  EXPECT_EQ(d.rt.writes, expected);
+  // One replacement of the file holding them all; a new key goes after
+  // the last of its section, so the text shows the order they were set in.
+  ASSERT_EQ(d.rt.replacements.size(), 1u);
+  EXPECT_EQ(d.rt.replacements[0],
+            "[time]\r\nVal1=1\r\nVal2=0\r\nVal3=0\r\nVal4=0\r\nVal5=0\r\nVal6=1\r\nVal7=0\r\nVal8=0\r\nVal9=0\r\n"
+            "[Window]\r\ntop1=1500\r\nleft1=3000\r\n");
   EXPECT_EQ(d.rt.ended, 1);
   // The next open shows what was stored.
   Nup again(d.rt);
@@ -300,7 +299,7 @@ TEST(Nup, CancelTheCloseBoxAndAKeyOnOkStoreNothing) {
     d.Click({3});
     d.nup.Moved({10, 20});
     EXPECT_THROW(ways[i](d.nup), ProgramEnded) << i;
-    EXPECT_TRUE(d.rt.writes.empty()) << i;
+    EXPECT_TRUE(d.rt.replacements.empty()) << i;
   }
   // Keys elsewhere are the controls' own.
   Dialog d;
@@ -309,21 +308,34 @@ TEST(Nup, CancelTheCloseBoxAndAKeyOnOkStoreNothing) {
   EXPECT_EQ(d.rt.ended, 0);
 }
 
-TEST(Nup, AFailedSaveSaysSoAndStaysOpen) {
-  Dialog d(Options("100000100"));
-  d.rt.write_result = 0;
-  d.nup.Click(Command1);  // does not end
-  EXPECT_EQ(d.rt.ended, 0);
-  ASSERT_EQ(d.rt.messages.size(), 1u);
-  EXPECT_EQ(d.rt.messages[0].first, "ヌピカスクリーンセーバー");
-  EXPECT_NE(d.rt.messages[0].second.find(kIni), std::string::npos);
-  EXPECT_NE(d.rt.messages[0].second.find("保存できませんでした"), std::string::npos);
-  // Nothing more is tried once a write fails.
-  EXPECT_EQ(d.rt.writes.size(), 1u);
-  // The user may still cancel, or try again once the file can be written.
-  d.rt.write_result = 1;
-  EXPECT_THROW(d.nup.Click(Command1), ProgramEnded);
-  EXPECT_EQ(d.rt.writes.size(), 12u);
+TEST(Nup, AFailedSaveSaysWhyAndStaysOpen) {
+  struct Case {
+    FileError error;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {FileError::DiskFull, "ディスクの空き容量が足りません。"},
+      {FileError::NoPermission, "このファイルか、そのフォルダーに書き込む権限がありません。"},
+      {FileError::FolderGone, "ファイルを置くフォルダーが見つかりません。"},
+      {FileError::ForeignLink, "このファイルは他のユーザーが作ったリンクなので、書き込みません。"},
+      {FileError::NotAFile, "この名前のものは設定ファイルではありません。"},
+      {FileError::UnicodeText, "このファイルは Unicode (UTF-16) で書かれているため、書き換えません。"},
+      {FileError::Other, "このファイルか、そのフォルダーに書き込めません。"},
+  };
+  for (const Case& c : cases) {
+    Dialog d(Options("100000100"));
+    d.rt.write_error = c.error;
+    d.nup.Click(Command1);  // does not end
+    EXPECT_EQ(d.rt.ended, 0);
+    ASSERT_EQ(d.rt.messages.size(), 1u);
+    EXPECT_EQ(d.rt.messages[0].first, "ヌピカスクリーンセーバー");
+    EXPECT_EQ(d.rt.messages[0].second, std::string("設定を保存できませんでした。\n\n") + kIni + "\n\n" + c.reason);
+    EXPECT_FALSE(d.rt.texts.count(kIni));
+    // The user may still cancel, or try again once the file can be written.
+    d.rt.write_error = FileError::None;
+    EXPECT_THROW(d.nup.Click(Command1), ProgramEnded);
+    EXPECT_EQ(d.rt.replacements.size(), 2u);
+  }
 }
 
 // -- where it opens --------------------------------------------------------
@@ -362,7 +374,7 @@ TEST(Nup, OpensWhereStoredOrWhereItCanBeSeenWithoutRewritingTheFile) {
   EXPECT_EQ(place, (TwipPoint{0, 15600 - 4600}));
   EXPECT_EQ(d.nup.Top, 11000);
   EXPECT_EQ(d.nup.Left, 0);
-  EXPECT_TRUE(d.rt.writes.empty());
+  EXPECT_TRUE(d.rt.replacements.empty());
 
   Dialog stays({{{"Window", "top1"}, "300"}, {{"Window", "left1"}, "450"}});
   EXPECT_EQ(stays.nup.OpeningPlace({6600, 4600}), (TwipPoint{450, 300}));

@@ -14,6 +14,7 @@
 #include <future>
 #include <string>
 
+#include "keys.h"
 #include "profile_file.h"
 #include "profile_text.h"
 #include "temp_files.h"
@@ -33,11 +34,6 @@ ssize_t CountingRead(int fd, void* data, std::size_t size) {
 }
 constexpr fltk::FileCalls kCounting{::write, ::fsync, CountingRead};
 
-// The eleven keys the program knows, in the order a start reads them.
-const std::pair<const char*, const char*> kKeys[] = {
-    {"time", "Val1"}, {"time", "Val2"}, {"time", "Val3"}, {"time", "Val4"}, {"time", "Val5"}, {"time", "Val6"},
-    {"time", "Val7"}, {"time", "Val8"}, {"time", "Val9"}, {"Window", "top1"}, {"Window", "left1"},
-};
 
 std::uint64_t FileType(const std::string& path) {
   struct stat st {};
@@ -86,7 +82,7 @@ TEST(HostileSettings, WhatIsNoPlainFileReadsAsMissingAtOnceAndIsNeverWritten) {
       fltk::ProfileFiles files(kCounting);
       g_bytes_read = 0;
       std::string all;
-      for (const auto& [section, key] : kKeys) all += files.Read(section, key, "d", 255, path) + ",";
+      for (const SettingKey& k : kSettingKeys) all += files.Read(k.section, k.key, "d", 255, path) + ",";
       return all;
     });
     if (reads.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
@@ -142,22 +138,22 @@ TEST(HostileSettings, LargeFilesOfAnyBytesAreReadOnceForAllKeysAndNeverRewritten
     const char* expected;  // the eleven keys read, fallback "d"
   };
   const Case cases[] = {
-      {"millions of empty lines, then the settings", Repeated("\n", kBig) + settings, "1,d,d,d,d,1,d,d,d,-120,d,"},
-      {"NULs, then the settings", std::string(kBig, '\0') + "\n" + settings, "1,d,d,d,d,1,d,d,d,-120,d,"},
+      {"millions of empty lines, then the settings", Repeated("\n", kBig) + settings, "-120,d,1,d,d,d,d,1,d,d,d,"},
+      {"NULs, then the settings", std::string(kBig, '\0') + "\n" + settings, "-120,d,1,d,d,d,d,1,d,d,d,"},
       {"lone CRs, no line feed", Repeated("\r", kBig) + "[time]\rVal1=1\r", "d,d,d,d,d,d,d,d,d,d,d,"},
       {"one line without an ending", std::string(kBig, 'x') + "=1", "d,d,d,d,d,d,d,d,d,d,d,"},
       {"noise", NoiseBytes(kBig), "d,d,d,d,d,d,d,d,d,d,d,"},
-      {"noise, then the settings", NoiseBytes(kBig) + "\n" + settings, "1,d,d,d,d,1,d,d,d,-120,d,"},
+      {"noise, then the settings", NoiseBytes(kBig) + "\n" + settings, "-120,d,1,d,d,d,d,1,d,d,d,"},
       {"UTF-16 with a byte-order mark",
        std::string("\xFF\xFE[\0t\0i\0m\0e\0]\0\r\0\n\0V\0a\0l\0\x31\0=\0\x31\0\r\0\n\0", 32) +
            Repeated(std::string("\r\0\n\0", 4), kBig),
        "d,d,d,d,d,d,d,d,d,d,d,"},
       {"a UTF-8 byte-order mark", "\xEF\xBB\xBF" + settings + Repeated("; note\r\n", kBig),
-       "d,d,d,d,d,d,d,d,d,-120,d,"},
+       "-120,d,d,d,d,d,d,d,d,d,d,"},
       {"a section of more keys than are remembered", ManyKeys(300000) + "Val1=1\nVal6=1\n[Window]\ntop1=-120\n",
-       "1,d,d,d,d,1,d,d,d,-120,d,"},
+       "-120,d,1,d,d,d,d,1,d,d,d,"},
       {"the settings, then a second section of the same name", settings + Repeated("[time]\nVal2=1\n", kBig),
-       "1,d,d,d,d,1,d,d,d,-120,d,"},
+       "-120,d,1,d,d,d,d,1,d,d,d,"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -170,7 +166,7 @@ TEST(HostileSettings, LargeFilesOfAnyBytesAreReadOnceForAllKeysAndNeverRewritten
     fltk::ProfileFiles files(kCounting);
     g_bytes_read = 0;
     std::string all;
-    for (const auto& [section, key] : kKeys) all += files.Read(section, key, "d", 255, path) + ",";
+    for (const SettingKey& k : kSettingKeys) all += files.Read(k.section, k.key, "d", 255, path) + ",";
     EXPECT_EQ(all, c.expected);
     EXPECT_EQ(g_bytes_read, c.bytes.size()) << "the file is read once for all keys";
 

@@ -173,9 +173,9 @@ class FileRuntime : public testing::FakeRuntime {
                                 std::size_t capacity, const std::string& path) override {
     return files.Read(section, key, fallback, capacity, path);
   }
-  int WriteProfileString(const std::string& section, const std::string& key, const std::string& value,
-                         const std::string& path) override {
-    return files.Write(section, key, value, path);
+  WholeFile ReadWholeFile(const std::string& path) override { return files.ReadWhole(path); }
+  FileError ReplaceWholeFile(const std::string& path, const std::string& bytes) override {
+    return files.Replace(path, bytes);
   }
   fltk::ProfileFiles files;
 };
@@ -184,11 +184,10 @@ TEST(ProfileFile, SettingsRoundTripInAFolderNamedWithSpacesAndJapanese) {
   TempFolder folder;
   FileRuntime rt;
   rt.program_folder = folder.Path();
-  EXPECT_EQ(WriteSetting(rt, "time", "Val1", NumberText(1)), 1);
-  EXPECT_EQ(WriteSetting(rt, "Window", "top1", NumberText(-120)), 1);
+  EXPECT_EQ(WriteSettings(rt, {{&OptionKey(1), NumberText(1)}, {&kTop1, NumberText(-120)}}), FileError::None);
   EXPECT_EQ(ReadOption(rt, 1), 1);
-  EXPECT_EQ(ReadPosition(rt, "top1", kDesignTop), -120);
-  EXPECT_EQ(ReadPosition(rt, "left1", kDesignLeft), kDesignLeft);
+  EXPECT_EQ(ReadPosition(rt, kTop1), -120);
+  EXPECT_EQ(ReadPosition(rt, kLeft1), kLeft1.fallback);
   EXPECT_EQ(Shown(Get(folder.File("pelvo.ini"))), Shown("[time]\r\nVal1=1\r\n[Window]\r\ntop1=-120\r\n"));
 }
 

@@ -4,12 +4,15 @@
 #include <string>
 
 #include "fake_runtime.h"
+#include "profile_text.h"
 #include "settings.h"
 
 namespace nupika {
 namespace {
 
 using testing::FakeRuntime;
+
+constexpr char kPath[] = "/opt/nupika/pelvo.ini";
 
 TEST(Settings, AppFolderEndsInOneSeparator) {
   struct Case {
@@ -72,14 +75,58 @@ TEST(Settings, ReadSettingKeepsWhatABufferWouldHold) {
   EXPECT_EQ(ReadSetting(rt, "time", "Val1"), std::string(254, '7'));
 }
 
-TEST(Settings, WriteSettingStoresAtTheSettingsPathAndPassesTheResultOn) {
-  FakeRuntime rt;
-  rt.program_folder = "C:\\";
-  rt.separator = '\\';
-  EXPECT_NE(WriteSetting(rt, "Window", "top1", "-120"), 0);
-  EXPECT_EQ((rt.files["C:\\pelvo.ini"][{"Window", "top1"}]), "-120");
-  rt.write_result = 0;
-  EXPECT_EQ(WriteSetting(rt, "Window", "top1", "5"), 0);
+// OK's eleven keys are one change of the file: a full disk at any point of
+// the new text (so after any number of keys, written key by key) stores none
+// of them, and the file stays byte for byte as it was.
+TEST(Settings, WriteSettingsStoresEveryKeyOrNone) {
+  const std::string old = "; the user's own\r\n[time]\r\nVal1=0\r\n[Mine]\r\nlast=the user's f\r\n";
+  SettingValues values;
+  for (const SettingKey& k : kSettingKeys) values.emplace_back(&k, k.wide ? "-12345" : "1");
+  FakeRuntime whole;
+  whole.texts[kPath] = old;
+  ASSERT_EQ(WriteSettings(whole, values), FileError::None);
+  const std::string stored = whole.texts[kPath];
+  for (const SettingKey& k : kSettingKeys) EXPECT_EQ(profile::FindValue(stored, k.section, k.key), std::string(k.wide ? "-12345" : "1"));
+  EXPECT_EQ(stored.substr(0, 20), old.substr(0, 20));
+  EXPECT_NE(stored.find("[Mine]\r\nlast=the user's f\r\n"), std::string::npos);
+
+  for (std::size_t room = old.size(); room < stored.size(); ++room) {
+    FakeRuntime rt;
+    rt.texts[kPath] = old;
+    rt.disk_room = room;
+    EXPECT_EQ(WriteSettings(rt, values), FileError::DiskFull) << room;
+    EXPECT_EQ(rt.texts[kPath], old) << room;
+    EXPECT_EQ(rt.replacements.size(), 1u) << "one replacement, never a key at a time";
+  }
+}
+
+TEST(Settings, WriteSettingsPassesTheReasonOnAndChangesNothing) {
+  const FileError errors[] = {FileError::NoPermission, FileError::FolderGone, FileError::ForeignLink,
+                              FileError::NotAFile, FileError::Other};
+  for (const FileError error : errors) {
+    FakeRuntime rt;
+    rt.program_folder = "C:\\";
+    rt.separator = '\\';
+    rt.write_error = error;
+    EXPECT_EQ(WriteSettings(rt, {{&kTop1, "5"}}), error);
+    EXPECT_TRUE(rt.texts.empty());
+    ASSERT_EQ(rt.replacements.size(), 1u);
+  }
+  // A UTF-16 file, which Windows reads as Unicode, is not edited as 8-bit text.
+  for (const char* mark : {"\xFF\xFE", "\xFE\xFF"}) {
+    FakeRuntime rt;
+    const std::string unicode = std::string(mark) + std::string("[\0t\0i\0m\0e\0]\0", 12);
+    rt.texts[kPath] = unicode;
+    EXPECT_EQ(WriteSettings(rt, {{&kTop1, "5"}}), FileError::UnicodeText);
+    EXPECT_EQ(rt.texts[kPath], unicode);
+    EXPECT_TRUE(rt.replacements.empty());
+  }
+  // A file that is there but may not be read is never replaced.
+  struct Unreadable : FakeRuntime {
+    WholeFile ReadWholeFile(const std::string&) override { return {true, "", FileError::NoPermission}; }
+  } unreadable;
+  EXPECT_EQ(WriteSettings(unreadable, {{&kTop1, "5"}}), FileError::NoPermission);
+  EXPECT_TRUE(unreadable.replacements.empty());
 }
 
 // Options fall back to 0, positions to the dialog's design position, for a
@@ -91,14 +138,14 @@ TEST(Settings, OptionsAndPositionsFromTheirKeys) {
     std::int32_t top;
   };
   const Case cases[] = {
-      {std::nullopt, 0, kDesignTop},
-      {"", 0, kDesignTop},
+      {std::nullopt, 0, kTop1.fallback},
+      {"", 0, kTop1.fallback},
       {"1", 1, 1},
       {"-120", -120, -120},
       {" 2.5 ", 2, 2},
-      {"abc", 0, kDesignTop},
+      {"abc", 0, kTop1.fallback},
       {"99999", 0, 99999},
-      {"2147483648", 0, kDesignTop},
+      {"2147483648", 0, kTop1.fallback},
   };
   for (const auto& c : cases) {
     FakeRuntime rt;
@@ -106,7 +153,7 @@ TEST(Settings, OptionsAndPositionsFromTheirKeys) {
     if (c.text) file[{"time", "Val7"}] = file[{"Window", "top1"}] = *c.text;
     SCOPED_TRACE(c.text.value_or("<missing>"));
     EXPECT_EQ(ReadOption(rt, 7), c.option);
-    EXPECT_EQ(ReadPosition(rt, "top1", kDesignTop), c.top);
+    EXPECT_EQ(ReadPosition(rt, kTop1), c.top);
   }
 }
 

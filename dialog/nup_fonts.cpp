@@ -1,0 +1,39 @@
+#include "nup_fonts.h"
+
+#include <algorithm>
+
+namespace nupika {
+
+FontLook LookOf(ElementFont font) {
+  switch (font) {
+    case ElementFont::BoldGothic9:
+      return {9, true, {}};
+    case ElementFont::Dialog:
+      break;
+  }
+  return {8, false, {}};
+}
+
+std::optional<std::string> ChooseFace(std::span<const std::string> wanted, const std::vector<InstalledFace>& installed) {
+  auto usable = [](const InstalledFace& f) { return f.japanese && !f.name.empty() && f.name.front() != '@'; };
+  auto installed_as = [&](const std::string& name) -> const InstalledFace* {
+    for (const InstalledFace& f : installed) {
+      if (usable(f) && f.name == name) return &f;
+    }
+    return nullptr;
+  };
+  for (const std::string& name : wanted) {
+    if (installed_as(name)) return name;
+  }
+  for (const char* name : kJapaneseFaces) {
+    if (installed_as(name)) return std::string(name);
+  }
+  for (const bool gothic_only : {true, false}) {
+    for (const InstalledFace& f : installed) {
+      if (usable(f) && f.proportional && !(gothic_only && f.serif)) return f.name;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace nupika

@@ -1,0 +1,645 @@
+#include "saver_surfaces.h"
+
+#include <poll.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
+#include <wayland-client.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "fractional-scale-v1-client-protocol.h"
+#include "viewporter-client-protocol.h"
+#include "wlr-layer-shell-unstable-v1-client-protocol.h"
+#include "xdg-output-unstable-v1-client-protocol.h"
+#include "xdg-shell-client-protocol.h"
+
+namespace nupika::wayland {
+
+namespace {
+
+TimerSchedule::Ms Now() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// More rectangles than this waiting for one buffer are drawn as the one
+// that holds them all: a buffer left idle for long must not collect
+// rectangles without end.
+constexpr std::size_t kMostStaleRects = 8;
+// How often a buffer's black pages are given back to the system: seldom
+// enough to cost nothing, often enough that the pet's walk never adds up.
+constexpr TimerSchedule::Ms kForgetEveryMs = 1000;
+
+void AddRect(std::vector<PixelRect>& rects, const PixelRect& r) {
+  rects.push_back(r);
+  if (rects.size() <= kMostStaleRects) return;
+  int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
+  for (const PixelRect& p : rects) {
+    x0 = std::min(x0, p.x);
+    y0 = std::min(y0, p.y);
+    x1 = std::max(x1, p.x + p.w);
+    y1 = std::max(y1, p.y + p.h);
+  }
+  rects.assign(1, PixelRect{x0, y0, x1 - x0, y1 - y0});
+}
+
+SaverSurfaces& Of(void* data) { return *static_cast<SaverSurfaces*>(data); }
+OutputSurface& Out(void* data) { return *static_cast<OutputSurface*>(data); }
+
+// ------------------------------------------------------------------ listeners
+
+const wl_registry_listener kRegistry = {
+    [](void* d, wl_registry* r, std::uint32_t name, const char* interface, std::uint32_t version) {
+      Of(d).Global(r, name, interface, version);
+    },
+    [](void* d, wl_registry*, std::uint32_t name) { Of(d).GlobalRemoved(name); },
+};
+
+const wl_output_listener kOutput = {
+    // geometry: the output's place in the desktop, unless xdg-output says
+    // (wlroots gives 0, 0 here for every output)
+    [](void* d, wl_output*, std::int32_t x, std::int32_t y, std::int32_t, std::int32_t, std::int32_t, const char*,
+       const char*, std::int32_t) {
+      if (Out(d).xdg_output) return;
+      Out(d).place_x = x;
+      Out(d).place_y = y;
+    },
+    [](void* d, wl_output*, std::uint32_t flags, std::int32_t w, std::int32_t h, std::int32_t) {
+      if (flags & WL_OUTPUT_MODE_CURRENT) {
+        Out(d).mode_w = w;
+        Out(d).mode_h = h;
+      }
+    },
+    [](void* d, wl_output*) { Out(d).saver->OutputDone(Out(d)); },
+    [](void* d, wl_output*, std::int32_t scale) { Out(d).output_scale = scale > 0 ? scale : 1; },
+    [](void*, wl_output*, const char*) {},
+    [](void*, wl_output*, const char*) {},
+};
+
+const zxdg_output_v1_listener kXdgOutput = {
+    [](void* d, zxdg_output_v1*, std::int32_t x, std::int32_t y) {
+      Out(d).place_x = x;
+      Out(d).place_y = y;
+    },
+    [](void*, zxdg_output_v1*, std::int32_t, std::int32_t) {},
+    [](void*, zxdg_output_v1*) {},
+    [](void*, zxdg_output_v1*, const char*) {},
+    [](void*, zxdg_output_v1*, const char*) {},
+};
+
+const wl_callback_listener kFrame = {
+    [](void* d, wl_callback*, std::uint32_t) { Out(d).saver->FrameDone(Out(d)); },
+};
+
+const zwlr_layer_surface_v1_listener kLayerSurface = {
+    [](void* d, zwlr_layer_surface_v1* layer, std::uint32_t serial, std::uint32_t w, std::uint32_t h) {
+      zwlr_layer_surface_v1_ack_configure(layer, serial);
+      Out(d).saver->Configured(Out(d), static_cast<int>(w), static_cast<int>(h));
+    },
+    [](void* d, zwlr_layer_surface_v1*) { Out(d).saver->Closed(Out(d)); },
+};
+
+const xdg_wm_base_listener kWmBase = {
+    [](void*, xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_pong(base, serial); },
+};
+
+const xdg_surface_listener kXdgSurface = {
+    [](void* d, xdg_surface* surface, std::uint32_t serial) {
+      xdg_surface_ack_configure(surface, serial);
+      OutputSurface& out = Out(d);
+      out.saver->Configured(out, out.toplevel_w, out.toplevel_h);
+    },
+};
+
+const xdg_toplevel_listener kToplevel = {
+    [](void* d, xdg_toplevel*, std::int32_t w, std::int32_t h, wl_array*) {
+      Out(d).toplevel_w = w;
+      Out(d).toplevel_h = h;
+    },
+    [](void* d, xdg_toplevel*) { Out(d).saver->FormClose(); },
+    [](void*, xdg_toplevel*, std::int32_t, std::int32_t) {},
+    [](void*, xdg_toplevel*, wl_array*) {},
+};
+
+const wp_fractional_scale_v1_listener kFractional = {
+    [](void* d, wp_fractional_scale_v1*, std::uint32_t scale) {
+      OutputSurface& out = Out(d);
+      out.preferred_120 = static_cast<int>(scale);
+      out.saver->OutputDone(out);
+    },
+};
+
+const wl_seat_listener kSeat = {
+    [](void* d, wl_seat*, std::uint32_t caps) { Of(d).SeatCapabilities(caps); },
+    [](void*, wl_seat*, const char*) {},
+};
+
+const wl_pointer_listener kPointer = {
+    [](void* d, wl_pointer*, std::uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
+      Of(d).PointerEnter(serial, surface, wl_fixed_to_double(x), wl_fixed_to_double(y));
+    },
+    [](void* d, wl_pointer*, std::uint32_t, wl_surface*) { Of(d).PointerLeave(); },
+    [](void* d, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
+      Of(d).PointerMotion(wl_fixed_to_double(x), wl_fixed_to_double(y));
+    },
+    [](void* d, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t state) {
+      Of(d).PointerButton(state == WL_POINTER_BUTTON_STATE_PRESSED);
+    },
+    [](void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {},
+    [](void*, wl_pointer*) {},
+    [](void*, wl_pointer*, std::uint32_t) {},
+    [](void*, wl_pointer*, std::uint32_t, std::uint32_t) {},
+    [](void*, wl_pointer*, std::uint32_t, std::int32_t) {},
+    [](void*, wl_pointer*, std::uint32_t, std::int32_t) {},
+};
+
+const wl_keyboard_listener kKeyboard = {
+    // The key map: the saver needs no key's meaning, only that one went down.
+    [](void*, wl_keyboard*, std::uint32_t, std::int32_t fd, std::uint32_t) { ::close(fd); },
+    // Keys already held at focus (the one that started the saver) are not
+    // presses: only a key that goes down while the saver shows ends it.
+    [](void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {},
+    [](void*, wl_keyboard*, std::uint32_t, wl_surface*) {},
+    [](void* d, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t state) {
+      Of(d).Key(state == WL_KEYBOARD_KEY_STATE_PRESSED);
+    },
+    [](void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {},
+    [](void*, wl_keyboard*, std::int32_t, std::int32_t) {},
+};
+
+}  // namespace
+
+// --------------------------------------------------------------- the surfaces
+
+OutputSurface::~OutputSurface() {
+  if (frame) wl_callback_destroy(frame);
+  for (ShmBuffer& b : buffers) b.Drop();
+  if (xdg_output) zxdg_output_v1_destroy(xdg_output);
+  if (fractional) wp_fractional_scale_v1_destroy(fractional);
+  if (viewport) wp_viewport_destroy(viewport);
+  if (layer) zwlr_layer_surface_v1_destroy(layer);
+  if (toplevel) xdg_toplevel_destroy(toplevel);
+  if (xdg) xdg_surface_destroy(xdg);
+  if (surface) wl_surface_destroy(surface);
+  if (output) {
+    if (wl_output_get_version(output) >= WL_OUTPUT_RELEASE_SINCE_VERSION) {
+      wl_output_release(output);
+    } else {
+      wl_output_destroy(output);
+    }
+  }
+}
+
+DeviceScale OutputSurface::Scale() const {
+  if (viewport && preferred_120 > 0) {
+    return DeviceScale(static_cast<int>(std::lround(DeviceScale::kStandardDpi * preferred_120 / 120.0)));
+  }
+  return DeviceScale(DeviceScale::kStandardDpi * output_scale);
+}
+
+SaverSurfaces::SaverSurfaces(wl_display* display) : display_(display) {
+  registry_ = wl_display_get_registry(display_);
+  wl_registry_add_listener(registry_, &kRegistry, this);
+  wl_display_roundtrip(display_);  // the globals
+  wl_display_roundtrip(display_);  // what the outputs and the seat report
+}
+
+SaverSurfaces::~SaverSurfaces() {
+  // The surfaces' objects go while the connection they belong to is open;
+  // the globals' proxies are only let go (the connection closes anyway, and
+  // not every version bound has a request to destroy them).
+  outputs_.Clear();
+  for (void* proxy : {static_cast<void*>(pointer_), static_cast<void*>(keyboard_), static_cast<void*>(seat_),
+                      static_cast<void*>(shm_), static_cast<void*>(compositor_), static_cast<void*>(wm_base_),
+                      static_cast<void*>(layer_shell_), static_cast<void*>(xdg_output_manager_),
+                      static_cast<void*>(viewporter_), static_cast<void*>(fractional_manager_),
+                      static_cast<void*>(registry_)}) {
+    if (proxy) wl_proxy_destroy(static_cast<wl_proxy*>(proxy));
+  }
+  wl_display_disconnect(display_);
+}
+
+bool SaverSurfaces::Usable() const { return compositor_ && shm_ && (layer_shell_ || wm_base_); }
+
+void SaverSurfaces::Global(wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version) {
+  const auto is = [interface](const wl_interface& i) { return std::strcmp(interface, i.name) == 0; };
+  const auto bind = [&](const wl_interface& i, std::uint32_t most) {
+    return wl_registry_bind(registry, name, &i, std::min(version, most));
+  };
+  if (is(wl_compositor_interface)) {
+    compositor_ = static_cast<wl_compositor*>(bind(wl_compositor_interface, 4));
+    compositor_version_ = std::min(version, 4u);
+  } else if (is(wl_shm_interface)) {
+    shm_ = static_cast<wl_shm*>(bind(wl_shm_interface, 1));
+  } else if (is(wl_seat_interface) && !seat_) {
+    seat_ = static_cast<wl_seat*>(bind(wl_seat_interface, 5));
+    wl_seat_add_listener(seat_, &kSeat, this);
+  } else if (is(wl_output_interface)) {
+    AddOutput(name, version);
+  } else if (is(zwlr_layer_shell_v1_interface)) {
+    layer_shell_ = static_cast<zwlr_layer_shell_v1*>(bind(zwlr_layer_shell_v1_interface, 4));
+  } else if (is(xdg_wm_base_interface)) {
+    wm_base_ = static_cast<xdg_wm_base*>(bind(xdg_wm_base_interface, 1));
+    xdg_wm_base_add_listener(wm_base_, &kWmBase, this);
+  } else if (is(zxdg_output_manager_v1_interface)) {
+    xdg_output_manager_ = static_cast<zxdg_output_manager_v1*>(bind(zxdg_output_manager_v1_interface, 1));
+    for (const auto& entry : outputs_.Entries()) AskPlace(*entry.surface);
+  } else if (is(wp_viewporter_interface)) {
+    viewporter_ = static_cast<wp_viewporter*>(bind(wp_viewporter_interface, 1));
+  } else if (is(wp_fractional_scale_manager_v1_interface)) {
+    fractional_manager_ =
+        static_cast<wp_fractional_scale_manager_v1*>(bind(wp_fractional_scale_manager_v1_interface, 1));
+  }
+}
+
+void SaverSurfaces::AddOutput(std::uint32_t name, std::uint32_t version) {
+  auto made = std::make_unique<OutputSurface>();
+  made->saver = this;
+  made->id = name;
+  made->output = static_cast<wl_output*>(wl_registry_bind(registry_, name, &wl_output_interface, std::min(version, 3u)));
+  wl_output_add_listener(made->output, &kOutput, made.get());
+  OutputSurface& out = outputs_.Add(name, std::move(made));
+  AskPlace(out);
+  if (covering_) Cover(out);
+}
+
+void SaverSurfaces::AskPlace(OutputSurface& out) {
+  if (!xdg_output_manager_ || out.xdg_output) return;
+  out.xdg_output = zxdg_output_manager_v1_get_xdg_output(xdg_output_manager_, out.output);
+  zxdg_output_v1_add_listener(out.xdg_output, &kXdgOutput, &out);
+}
+
+void SaverSurfaces::GlobalRemoved(std::uint32_t name) {
+  OutputSurface* out = outputs_.Find(name);
+  if (!out) return;
+  if (pointer_surface_ == out) pointer_surface_ = nullptr;
+  if (left_ == out) left_ = nullptr;
+  const bool was_stage = outputs_.Remove(name);
+  // The scene goes on on the stage chosen anew, as the rules' next step
+  // finds it.
+  if (was_stage && outputs_.StageSurface()) DamageScene(*outputs_.StageSurface());
+}
+
+void SaverSurfaces::Cover(OutputSurface& out) {
+  if (out.surface) return;
+  out.surface = wl_compositor_create_surface(compositor_);
+  wl_surface_set_user_data(out.surface, &out);
+  if (viewporter_ && fractional_manager_) {
+    out.viewport = wp_viewporter_get_viewport(viewporter_, out.surface);
+    out.fractional = wp_fractional_scale_manager_v1_get_fractional_scale(fractional_manager_, out.surface);
+    wp_fractional_scale_v1_add_listener(out.fractional, &kFractional, &out);
+  }
+  if (layer_shell_) {
+    // Above every window and panel, over the whole output, taking the keys.
+    out.layer = zwlr_layer_shell_v1_get_layer_surface(layer_shell_, out.surface, out.output,
+                                                      ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "nupika");
+    zwlr_layer_surface_v1_set_anchor(out.layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
+                                                    ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT |
+                                                    ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+    zwlr_layer_surface_v1_set_exclusive_zone(out.layer, -1);
+    zwlr_layer_surface_v1_set_keyboard_interactivity(out.layer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
+    zwlr_layer_surface_v1_set_size(out.layer, 0, 0);
+    zwlr_layer_surface_v1_add_listener(out.layer, &kLayerSurface, &out);
+  } else {
+    out.xdg = xdg_wm_base_get_xdg_surface(wm_base_, out.surface);
+    xdg_surface_add_listener(out.xdg, &kXdgSurface, &out);
+    out.toplevel = xdg_surface_get_toplevel(out.xdg);
+    xdg_toplevel_add_listener(out.toplevel, &kToplevel, &out);
+    xdg_toplevel_set_title(out.toplevel, "nupika");
+    xdg_toplevel_set_app_id(out.toplevel, "nupika");
+    xdg_toplevel_set_fullscreen(out.toplevel, out.output);
+  }
+  wl_surface_commit(out.surface);
+}
+
+void SaverSurfaces::OutputDone(OutputSurface& out) {
+  if (out.configured) Relayout(out);
+}
+
+void SaverSurfaces::Configured(OutputSurface& out, int w, int h) {
+  // A toplevel left to choose its size takes its output's.
+  const int scale = std::max(1, out.output_scale);
+  out.logical_w = w > 0 ? w : out.mode_w / scale;
+  out.logical_h = h > 0 ? h : out.mode_h / scale;
+  out.configured = true;
+  Relayout(out);
+  Paint(out);
+}
+
+void SaverSurfaces::Closed(OutputSurface& out) {
+  // The compositor took the surface away (its output is going): nothing
+  // more is drawn there.
+  if (pointer_surface_ == &out) pointer_surface_ = nullptr;
+  if (left_ == &out) left_ = nullptr;
+  const bool was_stage = outputs_.Remove(out.id);
+  if (was_stage && outputs_.StageSurface()) DamageScene(*outputs_.StageSurface());
+}
+
+void SaverSurfaces::Relayout(OutputSurface& out) {
+  if (!out.surface || out.logical_w <= 0 || out.logical_h <= 0) return;
+  const bool fractional = out.viewport && out.preferred_120 > 0;
+  const int scale = fractional ? 1 : out.output_scale;
+  const int w = fractional ? static_cast<int>(std::lround(out.logical_w * out.preferred_120 / 120.0))
+                           : out.logical_w * out.output_scale;
+  const int h = fractional ? static_cast<int>(std::lround(out.logical_h * out.preferred_120 / 120.0))
+                           : out.logical_h * out.output_scale;
+  if (w == out.buffer_w && h == out.buffer_h && scale == out.applied_scale) return;
+  for (ShmBuffer& b : out.buffers) b.Drop();
+  out.buffer_w = w;
+  out.buffer_h = h;
+  out.applied_scale = scale;
+  // The frames of the scale's own set, one buffer pixel to a device pixel.
+  wl_surface_set_buffer_scale(out.surface, scale);
+  if (out.viewport) {
+    if (fractional) {
+      wp_viewport_set_destination(out.viewport, out.logical_w, out.logical_h);
+    } else {
+      wp_viewport_set_destination(out.viewport, -1, -1);
+    }
+  }
+  out.damage.assign(1, PixelRect{0, 0, w, h});
+}
+
+void SaverSurfaces::Damage(OutputSurface& out, const PixelRect& r) {
+  const PixelRect clipped = Intersection(r, {0, 0, out.buffer_w, out.buffer_h});
+  if (clipped.Empty()) return;
+  AddRect(out.damage, clipped);
+  for (ShmBuffer& b : out.buffers) {
+    if (b.Made() && !b.fresh) AddRect(b.stale, clipped);
+  }
+}
+
+void SaverSurfaces::DamageScene(OutputSurface& out) {
+  if (!form_) return;
+  for (const PixelRect& r : scene_pixels_.SceneRects(form_->Scene(), out.Scale())) Damage(out, r);
+}
+
+void SaverSurfaces::Paint(OutputSurface& out) {
+  if (!out.configured || out.frame || out.damage.empty() || out.buffer_w <= 0) return;
+  ShmBuffer* buffer = nullptr;
+  for (ShmBuffer& b : out.buffers) {
+    if (b.Made() && !b.busy) {
+      buffer = &b;
+      break;
+    }
+  }
+  if (!buffer) {
+    for (ShmBuffer& b : out.buffers) {
+      if (!b.Made()) {
+        if (!b.Make(shm_, out.buffer_w, out.buffer_h)) return;
+        buffer = &b;
+        break;
+      }
+    }
+  }
+  if (!buffer) return;  // both still shown: drawn once one is released
+
+  static const SaverScene kNothing;
+  const bool stage = form_ && &out == outputs_.StageSurface();
+  const SaverScene& scene = stage ? form_->Scene() : kNothing;
+  const DeviceScale scale = out.Scale();
+  // A fresh buffer is black already: only the scene need go in. One shown
+  // before gets what changed since.
+  const std::vector<PixelRect> rects = buffer->fresh ? scene_pixels_.SceneRects(scene, scale) : buffer->stale;
+  for (const PixelRect& r : rects) scene_pixels_.Paint(*buffer, r, scene, scale);
+  buffer->stale.clear();
+  buffer->fresh = false;
+  const TimerSchedule::Ms now = Now();
+  if (now - buffer->forgotten_at >= kForgetEveryMs) {
+    buffer->ForgetBlack(scene_pixels_.SceneRects(scene, scale));
+    buffer->forgotten_at = now;
+  }
+
+  wl_surface_attach(out.surface, buffer->Buffer(), 0, 0);
+  for (const PixelRect& r : out.damage) {
+    if (compositor_version_ >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION) {
+      wl_surface_damage_buffer(out.surface, r.x, r.y, r.w, r.h);
+    } else {
+      wl_surface_damage(out.surface, 0, 0, INT32_MAX, INT32_MAX);
+    }
+  }
+  out.damage.clear();
+  // Nothing more is drawn here until the compositor has shown this.
+  out.frame = wl_surface_frame(out.surface);
+  wl_callback_add_listener(out.frame, &kFrame, &out);
+  wl_surface_commit(out.surface);
+  buffer->busy = true;
+}
+
+void SaverSurfaces::FrameDone(OutputSurface& out) {
+  if (out.frame) wl_callback_destroy(out.frame);
+  out.frame = nullptr;
+}
+
+// ------------------------------------------------------------------ the stage
+
+TwipSize SaverSurfaces::StageTwips() const {
+  const OutputSurface* stage = outputs_.StageSurface();
+  if (!stage) return {};
+  if (stage->buffer_w > 0) return stage->Scale().ToTwips(stage->buffer_w, stage->buffer_h);
+  return stage->Scale().ToTwips(stage->mode_w, stage->mode_h);
+}
+
+DeviceScale SaverSurfaces::Scale() const {
+  const OutputSurface* stage = outputs_.StageSurface();
+  return stage ? stage->Scale() : DeviceScale();
+}
+
+std::optional<TwipPoint> SaverSurfaces::StagePoint(double x, double y) const {
+  const OutputSurface* stage = outputs_.StageSurface();
+  if (!pointer_surface_ || !stage) return std::nullopt;
+  // Whole device pixels of the stage, as an X server reports them; on
+  // another output, beyond the stage by that output's place.
+  const double factor = stage->Factor();
+  const int px = static_cast<int>(std::floor((pointer_surface_->place_x - stage->place_x + x) * factor));
+  const int py = static_cast<int>(std::floor((pointer_surface_->place_y - stage->place_y + y) * factor));
+  const DeviceScale scale = stage->Scale();
+  return TwipPoint{scale.ToTwips(px), scale.ToTwips(py)};
+}
+
+// ----------------------------------------------------------------------- input
+
+void SaverSurfaces::SeatCapabilities(std::uint32_t caps) {
+  const bool pointer = caps & WL_SEAT_CAPABILITY_POINTER;
+  const bool keyboard = caps & WL_SEAT_CAPABILITY_KEYBOARD;
+  if (pointer && !pointer_) {
+    pointer_ = wl_seat_get_pointer(seat_);
+    wl_pointer_add_listener(pointer_, &kPointer, this);
+  } else if (!pointer && pointer_) {
+    wl_pointer_destroy(pointer_);
+    pointer_ = nullptr;
+    pointer_surface_ = left_ = nullptr;
+  }
+  if (keyboard && !keyboard_) {
+    keyboard_ = wl_seat_get_keyboard(seat_);
+    wl_keyboard_add_listener(keyboard_, &kKeyboard, this);
+  } else if (!keyboard && keyboard_) {
+    wl_keyboard_destroy(keyboard_);
+    keyboard_ = nullptr;
+  }
+}
+
+void SaverSurfaces::PointerEnter(std::uint32_t serial, wl_surface* surface, double x, double y) {
+  // Hidden anew on every surface it enters: the cursor is the surface's.
+  enter_serial_ = serial;
+  if (!cursor_visible_) wl_pointer_set_cursor(pointer_, serial, nullptr, 0, 0);
+  pointer_surface_ = surface ? static_cast<OutputSurface*>(wl_surface_get_user_data(surface)) : nullptr;
+  if (pointer_surface_) outputs_.PointerOn(pointer_surface_->id);
+  // Crossing from one output's surface onto another's is a move, as it is
+  // within the one window that spans the monitors on X11. Entering as a
+  // surface appears under a pointer at rest is none.
+  const bool crossed = left_ && pointer_surface_ && left_ != pointer_surface_;
+  left_ = nullptr;
+  if (crossed) {
+    PointerMotion(x, y);
+    return;
+  }
+  pointer_x_ = x;
+  pointer_y_ = y;
+}
+
+void SaverSurfaces::PointerLeave() {
+  left_ = pointer_surface_;
+  pointer_surface_ = nullptr;
+}
+
+void SaverSurfaces::SetCursorVisible(bool visible) {
+  cursor_visible_ = visible;
+  // Shown again only as the program ends, when the compositor gives the
+  // pointer its own look back.
+  if (!visible && pointer_ && pointer_surface_) wl_pointer_set_cursor(pointer_, enter_serial_, nullptr, 0, 0);
+}
+
+void SaverSurfaces::PointerMotion(double x, double y) {
+  pointer_x_ = x;
+  pointer_y_ = y;
+  if (!form_) return;
+  if (const auto p = StagePoint(x, y)) form_->MouseMove(p->x, p->y);
+  Repaint();
+}
+
+void SaverSurfaces::PointerButton(bool pressed) {
+  if (!form_) return;
+  const auto p = StagePoint(pointer_x_, pointer_y_);
+  if (!p) return;
+  if (pressed) {
+    form_->MouseDown(p->x, p->y);
+  } else {
+    form_->MouseUp(p->x, p->y);
+  }
+  Repaint();
+}
+
+void SaverSurfaces::Key(bool pressed) {
+  if (!form_ || !pressed) return;
+  form_->KeyDown();
+  Repaint();
+}
+
+void SaverSurfaces::FormClose() {
+  if (form_) form_->Close();
+}
+
+// ------------------------------------------------------------------- the loop
+
+void SaverSurfaces::Repaint() {
+  if (!form_) return;
+  const std::vector<TwipRect> damage = form_->TakeDamage();
+  OutputSurface* stage = outputs_.StageSurface();
+  if (!stage || damage.empty()) return;
+  const DeviceScale scale = stage->Scale();
+  for (const TwipRect& r : damage) Damage(*stage, scale.ToPixels(r));
+  Paint(*stage);
+}
+
+void SaverSurfaces::PlanWake() {
+  itimerspec when{};
+  if (const std::optional<TimerSchedule::Ms> wake = schedule_.PlanWake()) {
+    // The steady clock is the monotonic one: the timer's, too.
+    const double ms = std::max(*wake, 0.001);
+    when.it_value.tv_sec = static_cast<time_t>(ms / 1000);
+    when.it_value.tv_nsec = static_cast<long>(std::fmod(ms, 1000.0) * 1e6);
+    if (when.it_value.tv_sec == 0 && when.it_value.tv_nsec == 0) when.it_value.tv_nsec = 1;
+  }
+  timerfd_settime(timer_fd_, TFD_TIMER_ABSTIME, &when, nullptr);
+}
+
+void SaverSurfaces::Lost() {
+  // The compositor went: nothing is left to show or give back.
+  std::_Exit(0);
+}
+
+void SaverSurfaces::Run(SaverForm& form) {
+  timer_fd_ = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
+  if (timer_fd_ < 0) Lost();
+  covering_ = true;
+  for (const auto& entry : outputs_.Entries()) Cover(*entry.surface);
+  // Each surface's size, from its first configure.
+  if (wl_display_roundtrip(display_) < 0) Lost();
+  form_ = &form;
+  form.Load();
+  for (Timer* timer : form.Timers()) {
+    timer->Watch([this, timer] {
+      schedule_.Restart(*timer, Now());
+      PlanWake();
+    });
+    schedule_.Restart(*timer, Now());
+  }
+  PlanWake();
+  if (OutputSurface* stage = outputs_.StageSurface()) DamageScene(*stage);
+
+  const int display_fd = wl_display_get_fd(display_);
+  pollfd fds[2] = {{display_fd, POLLIN, 0}, {timer_fd_, POLLIN, 0}};
+  for (;;) {
+    for (const auto& entry : outputs_.Entries()) Paint(*entry.surface);
+    while (wl_display_prepare_read(display_) != 0) {
+      if (wl_display_dispatch_pending(display_) < 0) Lost();
+    }
+    // While the schedule runs, the display is read at its wakeups only: the
+    // compositor's answers to each frame (the buffer's release, the frame
+    // callback) and any input wait in the socket for the next one, a pet
+    // step (70 ms) at the most, so a step costs one wakeup, not three. A
+    // lost compositor still wakes the loop at once: a hang-up always does.
+    fds[0].events = schedule_.NextWake() ? 0 : POLLIN;
+    if (wl_display_flush(display_) < 0) {
+      if (errno != EAGAIN) {
+        wl_display_cancel_read(display_);
+        Lost();
+      }
+      fds[0].events |= POLLIN | POLLOUT;  // the rest goes once the socket takes it
+    }
+    if (::poll(fds, 2, -1) < 0) {
+      wl_display_cancel_read(display_);
+      if (errno == EINTR) continue;
+      Lost();
+    }
+    if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) {
+      wl_display_cancel_read(display_);
+      Lost();
+    }
+    bool readable = fds[0].revents & POLLIN;
+    if (!readable) {
+      pollfd now = {display_fd, POLLIN, 0};
+      readable = ::poll(&now, 1, 0) > 0 && (now.revents & POLLIN);
+    }
+    if (readable) {
+      if (wl_display_read_events(display_) < 0) Lost();
+    } else {
+      wl_display_cancel_read(display_);
+    }
+    if (wl_display_dispatch_pending(display_) < 0) Lost();
+    if (fds[1].revents & POLLIN) {
+      std::uint64_t expirations = 0;
+      if (::read(timer_fd_, &expirations, sizeof expirations) < 0 && errno != EAGAIN) Lost();
+      schedule_.RunDue(Now(), [&form](Timer& timer) { form.TimerTick(timer); });
+      Repaint();
+      PlanWake();
+    }
+  }
+}
+
+}  // namespace nupika::wayland

@@ -1,0 +1,166 @@
+// The saver on a Wayland compositor: one black surface on every output, the
+// scene on the stage's, input from the seat forwarded to the form, and a
+// loop that waits on the display and the timer schedule together.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "device_scale.h"
+#include "forms.h"
+#include "output_table.h"
+#include "scene_pixels.h"
+#include "shm_buffer.h"
+#include "timer_schedule.h"
+
+struct wl_display;
+struct wl_registry;
+struct wl_compositor;
+struct wl_shm;
+struct wl_seat;
+struct wl_pointer;
+struct wl_keyboard;
+struct wl_output;
+struct wl_surface;
+struct wl_callback;
+struct xdg_wm_base;
+struct xdg_surface;
+struct xdg_toplevel;
+struct zwlr_layer_shell_v1;
+struct zwlr_layer_surface_v1;
+struct zxdg_output_manager_v1;
+struct zxdg_output_v1;
+struct wp_viewporter;
+struct wp_viewport;
+struct wp_fractional_scale_manager_v1;
+struct wp_fractional_scale_v1;
+
+namespace nupika::wayland {
+
+class SaverSurfaces;
+
+// One output and the surface that covers it.
+struct OutputSurface {
+  SaverSurfaces* saver = nullptr;
+  OutputId id = 0;
+  wl_output* output = nullptr;
+  // What the output reports: its place in the desktop (logical pixels, as
+  // xdg-output gives it where offered), its current mode (device pixels)
+  // and its integer scale.
+  zxdg_output_v1* xdg_output = nullptr;
+  int place_x = 0, place_y = 0;
+  int mode_w = 0, mode_h = 0;
+  int output_scale = 1;
+
+  wl_surface* surface = nullptr;
+  zwlr_layer_surface_v1* layer = nullptr;
+  xdg_surface* xdg = nullptr;
+  xdg_toplevel* toplevel = nullptr;
+  wp_viewport* viewport = nullptr;
+  wp_fractional_scale_v1* fractional = nullptr;
+  int preferred_120 = 0;  // the fractional scale the compositor asks, in 120ths; 0: none said
+
+  // The surface's size in logical pixels, once the compositor has said.
+  int logical_w = 0, logical_h = 0;
+  bool configured = false;
+  // A toplevel's size, until its surface's configure applies it.
+  int toplevel_w = 0, toplevel_h = 0;
+  // The buffers' size and scale as the surface now shows them.
+  int buffer_w = 0, buffer_h = 0;
+  int applied_scale = 0;
+
+  ShmBuffer buffers[2];
+  std::vector<PixelRect> damage;  // to be sent with the next commit
+  wl_callback* frame = nullptr;
+
+  ~OutputSurface();
+  // The scale this surface's pixels are drawn at.
+  DeviceScale Scale() const;
+  // Buffer pixels per logical pixel.
+  double Factor() const { return Scale().Factor(); }
+};
+
+class SaverSurfaces {
+ public:
+  // Takes over the connection; null members where the compositor lacks a
+  // global.
+  explicit SaverSurfaces(wl_display* display);
+  ~SaverSurfaces();
+
+  // The compositor offers what the saver needs: shared memory buffers and
+  // a shell to cover an output with.
+  bool Usable() const;
+
+  TwipSize StageTwips() const;
+  DeviceScale Scale() const;
+  TwipRect TextInk(const std::string& text, const TextFont& font) {
+    return scene_pixels_.TextInk(text, font, Scale());
+  }
+  void SetCursorVisible(bool visible);
+
+  // Covers every output, loads the form and delivers its timers and input
+  // until the program ends.
+  [[noreturn]] void Run(SaverForm& form);
+
+  // Registry, output, surface and input events (the listeners' side).
+  void Global(wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version);
+  void GlobalRemoved(std::uint32_t name);
+  void OutputDone(OutputSurface& out);
+  void Configured(OutputSurface& out, int w, int h);
+  void Closed(OutputSurface& out);
+  void FrameDone(OutputSurface& out);
+  void SeatCapabilities(std::uint32_t caps);
+  void PointerEnter(std::uint32_t serial, wl_surface* surface, double x, double y);
+  void PointerLeave();
+  void PointerMotion(double x, double y);
+  void PointerButton(bool pressed);
+  void Key(bool pressed);
+  void FormClose();
+  xdg_wm_base* WmBase() const { return wm_base_; }
+
+ private:
+  void AddOutput(std::uint32_t name, std::uint32_t version);
+  void AskPlace(OutputSurface& out);
+  void Cover(OutputSurface& out);
+  // Buffers of the surface's current size and scale; all its pixels stale
+  // when these change.
+  void Relayout(OutputSurface& out);
+  void Damage(OutputSurface& out, const PixelRect& r);
+  void DamageScene(OutputSurface& out);
+  // Draws and commits what is damaged, when the compositor is ready for it.
+  void Paint(OutputSurface& out);
+  // Redraws what the last event changed.
+  void Repaint();
+  void PlanWake();
+  // A pointer position on a surface (logical pixels) in stage twips.
+  std::optional<TwipPoint> StagePoint(double x, double y) const;
+  [[noreturn]] void Lost();
+
+  wl_display* display_;
+  wl_registry* registry_ = nullptr;
+  wl_compositor* compositor_ = nullptr;
+  std::uint32_t compositor_version_ = 0;
+  wl_shm* shm_ = nullptr;
+  wl_seat* seat_ = nullptr;
+  wl_pointer* pointer_ = nullptr;
+  wl_keyboard* keyboard_ = nullptr;
+  xdg_wm_base* wm_base_ = nullptr;
+  zwlr_layer_shell_v1* layer_shell_ = nullptr;
+  zxdg_output_manager_v1* xdg_output_manager_ = nullptr;
+  wp_viewporter* viewporter_ = nullptr;
+  wp_fractional_scale_manager_v1* fractional_manager_ = nullptr;
+
+  OutputTable<OutputSurface> outputs_;
+  SaverForm* form_ = nullptr;  // from Run on
+  bool covering_ = false;      // from Run on: a new output gets its surface at once
+  bool cursor_visible_ = true;
+  OutputSurface* pointer_surface_ = nullptr;
+  std::uint32_t enter_serial_ = 0;
+  OutputSurface* left_ = nullptr;  // the surface the pointer last left, until it enters one
+  double pointer_x_ = 0, pointer_y_ = 0;
+  ScenePixels scene_pixels_;
+  TimerSchedule schedule_;
+  int timer_fd_ = -1;
+};
+
+}  // namespace nupika::wayland

@@ -1,0 +1,93 @@
+#include "wayland_runtime.h"
+
+#include <wayland-client.h>
+
+#include <cstdlib>
+
+#include "after_load.h"
+#include "instance_lock.h"
+#include "instance_lock_name.h"
+#include "main_procedure.h"
+#include "saver_surfaces.h"
+#include "scene_pixels.h"
+
+namespace nupika::wayland {
+
+namespace {
+
+class WaylandRuntime final : public Runtime {
+ public:
+  WaylandRuntime(Runtime& base, wl_display* display, std::function<void()> forget_settings)
+      : base_(base), saver_(display), forget_settings_(std::move(forget_settings)) {}
+
+  bool Usable() const { return saver_.Usable(); }
+
+  bool PreviousInstance() override {
+    // One saver per desktop: the Wayland display, as wl_display_connect
+    // chose it.
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    const int fd = fltk::TakeInstanceLock(fltk::LockFolder(), InstanceLockName(display && *display ? display : "wayland-0"));
+    if (fd >= 0) lock_ = fd;  // held for the life of the process
+    return fd == -2;
+  }
+  std::string CommandText() override { return base_.CommandText(); }
+  std::string ProgramFolder() override { return base_.ProgramFolder(); }
+  char PathSeparator() const override { return base_.PathSeparator(); }
+  bool PrintUsage(const std::string& text) override { return base_.PrintUsage(text); }
+  SaverHostFacts SaverHost() override { return base_.SaverHost(); }
+  TwipSize StageMetrics() override { return saver_.StageTwips(); }
+  std::vector<TwipRect> WorkAreas() override { return base_.WorkAreas(); }
+  DeviceScale DisplayScale() override { return saver_.Scale(); }
+  std::string TimeOfDay() override { return base_.TimeOfDay(); }
+  std::optional<TwipRect> TextInk(const std::string& text, const TextFont& font) override {
+    return saver_.TextInk(text, font);
+  }
+  int ShowCursor(bool show) override {
+    cursor_counter_ += show ? 1 : -1;
+    saver_.SetCursorVisible(cursor_counter_ >= 0);
+    return cursor_counter_;
+  }
+  TwipSize PictureSize(Picture picture) override {
+    const DeviceScale scale = saver_.Scale();
+    const XrgbPicture* image = PictureFor(picture, scale);
+    return image ? scale.ToTwips(image->w, image->h) : TwipSize{};
+  }
+  std::string ReadProfileString(const std::string& section, const std::string& key, const std::string& fallback,
+                                std::size_t capacity, const std::string& path) override {
+    return base_.ReadProfileString(section, key, fallback, capacity, path);
+  }
+  WholeFile ReadWholeFile(const std::string& path) override { return base_.ReadWholeFile(path); }
+  FileError ReplaceWholeFile(const std::string& path, const std::string& bytes) override {
+    return base_.ReplaceWholeFile(path, bytes);
+  }
+  // The compositor takes the surfaces down and gives the pointer back.
+  [[noreturn]] void EndProgram() override { std::_Exit(0); }
+  void ShowModal(SaverForm& form) override {
+    AfterLoad forgetful(form, forget_settings_);
+    saver_.Run(forgetful);
+  }
+  void ShowModal(DialogForm& form) override { base_.ShowModal(form); }
+  void ShowMessage(const std::string& title, const std::string& text) override { base_.ShowMessage(title, text); }
+  void ShowHosted(SaverForm& form, const HostWindow& window) override { base_.ShowHosted(form, window); }
+
+ private:
+  Runtime& base_;
+  SaverSurfaces saver_;
+  std::function<void()> forget_settings_;
+  int cursor_counter_ = 0;
+  int lock_ = -1;
+};
+
+}  // namespace
+
+std::unique_ptr<Runtime> SaverRuntime(Runtime& base, std::function<void()> forget_settings) {
+  const std::string text = base.CommandText();
+  if (ChooseMode(text) != Mode::Saver || ChooseHost(text, base.SaverHost())) return nullptr;
+  wl_display* display = wl_display_connect(nullptr);
+  if (!display) return nullptr;
+  auto runtime = std::make_unique<WaylandRuntime>(base, display, std::move(forget_settings));
+  if (!runtime->Usable()) return nullptr;  // disconnects: X11 it is
+  return runtime;
+}
+
+}  // namespace nupika::wayland

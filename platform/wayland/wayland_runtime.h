@@ -1,0 +1,21 @@
+// The Linux saver on a Wayland desktop. The saver ("/s") draws natively
+// when a compositor can be reached; everything else (the settings dialog,
+// which runs through XWayland, the profile file, the time of day) is the
+// X11 runtime's, which this one stands in front of.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "runtime.h"
+
+namespace nupika::wayland {
+
+// A runtime that shows the saver on the Wayland compositor, when the
+// command text asks for the saver in its own window and a compositor
+// answers `wl_display_connect(NULL)` with what the saver needs; null
+// otherwise, and the caller goes on with `base` on X11. `forget_settings`
+// lets go of the settings file once the saver has read it.
+std::unique_ptr<Runtime> SaverRuntime(Runtime& base, std::function<void()> forget_settings);
+
+}  // namespace nupika::wayland

@@ -1,0 +1,285 @@
+#!/usr/bin/python3
+"""The saver on a Wayland compositor, end to end: headless sway, the real
+program, its outputs shot with grim.
+
+  wayland_cases.py --case NAME --program PATH --pointer PATH --track PATH --layout PATH --frames DIR --artifacts DIR
+"""
+
+import argparse
+import contextlib
+import glob
+import os
+import signal
+import sys
+import time
+import traceback
+
+import harness
+from harness import check, wait_for
+from clock_cases import check_fixed_upper_right, check_scrolling_middle_row, settings
+from screens_cases import walker_tick
+import geometry
+from saver_cases import PLACES
+from wayland_harness import Sway, lit_box
+
+import subprocess
+
+
+@contextlib.contextmanager
+def saver(args, settings_text=None, config="", size=(1024, 768), before=None):
+    """Sway with the saver covering its output; the pointer rests at the origin."""
+    with Sway(args, *size, config=config) as sway:
+        if settings_text is not None:
+            sway.write_settings(settings_text)
+        if before:
+            before(sway)
+        # At the origin a first report is no move, as on X11.
+        sway.move(0, 0)
+        proc = sway.start("/s")
+        sway.wait_ready(proc)
+        yield sway, proc
+
+
+def matching_tick(args, shot, dpi=96, folder=""):
+    """The tick whose place and frame the whole shot (one output) shows exactly, or None."""
+    return walker_tick(args, shot, (0, 0, shot.width, shot.height), dpi, folder)
+
+
+def only_pet(shot, size=100):
+    box = lit_box(shot)
+    check(box is not None, "no pet on the output")
+    check(box[2] - box[0] <= size and box[3] - box[1] <= size, f"lit pixels span {box}, more than one frame")
+    return box
+
+
+def check_black_but_pet(shot, size=100):
+    colours = dict((c, n) for n, c in shot.getcolors(shot.width * shot.height))
+    check((63, 63, 63) not in colours, "the compositor's background shows")
+    return only_pet(shot, size)
+
+
+# ----------------------------------------------------------------------------- cases
+
+def pet_where_the_walker_puts_it(args):
+    with saver(args) as (sway, proc):
+        time.sleep(1.0)
+        first = sway.screenshot("pet-1")
+        box = check_black_but_pet(first)
+        tick = matching_tick(args, first)
+        check(tick is not None, f"the pixels at {box} are no frame at any place the walker reaches")
+        time.sleep(0.7)
+        second = sway.screenshot("pet-2")
+        later = matching_tick(args, second)
+        check(later is not None and later > tick, f"the pet did not move on (ticks {tick}, then {later})")
+        check(proc.poll() is None, "the saver ended by itself")
+        # The pointer is hidden: where it stands, the output stays black.
+        sway.move(300, 600)
+        shot = sway.screenshot("pointer", cursor=True)
+        around = shot.crop((290, 590, 340, 650))
+        check(lit_box(around) is None, f"the pointer shows at (300, 600): {lit_box(around)}")
+
+
+def overlay_surface(args):
+    # The saver asked sway's own layer shell for an overlay surface and sway
+    # configured it over the whole output: the protocol text here agrees
+    # with sway's.
+    with Sway(args) as sway:
+        sway.move(0, 0)
+        log = os.path.join(sway.run_dir, "client.log")
+        proc = sway.start(command=["sh", "-c", f'exec "$0" /s 2>"{log}"', sway.program],
+                          extra_env={"WAYLAND_DEBUG": "client"})
+        sway.wait_ready(proc)
+        with open(log, errors="replace") as f:
+            text = f.read()
+        check("get_layer_surface(" in text and ", 3, \"nupika\")" in text, "no overlay layer surface asked for")
+        check("zwlr_layer_surface_v1@" in text and f".configure(" in text and f", {sway.width}, {sway.height})" in text,
+              "sway did not configure the layer surface to the output's size")
+        check("error" not in text.lower(), "a protocol error")
+        sway.key("x")
+        check(sway.ends_within(proc, 5), "a key did not end the saver")
+
+
+def key_ends(args):
+    with saver(args) as (sway, proc):
+        sway.key("a")
+        check(sway.ends_within(proc, 5), "a key did not end the saver")
+
+
+def click_ends(args):
+    with saver(args) as (sway, proc):
+        sway.move(*PLACES[0])
+        time.sleep(0.3)
+        check(proc.poll() is None, "a single move ended the saver")
+        sway.pointer("click")
+        check(sway.ends_within(proc, 5), "a click did not end the saver")
+
+
+def moves(args):
+    with saver(args) as (sway, proc):
+        first, second, third = PLACES
+        for _ in range(4):  # the same place again and again is no move
+            sway.move(*first)
+        time.sleep(0.2)
+        sway.move(*second)
+        time.sleep(0.5)
+        check(proc.poll() is None, "two changes of position ended the saver")
+        sway.move(*third)
+        check(sway.ends_within(proc, 5), "the third change of position did not end the saver")
+
+
+def clock_fixed_upper_right(args):
+    with saver(args, settings(1, 6)) as (sway, proc):
+        check_fixed_upper_right(sway.screenshot, sway.width)
+
+
+def clock_scrolling_middle_row(args):
+    with saver(args, settings(1, 3)) as (sway, proc):
+        check_scrolling_middle_row(sway.screenshot, sway.width, sway.height)
+
+
+def two_outputs(args):
+    def second_output(sway):
+        check(sway.swaymsg("create_output").returncode == 0, "sway made no second output")
+        # Side by side, the first on the left: sway would otherwise move it.
+        for name, x in (("HEADLESS-1", 0), ("HEADLESS-2", sway.width)):
+            check(sway.swaymsg("output", name, "mode", f"{sway.width}x{sway.height}", "pos", str(x), "0")
+                  .returncode == 0, f"{name} was not placed")
+
+    with saver(args, before=second_output) as (sway, proc):
+        check(wait_for(lambda: sway.covered("HEADLESS-2"), 5), "the second output is not covered")
+        time.sleep(1.0)
+        one, two = sway.screenshot("first", "HEADLESS-1"), sway.screenshot("second", "HEADLESS-2")
+        lit = [(name, lit_box(shot)) for name, shot in (("first", one), ("second", two)) if lit_box(shot)]
+        check(len(lit) == 1, f"the pet is not on exactly one output: {lit}")
+        check(matching_tick(args, one if lit[0][0] == "first" else two) is not None, "the pixels lit are no frame")
+        # Moves count on either output, in the desktop's coordinates: the
+        # first lands where the pet stands on its own output, but on the
+        # other one, which is no move over the pet.
+        extent = (2 * sway.width, sway.height)
+        box = lit[0][1]
+        other = sway.width if lit[0][0] == "first" else 0
+        sway.move(other + (box[0] + box[2]) // 2, (box[1] + box[3]) // 2, extent)
+        time.sleep(0.2)
+        sway.move(sway.width + 300, 500, extent)
+        time.sleep(0.5)
+        check(proc.poll() is None, "two changes of position ended the saver")
+        sway.move(sway.width + 400, 520, extent)
+        check(sway.ends_within(proc, 5), "the third change of position, on the second output, did not end it")
+
+
+def output_added(args):
+    with saver(args) as (sway, proc):
+        check(sway.swaymsg("create_output").returncode == 0, "sway made no second output")
+        check(wait_for(lambda: sway.covered("HEADLESS-2"), 5), "the output added while it runs did not go black")
+        shot = sway.screenshot("added", "HEADLESS-2")
+        check(lit_box(shot) is None, f"lit pixels on the added output: {lit_box(shot)}")
+        check(lit_box(sway.screenshot("stage", "HEADLESS-1")) is not None, "the pet left the first output")
+
+
+def scale_two(args):
+    def scaled(sway):
+        check(sway.swaymsg("output", "HEADLESS-1", "scale", "2").returncode == 0, "sway did not scale the output")
+
+    with saver(args, before=scaled) as (sway, proc):
+        time.sleep(1.0)
+        shot = sway.screenshot("scale-2")
+        check(shot.size == (sway.width, sway.height), f"the shot is {shot.size}")
+        box = check_black_but_pet(shot, 200)
+        check(box[2] - box[0] > 100, f"the pet spans {box}: not the 2x frames")
+        tick = matching_tick(args, shot, dpi=192, folder="2x")
+        check(tick is not None, f"the pixels at {box} are no 2x frame at any place the walker reaches")
+
+
+def second_instance(args):
+    # One saver per Wayland desktop: a second ends at once, the first plays on.
+    with saver(args) as (sway, proc):
+        second = sway.start("/s")
+        check(sway.ends_within(second, 3), "a second saver on the same desktop did not end at once")
+        check(proc.poll() is None, "the first saver ended")
+        check(glob.glob(os.path.join(sway.run_dir, "nupika-wayland-*.lock")), "no lock keyed by the Wayland display")
+
+
+def compositor_killed(args):
+    with saver(args) as (sway, proc):
+        started = time.monotonic()
+        sway.kill_sway()
+        check(sway.ends_within(proc, 1.5), "the saver outlived its compositor")
+        check(proc.returncode == 0, f"the saver ended with {proc.returncode}")
+
+
+def idle_start(args):
+    with Sway(args) as sway:
+        sway.move(0, 0)
+        idle = sway.start(command=["swayidle", "-w", "timeout", "1", f"'{sway.program}' /s"])
+        time.sleep(0.3)
+        check(not sway.covered(), "the saver started before a second of no input")
+        check(wait_for(sway.covered, 6, interval=0.2), "swayidle did not start the saver")
+        check(idle.poll() is None, "swayidle ended")
+        sway.key("a")
+        check(wait_for(lambda: not sway.covered(), 5, interval=0.2), "a key did not end the saver swayidle started")
+
+
+def fallback_on_weston(args):
+    # Weston offers no layer shell: the saver covers its output with a
+    # fullscreen toplevel instead. Weston's headless screenshots come back
+    # empty and it offers no virtual input, so the protocol log shows what
+    # happened: the toplevel made fullscreen on the output, configured to
+    # its size, frames of the pet's size drawn and shown.
+    with Sway(args) as sway:  # for its folders and user; weston is the compositor here
+        sway.kill_sway()
+        weston = subprocess.Popen(
+            ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "weston", "--backend=headless-backend.so",
+             "--use-pixman", f"--width={sway.width}", f"--height={sway.height}", "--socket=wayland-weston",
+             "--idle-time=0"],
+            env=sway.env, stdin=subprocess.DEVNULL, stdout=sway.log, stderr=sway.log, start_new_session=True)
+        sway.procs.append(weston)
+        socket = os.path.join(sway.run_dir, "wayland-weston")
+        check(wait_for(lambda: os.path.exists(socket), 10), "weston did not start")
+        time.sleep(0.5)
+        sway.env["WAYLAND_DISPLAY"] = "wayland-weston"
+        log = os.path.join(sway.run_dir, "client.log")
+        proc = sway.start(command=["sh", "-c", f'exec "$0" /s 2>"{log}"', sway.program],
+                          extra_env={"WAYLAND_DEBUG": "client"})
+        time.sleep(1.5)
+        check(proc.poll() is None, "the saver ended by itself")
+        with open(log, errors="replace") as f:
+            lines = f.read().splitlines()
+        text = "\n".join(lines)
+        check(".set_fullscreen(wl_output@" in text, "no toplevel asked to be fullscreen on its output")
+        check(f".configure({sway.width}, {sway.height}," in text, "the toplevel was not configured to the output's size")
+        check("error" not in text.lower(), "a protocol error")
+        small = [i for i, line in enumerate(lines) if ".damage_buffer(" in line
+                 and int(line.rsplit(",", 2)[1]) <= 110 and int(line.rsplit(",", 1)[1].strip(" )")) <= 110]
+        check(len(small) >= 5, f"{len(small)} frames of the pet's size drawn in 1.5 s")
+        check(any(".done(" in line for line in lines[small[-2]:]), "the compositor showed none of the pet's frames")
+        os.killpg(weston.pid, 9)
+        weston.wait()
+        check(sway.ends_within(proc, 1.5), "the saver outlived weston")
+
+
+CASES = {f.__name__: f for f in [fallback_on_weston, 
+    pet_where_the_walker_puts_it, overlay_surface, key_ends, click_ends, moves, clock_fixed_upper_right,
+    clock_scrolling_middle_row, two_outputs, output_added, scale_two, second_instance, compositor_killed, idle_start]}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    for name in ("case", "program", "pointer", "track", "layout", "frames", "artifacts"):
+        parser.add_argument("--" + name, required=True)
+    args = parser.parse_args()
+    geometry.TOOL = args.layout
+    started = time.monotonic()
+    try:
+        CASES[args.case](args)
+    except harness.Failure as failure:
+        print(f"FAILED wayland/{args.case}: {failure}")
+        return 1
+    except Exception:
+        traceback.print_exc()
+        return 1
+    print(f"passed wayland/{args.case} in {time.monotonic() - started:.1f} s")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
