@@ -1,27 +1,36 @@
 #!/usr/bin/python3
-"""Benchmark of the running Linux saver on Xvfb: one 1920 x 1080 screen, a
-3840 x 2160 screen at 200 % (Xft.dpi 192), and two 1920 x 1080 monitors
-side by side (one wide screen split into two RandR monitors, which
-Xinerama reports as two heads).
+"""Benchmark of the running Linux saver, each run beside a floor of its own.
 
-Reports, for the pet alone and for the pet with the scrolling clock, in the
-saver's own full-screen window ("/s") and drawn in the screen's root window
-as a saver daemon's hack ("-root"): CPU time of the program and of the X
-server over a fixed run (as % of one core; the median of three runs, each of
-a fresh start), the program's peak resident memory, and the time from start
-to the window (a hack has none of its own) and to the first frame of the pet
-on screen.
+Runs the saver on Xvfb (one 1920 x 1080 screen, a 3840 x 2160 screen at
+200 % with Xft.dpi 192, two 1920 x 1080 monitors side by side: one wide
+screen split into two RandR monitors), with the pet alone and with the
+scrolling clock, in its own full-screen window ("/s") and drawn in the
+screen's root window as a saver daemon's hack ("-root").
 
-For scale it also reports two floors, measured the same way: a bare Xlib
-client that draws what the walking pet draws at the pet's pace (every 70 ms,
-the clock's steps riding along), with no toolkit and no rules, beside the X
-server it wakes: the least any X client drawing this often can cost on this
-machine; and a process that does nothing but wake as often.
+Each run has a floor: a bare client (bench/x_floor.cpp, no toolkit, no rules)
+drawing what that run draws at its pace, in the same kind of window, on the
+same kind of screen. Saver and floor run at the same moment, each on an X
+server of its own, so both see the same load of a shared machine; three such
+pairs, each from a fresh start. A row gives the saver's CPU time and its X
+server's (as % of one core, the median of the three), the floor's client
+and X server and their sum (the median, its spread beside it: half the
+distance between its least and greatest run) and the ratio of the two sums.
+Then the program's peak resident memory, the time from start to its window
+(a hack has none of its own) and to the pet's first frame on screen, and how
+long after the first step that frame came (medians of five starts; the timers
+start just before the window maps, so the first step is due 70 ms after the
+window, or for a hack 70 ms after the start, which makes its figure an upper
+bound).
 
-  bench.py PROGRAM FIRST_FRAME WAKEUP_FLOOR X_FLOOR [SECONDS]
+RUNS is the table of runs; a run names the floor it is measured against and
+the kind of display server both use (SERVERS), so another display server's
+runs are rows of their own.
+
+  bench.py PROGRAM FIRST_FRAME WAKEUP_FLOOR X_FLOOR [SECONDS] [--only REGEX]
 """
 
 import os
+import re
 import shutil
 import signal
 import statistics
@@ -29,32 +38,40 @@ import subprocess
 import sys
 import tempfile
 import time
+from dataclasses import dataclass, field
 
-WIDTH, HEIGHT = 1920, 1080
 CLOCK = "[time]\nVal1=1\nVal3=1\n"
+STEP_MS = 70  # the pet's step: the saver's first one comes this long after its timers start
 
 
+@dataclass
 class Screen:
-    def __init__(self, name, width, height, dpi=96, monitors=1):
-        self.name, self.width, self.height, self.dpi, self.monitors = name, width, height, dpi, monitors
+    name: str
+    width: int
+    height: int
+    dpi: int = 96
+    monitors: int = 1
 
     @property
     def stage_width(self):
         return self.width // self.monitors
 
+    @property
+    def twips_per_pixel(self):
+        return 1440 / self.dpi
+
     def first_frame_place(self):
         """Where the pet's first frame lands: 50 twips left of and 20 below
         W - 5000, 0 on the primary (the left monitor), in pixels."""
-        twips_per_pixel = 1440 / self.dpi
-        x = round((self.stage_width * twips_per_pixel - 5000 - 50) / twips_per_pixel)
-        return x, round(20 / twips_per_pixel) + 2, round(100 * self.dpi / 96)
+        tpp = self.twips_per_pixel
+        x = round((self.stage_width * tpp - 5000 - 50) / tpp)
+        return x, round(20 / tpp) + 2, round(100 * self.dpi / 96)
 
 
-SCREENS = [
-    Screen("1920 x 1080", WIDTH, HEIGHT),
-    Screen("3840 x 2160 at 200 %", 3840, 2160, dpi=192),
-    Screen("two 1920 x 1080", 3840, 1080, monitors=2),
-]
+HD = Screen("1920 x 1080", 1920, 1080)
+UHD = Screen("3840 x 2160 at 200 %", 3840, 2160, dpi=192)
+TWO = Screen("two 1920 x 1080", 3840, 1080, monitors=2)
+WIDTH, HEIGHT = HD.width, HD.height  # the Wayland runs' output
 
 
 def cpu_seconds(pid):
@@ -71,8 +88,8 @@ def peak_kib(pid):
     return 0
 
 
-def start_xvfb(screen=None):
-    screen = screen or SCREENS[0]
+def start_xvfb(screen, temp):
+    """An Xvfb with `screen`; returns its process and the environment for its clients."""
     read_end, write_end = os.pipe()
     proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
                              f"{screen.width}x{screen.height}x24", "-noreset", "-nolisten", "tcp"],
@@ -80,7 +97,9 @@ def start_xvfb(screen=None):
     os.close(write_end)
     with os.fdopen(read_end) as f:
         display = ":" + f.readline().strip()
-    env = dict(os.environ, DISPLAY=display)
+    env = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=temp)
+    env.pop("XSCREENSAVER_WINDOW", None)
+    env.pop("WAYLAND_DISPLAY", None)
     quiet = {"env": env, "check": True, "stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL}
     if screen.monitors > 1:
         w = screen.stage_width
@@ -90,98 +109,146 @@ def start_xvfb(screen=None):
                             "screen" if i == 0 else "none"], **quiet)
     if screen.dpi != 96:
         subprocess.run(["xrdb", "-merge"], input=f"Xft.dpi:\t{screen.dpi}\n".encode(), **quiet)
-    return proc, display
+    return proc, env
 
 
-def cpu_shares(pid, xserver_pid, seconds):
-    """% of one core that a running client and the X server take over `seconds`, past start-up."""
-    time.sleep(1.0)
-    t0, p0, x0 = time.monotonic(), cpu_seconds(pid), cpu_seconds(xserver_pid)
-    time.sleep(seconds)
-    t1, p1, x1 = time.monotonic(), cpu_seconds(pid), cpu_seconds(xserver_pid)
-    wall = t1 - t0
-    return 100 * (p1 - p0) / wall, 100 * (x1 - x0) / wall
+# How to start each kind of display server: (screen, private folder) -> (process, client environment).
+SERVERS = {"x": start_xvfb}
 
 
-def bare_client(x_floor, seconds):
-    """The bare X client's figures on the 1920 x 1080 screen, as for the saver: median of three runs."""
-    xvfb, display = start_xvfb()
+@dataclass
+class Run:
+    screen: Screen
+    name: str
+    settings: str | None  # pelvo.ini beside the program; None: none at all
+    switches: list[str]  # the saver's; empty: "/s"
+    floor: list[str]  # the floor's command after the floor program
+    server: str = "x"
+    floor_program: str = "x_floor"  # which of the programs given on the command line
+
+    @property
+    def label(self):
+        return f"{self.screen.name}, {self.name}"
+
+
+def clock_floor(screen):
+    return ["--clock", str(screen.twips_per_pixel)]
+
+
+RUNS = [
+    Run(HD, "pet", None, [], ["--picture", "100"]),
+    Run(HD, "pet + clock", CLOCK, [], ["--picture", "100", *clock_floor(HD)]),
+    Run(UHD, "pet", None, [], ["--picture", "200"]),
+    Run(UHD, "pet + clock", CLOCK, [], ["--picture", "200", *clock_floor(UHD)]),
+    Run(TWO, "pet", None, [], ["--picture", "100"]),
+    Run(TWO, "pet + clock", CLOCK, [], ["--picture", "100", *clock_floor(TWO)]),
+    Run(HD, "hack (-root), pet", None, ["-root"], ["--picture", "100", "--root"]),
+    Run(HD, "hack (-root), pet + clock", CLOCK, ["-root"], ["--picture", "100", "--root", *clock_floor(HD)]),
+]
+
+
+def stop(proc_or_pid):
+    """Ends a client (a child, or a saver first_frame started) and waits it out."""
+    if isinstance(proc_or_pid, subprocess.Popen):
+        proc_or_pid.kill()
+        proc_or_pid.wait()
+        return
     try:
-        runs = []
-        for _ in range(3):
-            client = subprocess.Popen([x_floor], env=dict(os.environ, DISPLAY=display))
-            try:
-                runs.append(cpu_shares(client.pid, xvfb.pid, seconds))
-            finally:
-                client.kill()
-                client.wait()
-        return sorted(runs, key=sum)[1]
-    finally:
-        xvfb.terminate()
-        xvfb.wait()
-
-
-def stop(pid):
-    """Ends a saver that first_frame started (so not our child) and waits it out."""
-    try:
-        os.kill(pid, signal.SIGKILL)
+        os.kill(proc_or_pid, signal.SIGKILL)
     except ProcessLookupError:
         return
-    while os.path.exists(f"/proc/{pid}"):
+    while os.path.exists(f"/proc/{proc_or_pid}"):
         time.sleep(0.02)
 
 
-def first_frames(program, first_frame, screen, env, switches, starts=5):
-    """Median times to the window and to the pet's first frame over several starts."""
-    x, y, size = screen.first_frame_place()
-    windows, frames = [], []
-    for _ in range(starts):
-        out = subprocess.run([first_frame, program, str(x), str(y), str(size), str(size), *switches], env=env,
-                             capture_output=True, text=True, check=True).stdout.split()
-        windows.append(float(out[0]))
-        frames.append(float(out[1]))
-        stop(int(out[2]))
-    return statistics.median(windows), statistics.median(frames)
+class Display:
+    """A display server of the run's kind, with a private folder holding a copy of the program and its settings."""
+
+    def __init__(self, run, program=None):
+        self.temp = tempfile.mkdtemp(prefix="nupika-bench-")
+        self.server, self.env = SERVERS[run.server](run.screen, self.temp)
+        self.program = None
+        if program:
+            self.program = os.path.join(self.temp, "nupika")
+            shutil.copy2(program, self.program)
+            if run.settings:
+                with open(os.path.join(self.temp, "pelvo.ini"), "w") as f:
+                    f.write(run.settings)
+
+    def close(self):
+        self.server.terminate()
+        self.server.wait()
+        shutil.rmtree(self.temp, ignore_errors=True)
 
 
-def run(program, first_frame, seconds, screen, settings, switches):
-    temp = tempfile.mkdtemp(prefix="nupika-bench-")
-    xvfb, display = start_xvfb(screen)
-    saver = None
+def start_saver(first_frame, display, run):
+    """Starts the saver by first_frame: (window ms, first frame ms, pid)."""
+    x, y, size = run.screen.first_frame_place()
+    out = subprocess.run([first_frame, display.program, str(x), str(y), str(size), str(size), *run.switches],
+                         env=display.env, capture_output=True, text=True, check=True).stdout.split()
+    return float(out[0]), float(out[1]), int(out[2])
+
+
+def measure(pairs, seconds):
+    """% of one core that each (client pid, server pid) pair takes over `seconds`, past start-up, all at once."""
+    time.sleep(1.0)
+    t0 = time.monotonic()
+    before = [(cpu_seconds(c), cpu_seconds(s)) for c, s in pairs]
+    time.sleep(seconds)
+    after = [(cpu_seconds(c), cpu_seconds(s)) for c, s in pairs]
+    wall = time.monotonic() - t0
+    return [(100 * (c1 - c0) / wall, 100 * (s1 - s0) / wall) for (c0, s0), (c1, s1) in zip(before, after)]
+
+
+def cpu_shares(pid, server_pid, seconds):
+    """% of one core that a client and its display server take over `seconds`, past start-up."""
+    return measure([(pid, server_pid)], seconds)[0]
+
+
+def bench_run(programs, run, seconds):
+    saver_display = Display(run, programs["nupika"])
+    floor_display = Display(run)
+    saver = floor = None
     try:
-        copy = os.path.join(temp, "nupika")
-        shutil.copy2(program, copy)
-        if settings:
-            with open(os.path.join(temp, "pelvo.ini"), "w") as f:
-                f.write(settings)
-        os.makedirs(os.path.join(temp, "run"), mode=0o700)
-        env = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=os.path.join(temp, "run"))
-        env.pop("XSCREENSAVER_WINDOW", None)
-        window_ms, frame_ms = first_frames(copy, first_frame, screen, env, switches)
-        x, y, size = screen.first_frame_place()
-        runs, peaks = [], []
+        starts = []
+        for _ in range(5):
+            starts.append(start_saver(programs["first_frame"], saver_display, run))
+            stop(starts[-1][2])
+        savers, floors, peaks = [], [], []
         for _ in range(3):
-            out = subprocess.run([first_frame, copy, str(x), str(y), str(size), str(size), *switches], env=env,
-                                 capture_output=True, text=True, check=True).stdout.split()
-            saver = int(out[2])
-            runs.append(cpu_shares(saver, xvfb.pid, seconds))
+            saver = start_saver(programs["first_frame"], saver_display, run)[2]
+            floor = subprocess.Popen([programs[run.floor_program], *run.floor], env=floor_display.env)
+            (s, f) = measure([(saver, saver_display.server.pid), (floor.pid, floor_display.server.pid)], seconds)
+            savers.append(s)
+            floors.append(f)
             peaks.append(peak_kib(saver) / 1024)
             stop(saver)
-            saver = None
-        program, xserver = sorted(runs, key=sum)[1]
+            stop(floor)
+            saver = floor = None
+        window_ms = statistics.median(w for w, _, _ in starts)
+        frame_ms = statistics.median(f for _, f, _ in starts)
+        floor_sums = [sum(f) for f in floors]
+        program, xserver = sorted(savers, key=sum)[1]
+        floor_client, floor_xserver = sorted(floors, key=sum)[1]
         return {
             "program": program,
             "xserver": xserver,
+            "floor_client": floor_client,
+            "floor_xserver": floor_xserver,
+            "floor": statistics.median(floor_sums),
+            "floor_spread": (max(floor_sums) - min(floor_sums)) / 2,
             "peak_mib": max(peaks),
             "window_ms": window_ms,
             "frame_ms": frame_ms,
+            "late_ms": statistics.median(f - ((w if w >= 0 else 0) + STEP_MS) for w, f, _ in starts),
         }
     finally:
         if saver:
             stop(saver)
-        xvfb.terminate()
-        xvfb.wait()
-        shutil.rmtree(temp, ignore_errors=True)
+        if floor:
+            stop(floor)
+        saver_display.close()
+        floor_display.close()
 
 
 def wayland(program, seconds):
@@ -276,24 +343,39 @@ def wayland(program, seconds):
 
 def main():
     sys.stdout.reconfigure(line_buffering=True)
-    program, first_frame, floor, x_floor = sys.argv[1:5]
-    seconds = float(sys.argv[5]) if len(sys.argv) > 5 else 20
-    print(f"Xvfb, median of three {seconds:.0f} s runs")
-    print(f"{'':36}{'program':>9}{'X server':>10}{'together':>10}{'peak RSS':>10}{'window':>9}{'1st frame':>11}")
-    runs = [(screen, name, settings, []) for screen in SCREENS for name, settings in [("pet", None), ("pet + clock", CLOCK)]]
-    # The hack drawn in the root window, as a daemon starts it.
-    runs += [(SCREENS[0], "hosted " + name, settings, ["-root"]) for name, settings in [("pet", None), ("pet + clock", CLOCK)]]
-    for screen, name, settings, switches in runs:
-        r = run(program, first_frame, seconds, screen, settings, switches)
-        label = f"{screen.name}, {name}"
-        window = f"{r['window_ms']:6.0f} ms" if r["window_ms"] >= 0 else f"{'-':>9}"
-        print(f"{label:36}{r['program']:8.2f}%{r['xserver']:9.2f}%{r['program'] + r['xserver']:9.2f}%"
-              f"{r['peak_mib']:7.1f} MiB{window}{r['frame_ms']:8.0f} ms")
-    client, xserver = bare_client(x_floor, seconds)
-    print(f"{'floor: a bare X client, same drawing':36}{client:8.2f}%{xserver:9.2f}%{client + xserver:9.2f}%")
-    cost = subprocess.run([floor, str(seconds), "70"], capture_output=True, text=True, check=True).stdout.strip()
-    print(f"floor: a process that only wakes every 70 ms: {cost}% of one core")
-    wayland(program, seconds)
+    args = sys.argv[1:]
+    only = None
+    if "--only" in args:
+        i = args.index("--only")
+        only = re.compile(args[i + 1])
+        del args[i:i + 2]
+    programs = dict(zip(["nupika", "first_frame", "wakeup_floor", "x_floor"], args[:4]))
+    seconds = float(args[4]) if len(args) > 4 else 20
+    print(f"Xvfb; saver and its floor at once, three {seconds:.0f} s pairs, medians")
+    print(f"{'':38}{'program':>8}{'X':>7}{'saver':>7}{'client':>8}{'X':>7}{'floor':>14}{'ratio':>7}{'RSS':>9}"
+          f"{'window':>8}{'frame':>7}{'late':>6}")
+    for run in RUNS:
+        if only and not only.search(run.label):
+            continue
+        try:
+            r = bench_run(programs, run, seconds)
+        except (OSError, subprocess.SubprocessError, ValueError, IndexError) as e:
+            # A benchmark reports; it does not fail the build.
+            print(f"{run.label:38}not measured: {e}")
+            continue
+        window = f"{r['window_ms']:5.1f}ms" if r["window_ms"] >= 0 else f"{'-':>7}"
+        print(f"{run.label:38}{r['program']:7.2f}%{r['xserver']:6.2f}%{r['program'] + r['xserver']:6.2f}%"
+              f"{r['floor_client']:7.2f}%{r['floor_xserver']:6.2f}%{r['floor']:6.2f}% ±{r['floor_spread']:4.2f}%"
+              f"{(r['program'] + r['xserver']) / r['floor']:6.2f}x{r['peak_mib']:5.1f}MiB"
+              f"{window:>8}{r['frame_ms']:5.0f}ms{r['late_ms']:4.0f}ms")
+    if not only:
+        cost = subprocess.run([programs["wakeup_floor"], str(seconds), str(STEP_MS)], capture_output=True,
+                              text=True).stdout.strip()
+        print(f"a process that only wakes every {STEP_MS} ms: {cost or '?'}% of one core")
+        try:
+            wayland(programs["nupika"], seconds)
+        except (OSError, subprocess.SubprocessError, ValueError, IndexError) as e:
+            print(f"Wayland: not measured: {e}")
 
 
 if __name__ == "__main__":

@@ -23,7 +23,7 @@ import tempfile
 import threading
 import time
 
-from bench import HEIGHT, WIDTH, start_xvfb
+from bench import HD, start_xvfb
 
 CLOCK = "[time]\r\nVal1=1\r\nVal3=1\r\n"
 WINE_ENV = {"WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml="}
@@ -80,9 +80,8 @@ class Soak:
 
     def run(self):
         temp = tempfile.mkdtemp(prefix=f"nupika-soak-{self.backend}-")
-        xvfb, display = start_xvfb()
-        env = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=os.path.join(temp, "run"))
-        os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
+        os.makedirs(os.path.join(temp, "run"), mode=0o700)
+        xvfb, env = start_xvfb(HD, os.path.join(temp, "run"))
         proc = None
         try:
             if self.backend == "wine":
@@ -172,7 +171,7 @@ def main():
         print("wine: skipped (build the win32 preset first)")
         backends.remove("wine")
     soaks = [Soak(b, args) for b in backends]
-    print(f"{WIDTH} x {HEIGHT} Xvfb; {args.minutes:g} min for {', '.join(backends)}, side by side")
+    print(f"{HD.width} x {HD.height} Xvfb; {args.minutes:g} min for {', '.join(backends)}, side by side")
     threads = [threading.Thread(target=s.run) for s in soaks]
     for t in threads:
         t.start()

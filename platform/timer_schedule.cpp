@@ -5,6 +5,23 @@
 
 namespace nupika {
 
+TimerSchedule::~TimerSchedule() {
+  for (Timer* timer : driven_) timer->Watch(nullptr);
+}
+
+void TimerSchedule::Drive(SaverForm& form, std::function<Ms()> now, std::function<void()> replan) {
+  form_ = &form;
+  driven_ = form.Timers();
+  for (Timer* timer : driven_) {
+    timer->Watch([this, timer, now, replan] {
+      Restart(*timer, now());
+      replan();
+    });
+    Restart(*timer, now());
+  }
+  replan();
+}
+
 void TimerSchedule::Restart(Timer& timer, Ms now) {
   std::erase_if(entries_, [&timer](const Entry& e) { return e.timer == &timer; });
   if (timer.Interval() > 0) entries_.push_back({&timer, now + timer.Interval()});

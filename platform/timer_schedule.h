@@ -10,6 +10,7 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -21,6 +22,22 @@ class TimerSchedule {
  public:
   // Milliseconds on a clock that never goes back; the origin is the caller's.
   using Ms = double;
+
+  TimerSchedule() = default;
+  TimerSchedule(const TimerSchedule&) = delete;
+  TimerSchedule& operator=(const TimerSchedule&) = delete;
+  // Lets go of the driven form's timers: the form may outlive its window.
+  ~TimerSchedule();
+
+  // What every backend does with a saver form: each of its timers starts from
+  // now(), and starts again whenever its interval is set, after which
+  // `replan` runs, where the backend sets its one wakeup to PlanWake().
+  // `replan` also runs once at the end, for the first wakeup.
+  void Drive(SaverForm& form, std::function<Ms()> now, std::function<void()> replan);
+  // Runs the driven form's ticks that are due at the planned wakeup.
+  void RunDue(Ms now) {
+    RunDue(now, [this](Timer& timer) { form_->TimerTick(timer); });
+  }
 
   // The timer starts, or starts again, from `now` with its current interval;
   // an interval of 0 stops it. Call it whenever the interval is set.
@@ -52,6 +69,8 @@ class TimerSchedule {
   };
   std::vector<Entry> entries_;
   Ms planned_ = 0;
+  SaverForm* form_ = nullptr;
+  std::vector<Timer*> driven_;
 };
 
 }  // namespace nupika

@@ -121,12 +121,17 @@ std::vector<TwipRect> FltkRuntime::WorkAreas() {
 }
 
 std::string FltkRuntime::TimeOfDay() {
+  // Asked at every step of the clock, and the text changes once a second:
+  // formatting it (time zone, locale) was a fifth of the saver's own work.
   const std::time_t now = std::time(nullptr);
+  if (now == time_of_day_at_) return time_of_day_;
   std::tm local{};
   localtime_r(&now, &local);
   char text[128];
   const std::size_t n = std::strftime(text, sizeof text, "%X", &local);
-  return TimeTextToUtf8(std::string(text, n));
+  time_of_day_ = TimeTextToUtf8(std::string(text, n));
+  time_of_day_at_ = now;
+  return time_of_day_;
 }
 
 std::optional<TwipRect> FltkRuntime::TextInk(const std::string& text, const TextFont& font) {
@@ -165,7 +170,7 @@ void FltkRuntime::EndProgram() {
 }
 
 void FltkRuntime::ShowModal(SaverForm& form) {
-  SkipComposeTable();  // the layout opens the display
+  OpenSaverDisplay();
   AfterLoad forgetful(form, [this] { profile_files_.Forget(); });
   SaverWindow window(forgetful, Layout(), cursor_counter_ >= 0);
   window.Run();
@@ -178,7 +183,7 @@ void FltkRuntime::ShowMessage(const std::string& title, const std::string& text)
 }
 
 void FltkRuntime::ShowHosted(SaverForm& form, const HostWindow& host) {
-  SkipComposeTable();  // the scale's look-up opens the display
+  OpenSaverDisplay();
   AfterLoad forgetful(form, [this] { profile_files_.Forget(); });
   HostedWindow window(forgetful, host, DisplayScale());
   hosted_ = &window;

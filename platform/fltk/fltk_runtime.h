@@ -1,6 +1,7 @@
 // The Linux backend: FLTK 1.3 on X11.
 #pragma once
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,9 @@ class FltkRuntime final : public Runtime {
   SaverLayout layout_;
   bool layout_read_ = false;
   int cursor_counter_ = 0;
+  // The time of day as last formatted, and the second it is of.
+  std::string time_of_day_;
+  std::time_t time_of_day_at_ = -1;
   int instance_lock_ = -1;  // held open for the life of the process
   ProfileFiles profile_files_;
   const HostedWindow* hosted_ = nullptr;  // the daemon's window, when drawn in one

@@ -126,13 +126,17 @@ struct Fallbacks {
 };
 
 Fallbacks& FallbacksFor(const TextFont& font) {
-  // Kept for the process: a saver has one clock face.
+  // Kept for the process: a saver has one clock face. Known by the families
+  // asked for, so the look-up among the installed ones, a walk through every
+  // font, is made once and not at each new text.
   static std::map<std::string, Fallbacks> known;
   const char style = StyleOf(font);
-  const char* family = FirstInstalled(font.families);
-  auto [it, added] = known.try_emplace(std::string(1, style) + family);
+  std::string key(1, style);
+  for (const char* name : font.families) key.append(name).push_back(',');
+  auto [it, added] = known.try_emplace(key);
   Fallbacks& f = it->second;
   if (!added) return f;
+  const char* family = FirstInstalled(font.families);
   f.face = FontNamed(family, style);
   f.style = style;
   FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));

@@ -1,6 +1,5 @@
 #include "hosted_window.h"
 
-#include <FL/fl_draw.H>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -8,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "foreign_drawable.h"
 #include "saver_support.h"
 
 namespace nupika::fltk {
@@ -47,14 +47,13 @@ bool HostedWindow::Attach() {
   XWindowAttributes a;
   if (!XGetWindowAttributes(fl_display, xid_, &a) || a.c_class != InputOutput) return false;
   // Everything is drawn with the window's own visual and colormap, off-screen
-  // pictures included: FLTK takes both from these two before its first use.
+  // pictures included.
   XVisualInfo wanted{};
   wanted.visualid = XVisualIDFromVisual(a.visual);
   int count = 0;
   XVisualInfo* visual = XGetVisualInfo(fl_display, VisualIDMask, &wanted, &count);
   if (!visual) return false;
-  fl_visual = visual;
-  fl_colormap = a.colormap ? a.colormap : DefaultColormap(fl_display, fl_screen);
+  UseForeignVisual(visual, a.colormap ? a.colormap : DefaultColormap(fl_display, fl_screen));
   Resized(a.width, a.height);
   // Exposures and size changes only; our own mask on the window, which other
   // clients' masks do not touch.
@@ -72,31 +71,38 @@ void HostedWindow::Run() {
   EndWhenTheDisplayGoes();
   if (!Attach()) return;
   form_.Load();
-  for (Timer* timer : form_.Timers()) {
-    timer->Watch([this, timer] { schedule_.Restart(*timer, Now()); });
-    schedule_.Restart(*timer, Now());
-  }
+  schedule_.Drive(form_, Now, [] {});  // the loop below asks the schedule at every turn
   DrawAll();
-  const int fd = ConnectionNumber(fl_display);
+  // Reading the connection only when poll says something came, or the
+  // flush read it in already: each read that finds nothing is a system call
+  // at every wakeup.
+  pollfd ready{ConnectionNumber(fl_display), POLLIN, 0};
+  bool readable = true;  // whatever came before
   for (;;) {
-    while (XPending(fl_display)) {
+    while ((readable || XQLength(fl_display) > 0) && XPending(fl_display)) {
       XEvent event;
       XNextEvent(fl_display, &event);
       Handle(event);
     }
+    readable = false;
     if (exposed_) {
       exposed_ = false;
       DrawAll();
     }
     const std::optional<TimerSchedule::Ms> wake = schedule_.PlanWake();
     if (wake && *wake <= Now()) {
-      schedule_.RunDue(Now(), [this](Timer& timer) { form_.TimerTick(timer); });
+      schedule_.RunDue(Now());
       Repaint();
       continue;
     }
+    if (PreparePicturesWhileIdle(pictures_ready_, layout_.scale, wake)) continue;
     XFlush(fl_display);
-    pollfd ready{fd, POLLIN, 0};
-    poll(&ready, 1, wake ? static_cast<int>(std::ceil(*wake - Now())) : -1);
+    // Xlib reads what has come as it flushes, where poll no longer sees it.
+    if (XQLength(fl_display) > 0) {
+      readable = true;
+      continue;
+    }
+    readable = poll(&ready, 1, wake ? static_cast<int>(std::ceil(*wake - Now())) : -1) > 0;
   }
 }
 
@@ -126,11 +132,7 @@ void HostedWindow::Resized(int w, int h) {
   layout_.screens = {layout_.stage};
 }
 
-void HostedWindow::MakeCurrent() {
-  fl_window = xid_;
-  fl_gc = gc_;
-  fl_clip_region(nullptr);
-}
+void HostedWindow::MakeCurrent() { DrawIntoForeign(xid_, gc_); }
 
 void HostedWindow::DrawAll() {
   form_.TakeDamage();  // everything is drawn anyway

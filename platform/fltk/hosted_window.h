@@ -52,6 +52,7 @@ class HostedWindow {
   int w_ = 0;
   int h_ = 0;
   bool exposed_ = false;
+  bool pictures_ready_ = false;
 };
 
 }  // namespace nupika::fltk

@@ -36,6 +36,14 @@ const ServerPicture* PictureFor(Picture picture, const DeviceScale& scale) {
   return found->second.pixmap ? &found->second : nullptr;
 }
 
+bool PrepareNextPetPicture(const DeviceScale& scale) {
+  static std::map<int, int> next;  // by dpi: the frame to make next
+  int& p = next[scale.Dpi()];
+  if (p > static_cast<int>(Picture::Hima4)) return false;
+  PictureFor(static_cast<Picture>(p++), scale);
+  return true;
+}
+
 const Fl_RGB_Image* PictureImage(Picture picture, const DeviceScale& scale) {
   struct Kept {
     RgbPicture pixels;

@@ -26,6 +26,12 @@ struct ServerPicture {
 // decode. The display must be open.
 const ServerPicture* PictureFor(Picture picture, const DeviceScale& scale);
 
+// Makes the pixmap of one pet frame at this scale that is not made yet;
+// false when all of them are. Made on first use instead, a frame costs the
+// step that first shows it its decoding (milliseconds at 200 %) and the
+// server an upload, in the middle of the walk.
+bool PrepareNextPetPicture(const DeviceScale& scale);
+
 // The same picture as an image for a widget to show (its pixels stay in
 // the program); null for Picture::None or one that does not decode.
 const Fl_RGB_Image* PictureImage(Picture picture, const DeviceScale& scale = DeviceScale());

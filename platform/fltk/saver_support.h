@@ -5,19 +5,26 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "device_scale.h"
 #include "timer_schedule.h"
 
 namespace nupika::fltk {
 
-// The saver composes no text. FLTK opens an input method with the display
-// regardless, and parsing the locale's compose table there was most of the
-// start-up time: give it an empty one.
-inline void SkipComposeTable() { setenv("XCOMPOSEFILE", "/dev/null", 1); }
+// Opens FLTK's display as quickly as the saver can; a no-op once it is open.
+// What FLTK does there regardless costs the time to the window: its input
+// method (a saver composes no text), and some forty atoms, each asked of the
+// server on its own round trip.
+void OpenSaverDisplay();
 
 // From here on the program ends at once, quietly, when the X server goes
 // away (stopped, or the connection broke): nothing is left to show or give
 // back, and Xlib's own report and exit would only talk to the lost display.
 void EndWhenTheDisplayGoes();
+
+// Makes one more pet frame ready, none left to decode mid-walk, while the
+// next wakeup (`wake`) is far enough off not to be held back by it; true when
+// it did, and the caller looks at the time again. `ready` is set once all are.
+bool PreparePicturesWhileIdle(bool& ready, const DeviceScale& scale, std::optional<TimerSchedule::Ms> wake);
 
 inline TimerSchedule::Ms Now() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();

@@ -3,8 +3,14 @@
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 
-#include <algorithm>
+#include <poll.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <iterator>
+
+#include "picture_cache.h"
 #include "saver_support.h"
 #include "screens.h"
 #include "window_names.h"
@@ -15,9 +21,53 @@ SaverWindow* SaverWindow::current_ = nullptr;
 
 namespace {
 
-constexpr double kGrabRetrySeconds = 0.25;
+constexpr TimerSchedule::Ms kGrabRetryMs = 250;
+
+void IgnoreWarning(const char*, ...) {}
 
 }  // namespace
+
+void OpenSaverDisplay() {
+  if (fl_display) return;
+  // Every key ends the saver: no input method, so neither the locale's
+  // compose table nor the font set for a pre-edit window (thirty-odd font
+  // look-ups at the server). An input method by a name no server has fails
+  // to open, and FLTK reads keys plainly; its warning about it is no news.
+  setenv("XCOMPOSEFILE", "/dev/null", 1);
+  setenv("XMODIFIERS", "@im=nupika-none", 1);
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) {
+    fl_open_display();  // FLTK's own report and exit
+    return;
+  }
+  // FLTK 1.3 asks for these one by one as it opens the display. Asked all
+  // at once, Xlib keeps the answers and FLTK's asks cost nothing; names a
+  // later FLTK adds or drops only cost or spare a round trip.
+  static const char* const kAtoms[] = {
+      "WM_DELETE_WINDOW", "WM_PROTOCOLS", "_MOTIF_WM_HINTS", "TARGETS", "CLIPBOARD", "TIMESTAMP",
+      "PRIMARY_TIMESTAMP", "CLIPBOARD_TIMESTAMP", "XdndAware", "XdndSelection", "XdndEnter", "XdndTypeList",
+      "XdndPosition", "XdndLeave", "XdndDrop", "XdndStatus", "XdndActionCopy", "XdndFinished", "text/uri-list",
+      "text/plain;charset=UTF-8", "text/plain;charset=utf-8", "text/plain", "TEXT", "COMPOUND_TEXT", "UTF8_STRING",
+      "image/bmp", "image/png", "INCR", "_NET_WM_PID", "_NET_WM_NAME", "_NET_WM_ICON_NAME",
+      "_NET_SUPPORTING_WM_CHECK", "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN", "_NET_WM_FULLSCREEN_MONITORS",
+      "_NET_WORKAREA", "_NET_WM_ICON", "_NET_ACTIVE_WINDOW", "XIM_SERVERS", "WM_LOCALE_NAME"};
+  constexpr int kCount = static_cast<int>(std::size(kAtoms));
+  Atom atoms[kCount];
+  XInternAtoms(d, const_cast<char**>(kAtoms), kCount, False, atoms);
+  void (*warning)(const char*, ...) = Fl::warning;
+  Fl::warning = IgnoreWarning;
+  fl_open_display(d);
+  Fl::warning = warning;
+}
+
+bool PreparePicturesWhileIdle(bool& ready, const DeviceScale& scale, std::optional<TimerSchedule::Ms> wake) {
+  // A frame takes a few milliseconds at most; this leaves it room to spare.
+  constexpr TimerSchedule::Ms kRoom = 20;
+  if (ready || (wake && *wake - Now() < kRoom)) return false;
+  XFlush(fl_display);  // what is drawn goes out before the work
+  ready = !PrepareNextPetPicture(scale);
+  return true;
+}
 
 void EndWhenTheDisplayGoes() {
   XSetIOErrorHandler([](Display*) -> int { std::_Exit(0); });
@@ -44,14 +94,7 @@ void SaverWindow::Run() {
   fl_open_display();
   EndWhenTheDisplayGoes();
   form_.Load();
-  for (Timer* timer : form_.Timers()) {
-    timer->Watch([this, timer] {
-      schedule_.Restart(*timer, Now());
-      PlanWake();
-    });
-    schedule_.Restart(*timer, Now());
-  }
-  PlanWake();
+  schedule_.Drive(form_, Now, [] {});  // the loop asks the schedule at every turn
   Fl::add_handler(OnScreensChanged);
   show();
   NameWindow(fl_xid(this), nullptr);
@@ -63,7 +106,46 @@ void SaverWindow::Run() {
   XSetGraphicsExposures(fl_display, fl_gc, False);
   ApplyCursor();
   GrabInput();
-  Fl::run();
+  Loop();
+}
+
+void SaverWindow::Loop() {
+  // The wakeups are the schedule's, waited for on the X connection itself,
+  // as a bare client waits: FLTK's own loop cost a tenth more at each. FLTK
+  // still reads the events, hands them to handle() and draws what they
+  // exposed, but only when there are some.
+  pollfd ready{ConnectionNumber(fl_display), POLLIN, 0};
+  bool readable = true;  // whatever came while it was shown
+  for (;;) {
+    if (readable || XQLength(fl_display) > 0) {
+      Fl::wait(0);
+      Fl::flush();
+      readable = false;
+    }
+    const TimerSchedule::Ms now = Now();
+    if ((!keyboard_grabbed_ || !pointer_grabbed_) && now >= next_grab_) {
+      TakeGrabs();
+      next_grab_ = now + kGrabRetryMs;
+    }
+    const std::optional<TimerSchedule::Ms> wake = schedule_.PlanWake();
+    if (wake && *wake <= now) {
+      schedule_.RunDue(now);
+      Repaint();
+      continue;
+    }
+    // Once the window is drawn: the time before the first step is idle.
+    if (drawn_ && PreparePicturesWhileIdle(pictures_ready_, layout_.scale, wake)) continue;
+    std::optional<TimerSchedule::Ms> until = wake;
+    if (!keyboard_grabbed_ || !pointer_grabbed_) until = std::min(until.value_or(next_grab_), next_grab_);
+    XFlush(fl_display);
+    // Xlib reads what has come as it flushes, where poll no longer sees it:
+    // a key pressed then would wait for the next event to be noticed.
+    if (XQLength(fl_display) > 0) {
+      readable = true;
+      continue;
+    }
+    readable = poll(&ready, 1, until ? static_cast<int>(std::ceil(std::max(0.0, *until - Now()))) : -1) > 0;
+  }
 }
 
 void SaverWindow::CursorChanged(bool visible) {
@@ -104,7 +186,7 @@ void SaverWindow::GrabInput() {
   Fl::focus(this);
   // A client that holds a grab for good (a locked screen's, a game's) has
   // our keys meanwhile; the saver runs on and takes the grab once it is free.
-  if (!keyboard_grabbed_ || !pointer_grabbed_) Fl::add_timeout(kGrabRetrySeconds, RetryGrabs, this);
+  next_grab_ = Now() + kGrabRetryMs;
 }
 
 bool SaverWindow::TakeGrabs() {
@@ -118,24 +200,6 @@ bool SaverWindow::TakeGrabs() {
                                     GrabModeAsync, GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
   }
   return keyboard_grabbed_ && pointer_grabbed_;
-}
-
-void SaverWindow::RetryGrabs(void* data) {
-  if (!static_cast<SaverWindow*>(data)->TakeGrabs()) Fl::repeat_timeout(kGrabRetrySeconds, RetryGrabs, data);
-}
-
-void SaverWindow::PlanWake() {
-  Fl::remove_timeout(OnWake, this);
-  const std::optional<TimerSchedule::Ms> wake = schedule_.PlanWake();
-  if (!wake) return;
-  Fl::add_timeout(std::max(0.0, *wake - Now()) / 1000.0, OnWake, this);
-}
-
-void SaverWindow::OnWake(void* data) {
-  auto& window = *static_cast<SaverWindow*>(data);
-  window.schedule_.RunDue(Now(), [&window](Timer& timer) { window.form_.TimerTick(timer); });
-  window.Repaint();
-  window.PlanWake();
 }
 
 int SaverWindow::handle(int event) {
@@ -168,12 +232,17 @@ int SaverWindow::handle(int event) {
   return 1;
 }
 
-void SaverWindow::draw() { painter_.DrawAll(w(), h()); }
+void SaverWindow::draw() {
+  painter_.DrawAll(w(), h());
+  drawn_ = true;
+}
 
 void SaverWindow::Repaint() {
   const std::vector<TwipRect> damage = form_.TakeDamage();
   if (damage.empty() || !shown()) return;
-  make_current();
+  // Making it current again would unclip it at the server at every wakeup,
+  // and the painter leaves no clip behind.
+  if (fl_window != fl_xid(this)) make_current();
   painter_.PaintDamage(damage, w(), h());
 }
 

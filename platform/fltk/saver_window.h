@@ -21,7 +21,8 @@ class SaverWindow final : public Fl_Window {
   SaverWindow(SaverForm& form, SaverLayout& layout, bool cursor_visible);
   ~SaverWindow() override;
 
-  // Load, show, grab input, then deliver events until the program ends.
+  // Load, show, grab input, then deliver events and timer ticks until the
+  // program ends.
   void Run();
 
   // The pointer's display counter crossed zero.
@@ -39,10 +40,8 @@ class SaverWindow final : public Fl_Window {
   void GrabInput();
   // Takes whichever grab it does not hold yet; true once it holds both.
   bool TakeGrabs();
-  static void RetryGrabs(void* data);
-  // Sets the one FLTK timeout to the schedule's next wakeup.
-  void PlanWake();
-  static void OnWake(void* data);
+  // Waits for the next event or tick, handles it, and again, for good.
+  void Loop();
   // Redraws what the last event changed.
   void Repaint();
 
@@ -52,6 +51,9 @@ class SaverWindow final : public Fl_Window {
   bool cursor_visible_;
   bool keyboard_grabbed_ = false;
   bool pointer_grabbed_ = false;
+  TimerSchedule::Ms next_grab_ = 0;  // the next try for a grab it lacks
+  bool drawn_ = false;
+  bool pictures_ready_ = false;
   TimerSchedule schedule_;
 
   static SaverWindow* current_;

@@ -38,8 +38,27 @@ ScenePainter::~ScenePainter() {
 }
 
 void ScenePainter::PaintDamage(const std::vector<TwipRect>& damage, int w, int h) {
+  // What the clock does not touch goes first, and on its way before the
+  // clock's first text: that looks its font up (fontconfig starting, some
+  // milliseconds), which would hold back the pet's first frame.
+  const SaverScene& scene = form_.Scene();
+  const PixelRect clock = scene.ClockShown() ? layout_.ToWindow(scene.clock) : PixelRect{};
+  bool clock_damaged = false;
+  for (const TwipRect& t : damage) {
+    const PixelRect r = layout_.ToWindow(t);
+    if (Overlap(r, clock)) {
+      clock_damaged = true;
+    } else {
+      Paint(r, w, h);
+    }
+  }
+  if (!clock_damaged) return;
+  if (clock_runs_.empty()) XFlush(fl_display);
   UpdateClockCache();
-  for (const TwipRect& r : damage) Paint(layout_.ToWindow(r), w, h);
+  for (const TwipRect& t : damage) {
+    const PixelRect r = layout_.ToWindow(t);
+    if (Overlap(r, clock)) Paint(r, w, h);
+  }
 }
 
 void ScenePainter::DrawAll(int w, int h) {

@@ -27,7 +27,6 @@ struct SaverWindow {
   SaverForm& form;
   SaverLayout& layout;
   HWND hwnd = nullptr;
-  std::vector<Timer*> timers;
   TimerSchedule schedule;
   // The off-screen surface each area is drawn on before it is copied to
   // the window; grown to the largest area so far.
@@ -93,22 +92,6 @@ void PlanWake(SaverWindow& w) {
   }
   const double wait = std::ceil(std::max(0.0, *wake - Now()));
   SetTimer(w.hwnd, kWakeTimerId, static_cast<UINT>(wait), nullptr);
-}
-
-void WatchTimers(SaverWindow& w) {
-  w.timers = w.form.Timers();
-  for (Timer* timer : w.timers) {
-    timer->Watch([&w, timer] {
-      w.schedule.Restart(*timer, Now());
-      PlanWake(w);
-    });
-    w.schedule.Restart(*timer, Now());
-  }
-  PlanWake(w);
-}
-
-void UnwatchTimers(SaverWindow& w) {
-  for (Timer* timer : w.timers) timer->Watch(nullptr);
 }
 
 bool EnsureBuffer(SaverWindow& w, HDC target, int width, int height) {
@@ -211,7 +194,7 @@ void OnPaint(SaverWindow& w) {
 
 void OnTimer(SaverWindow& w, UINT_PTR id) {
   if (id != kWakeTimerId) return;
-  w.schedule.RunDue(Now(), [&w](Timer& timer) { w.form.TimerTick(timer); });
+  w.schedule.RunDue(Now());
   PlanWake(w);
 }
 
@@ -339,7 +322,7 @@ void RunSaverWindow(HINSTANCE instance, SaverForm& form, SaverLayout& layout) {
   }
   // Loaded before it is first seen: the pointer goes, the pet and the clock take their places.
   form.Load();
-  WatchTimers(w);
+  w.schedule.Drive(form, Now, [&w] { PlanWake(w); });
   ShowWindow(w.hwnd, SW_SHOW);
   // The keyboard is the saver's, as for a saver the system starts: under a
   // window manager the focus would otherwise stay on the manager's window,
@@ -353,7 +336,6 @@ void RunSaverWindow(HINSTANCE instance, SaverForm& form, SaverLayout& layout) {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
-  UnwatchTimers(w);
   ReleaseDrawing(w);
   if (owner) DestroyWindow(owner);
 }

@@ -141,6 +141,53 @@ TEST(TimerSchedule, AfterAStallOnlyTheLastDueTickRunsAndTheRhythmHolds) {
   EXPECT_EQ(n, 2);
 }
 
+// A form with two timers, counting its ticks.
+class TwoTimers final : public SaverForm {
+ public:
+  void Load() override {}
+  std::vector<Timer*> Timers() override { return {&a, &b}; }
+  void TimerTick(Timer& timer) override { ticks.push_back(&timer); }
+  void KeyDown() override {}
+  void MouseDown(float, float) override {}
+  void MouseUp(float, float) override {}
+  void MouseMove(float, float) override {}
+  void Close() override {}
+  const SaverScene& Scene() const override { return scene; }
+  std::vector<TwipRect> TakeDamage() override { return {}; }
+
+  Timer a, b;
+  std::vector<const Timer*> ticks;
+  SaverScene scene;
+};
+
+TEST(TimerSchedule, ADrivenFormsTimersStartAgainWhenSetAndAreLetGoWithTheSchedule) {
+  TwoTimers form;
+  form.a.SetInterval(70);
+  double now = 10;
+  int replans = 0;
+  {
+    TimerSchedule schedule;
+    schedule.Drive(form, [&now] { return now; }, [&replans] { ++replans; });
+    EXPECT_EQ(replans, 1);  // the first wakeup
+    EXPECT_EQ(schedule.NextWake(), 80);
+    now = 50;
+    form.b.SetInterval(20);  // a timer switched on later counts from then
+    EXPECT_EQ(replans, 2);
+    EXPECT_EQ(schedule.PlanWake(), 70);
+    schedule.RunDue(69.99);
+    EXPECT_EQ(form.ticks, std::vector<const Timer*>{&form.b});
+    now = 75;
+    form.a.SetInterval(0);  // stopped: only b wakes it
+    EXPECT_EQ(replans, 3);
+    EXPECT_EQ(schedule.PlanWake(), 90);
+    schedule.RunDue(90);
+    EXPECT_EQ(form.ticks, (std::vector<const Timer*>{&form.b, &form.b}));
+  }
+  // The window is gone, the form lives on: setting a timer reaches no schedule.
+  form.a.SetInterval(70);
+  EXPECT_EQ(replans, 3);
+}
+
 // The saver as a backend drives it: every wakeup runs what is due, then
 // looks at what the window shows.
 TEST(TimerSchedule, TheScrollingClockRidesOnThePetsWakeupsAndShowsEveryColour) {
@@ -151,16 +198,16 @@ TEST(TimerSchedule, TheScrollingClockRidesOnThePetsWakeupsAndShowsEveryColour) {
   Nocto nocto(rt);
   nocto.Load();
   TimerSchedule schedule;
-  for (Timer* t : nocto.Timers()) schedule.Restart(*t, 0);
+  schedule.Drive(nocto, [] { return 0.0; }, [] {});
   // A cycle of colours is 460 ticks, 27.6 s: seven of them meet the pet's
   // 70 ms at every phase a 60 ms tick can have.
   const double until = 7 * (9 * 51 + 1) * 60.0 + 500;
   std::size_t wakes = 0;
   std::vector<int> colours;
   while (*schedule.NextWake() <= until) {
-    const double now = *schedule.NextWake();
+    const double now = *schedule.PlanWake();
     ++wakes;
-    while (Timer* t = schedule.TakeDue(now)) nocto.TimerTick(*t);
+    schedule.RunDue(now);
     nocto.TakeDamage();
     const std::optional<Rgb> shown = nocto.Scene().clock_colour;
     for (int i = 6; i <= 15; ++i) {
