@@ -253,9 +253,12 @@ def bench_run(programs, run, seconds):
 
 def wayland(program, seconds):
     """The saver on headless sway (1920 x 1080), pet and pet + clock, beside a
-    bare Wayland client that damages and commits the same 100 x 100 area
-    every 70 ms: CPU of the client and of the compositor together (median
-    of three runs), peak RSS, and the time from connecting to the commit of
+    bare Wayland client that walks a 100 x 100 square at the pet's pace,
+    damaging and committing its old and new place every 70 ms: CPU of the
+    client and of the compositor together (median of three rounds, each
+    running the floor and both saver runs one after the other, so that a
+    change in the machine's load meets them alike), each saver run's ratio
+    to the floor, peak RSS, and the time from connecting to the commit of
     the pet's first frame (from the protocol log, median of five starts).
     Sway will not run as root: it and its clients run as nobody. The floor
     comes from NUPIKA_WAYLAND_FLOOR; without it, or without sway, nothing."""
@@ -290,24 +293,27 @@ def wayland(program, seconds):
         shutil.copy2(program, copy)
         os.chmod(copy, 0o755)
 
-        def figures(command, settings=None):
+        def prepare(settings):
             ini = os.path.join(temp, "pelvo.ini")
             if settings:
                 with open(ini, "w") as f:
                     f.write(settings)
             elif os.path.exists(ini):
                 os.remove(ini)
-            runs, peaks = [], []
-            for _ in range(3):
-                proc = subprocess.Popen(nobody + command, env=env, cwd=temp)
-                try:
-                    runs.append(cpu_shares(proc.pid, sway.pid, seconds))
-                    peaks.append(peak_kib(proc.pid) / 1024)
-                finally:
-                    proc.kill()
-                    proc.wait()
+
+        def measure(command, settings):
+            prepare(settings)
+            proc = subprocess.Popen(nobody + command, env=env, cwd=temp)
+            try:
+                return cpu_shares(proc.pid, sway.pid, seconds), peak_kib(proc.pid) / 1024
+            finally:
+                proc.kill()
+                proc.wait()
+
+        def first_frame(settings):
+            prepare(settings)
             starts = []
-            for _ in range(5 if settings is not None or command[0] == copy else 0):
+            for _ in range(5):
                 log = os.path.join(run_dir, "protocol.log")
                 proc = subprocess.Popen(nobody + ["sh", "-c", f'exec "$0" /s 2>"{log}"', copy], cwd=temp,
                                         env=dict(env, WAYLAND_DEBUG="client"))
@@ -324,17 +330,26 @@ def wayland(program, seconds):
                             if ".damage_buffer(" in line and int(line.rsplit(",", 2)[1]) <= 400:
                                 starts.append(stamp - stamps[0])
                                 break
-            program_cpu, sway_cpu = sorted(runs, key=sum)[1]
-            return program_cpu, sway_cpu, max(peaks), statistics.median(starts) if starts else None
+            return statistics.median(starts) if starts else None
 
-        print(f"headless sway {WIDTH} x {HEIGHT} (pixman), median of three {seconds:.0f} s runs")
-        for name, command, settings in [("Wayland, pet", [copy, "/s"], ""),
-                                        ("Wayland, pet + clock", [copy, "/s"], CLOCK),
-                                        ("floor: a bare Wayland client", [floor], None)]:
-            cpu, compositor, peak, first = figures(command, settings)
+        entries = [("floor: a bare Wayland client", [floor], None),
+                   ("Wayland, pet", [copy, "/s"], ""),
+                   ("Wayland, pet + clock", [copy, "/s"], CLOCK)]
+        results = {name: [] for name, _, _ in entries}
+        for _ in range(3):
+            for name, command, settings in entries:
+                results[name].append(measure(command, settings))
+        floor_total = sum(sorted((cpu for cpu, _ in results[entries[0][0]]), key=sum)[1])
+        print(f"headless sway {WIDTH} x {HEIGHT} (pixman), median of three {seconds:.0f} s rounds")
+        print(f"{'':36}{'program':>9}{'sway':>9}{'together':>9}{'x floor':>9}{'peak RSS':>11}{'1st frame':>11}")
+        for name, command, settings in entries[1:] + entries[:1]:
+            cpu, compositor = sorted((cpu for cpu, _ in results[name]), key=sum)[1]
+            saver = settings is not None
+            ratio = f"{(cpu + compositor) / floor_total:8.2f}x" if saver and floor_total > 0 else f"{'':9}"
+            rss = f"{max(peak for _, peak in results[name]):7.1f} MiB" if saver else ""
+            first = first_frame(settings) if saver else None
             shown = f"{first:8.0f} ms" if first is not None else ""
-            rss = f"{peak:7.1f} MiB" if settings is not None else ""
-            print(f"{name:36}{cpu:8.2f}%{compositor:9.2f}%{cpu + compositor:9.2f}%{rss}{'':9}{shown}")
+            print(f"{name:36}{cpu:8.2f}%{compositor:8.2f}%{cpu + compositor:8.2f}%{ratio}{rss:>11}{shown:>11}")
     finally:
         sway.kill()
         sway.wait()
