@@ -720,14 +720,7 @@ void SaverSurfaces::Run(SaverForm& form) {
   if (wl_display_roundtrip(display_) < 0) Lost();
   form_ = &form;
   form.Load();
-  for (Timer* timer : form.Timers()) {
-    timer->Watch([this, timer] {
-      schedule_.Restart(*timer, Now());
-      PlanWake();
-    });
-    schedule_.Restart(*timer, Now());
-  }
-  PlanWake();
+  schedule_.Drive(form, Now, [this] { PlanWake(); });  // the timerfd is re-armed at every change
   if (OutputSurface* stage = outputs_.StageSurface()) DamageScene(*stage);
 
   const int display_fd = wl_display_get_fd(display_);
