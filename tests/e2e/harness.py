@@ -24,6 +24,17 @@ def wait_for(condition, timeout, interval=0.05):
         time.sleep(interval)
 
 
+def end_all(procs):
+    """Kills what a case started, each with the process group it made."""
+    for proc in procs:
+        if proc.poll() is None:
+            try:
+                os.killpg(proc.pid, 9)
+            except ProcessLookupError:
+                pass
+            proc.wait()
+
+
 class Failure(Exception):
     pass
 
@@ -128,13 +139,7 @@ class Session:
         self.close()
 
     def close(self):
-        for proc in self.procs:
-            if proc.poll() is None:
-                try:
-                    os.killpg(proc.pid, 9)
-                except ProcessLookupError:
-                    pass
-                proc.wait()
+        end_all(self.procs)
         if self.backend == "wine":
             subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL)

@@ -12,7 +12,7 @@ import time
 
 from PIL import Image
 
-from harness import check, wait_for
+from harness import check, end_all, wait_for
 
 NOBODY = 65534
 BACKGROUND = (63, 63, 63)  # what headless sway shows where no client draws
@@ -83,13 +83,7 @@ class Sway:
             self.pointer_proc.stdin.close()
             self.pointer_proc.kill()
             self.pointer_proc.wait()
-        for proc in self.procs:
-            if proc.poll() is None:
-                try:
-                    os.killpg(proc.pid, 9)
-                except ProcessLookupError:
-                    pass
-                proc.wait()
+        end_all(self.procs)
         self.kill_sway()
         self.log.close()
         shutil.rmtree(self.temp, ignore_errors=True)
