@@ -59,7 +59,8 @@ class Nup final : public DialogForm {
  private:
   void ClickCheck(int n);
   void Ok();
-  // Steps 2 and 3 of OK, as one change of the file: all eleven keys or none.
+  // Stores the dialog's place and the nine boxes as one change of the file:
+  // all eleven keys or none.
   FileError Store();
 
   Runtime& runtime_;

@@ -7,11 +7,11 @@ namespace nupika {
 FontLook LookOf(ElementFont font) {
   switch (font) {
     case ElementFont::BoldGothic9:
-      return {9, true, {}};
+      return {9, true};
     case ElementFont::Dialog:
       break;
   }
-  return {8, false, {}};
+  return {8, false};
 }
 
 std::optional<std::string> ChooseFace(std::span<const std::string> wanted, const std::vector<InstalledFace>& installed) {

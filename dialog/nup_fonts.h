@@ -24,9 +24,6 @@ struct FontLook {
   // the dialog's narrowest fields hold, the bold gothic at the design's 9.
   float points;
   bool bold;
-  // Faces before kJapaneseFaces; the dialog font puts the system's own
-  // message font first instead, where it has Japanese glyphs.
-  std::span<const char* const> faces;
 };
 
 FontLook LookOf(ElementFont font);
@@ -39,17 +36,17 @@ struct InstalledFace {
   bool serif = false;         // a mincho: the dialog's text is a gothic
 };
 
-// The face to ask for: the first of `wanted` that is installed with
-// Japanese glyphs, else the first of kJapaneseFaces so installed, else the
-// first proportional Japanese gothic, else any proportional Japanese face;
-// none when the system has no proportional Japanese face at all. Faces for
-// vertical text ("@" first) never count.
 // Whether the look's letters are drawn without smoothing in a face of
 // these styles: a bold the system makes from a face that has none thickens
 // the strokes by half a pixel, which smoothing at dialog sizes greys away
 // (under Wine the title read as regular); drawn sharp, it shows.
 constexpr bool DrawSharp(const FontLook& look, bool face_has_bold) { return look.bold && !face_has_bold; }
 
+// The face to ask for: the first of `wanted` that is installed with
+// Japanese glyphs, else the first of kJapaneseFaces so installed, else the
+// first proportional Japanese gothic, else any proportional Japanese face;
+// none when the system has no proportional Japanese face at all. Faces for
+// vertical text ("@" first) never count.
 std::optional<std::string> ChooseFace(std::span<const std::string> wanted, const std::vector<InstalledFace>& installed);
 
 }  // namespace nupika

@@ -22,9 +22,6 @@ struct HostWindow {
   friend bool operator==(const HostWindow&, const HostWindow&) = default;
 };
 
-// What the system says about saver daemons that hand over a window (as on
-// X11): whether it has them at all, and the text of the variable in which
-// the environment names such a window (unset: no variable).
 // Why a file could not be written, as far as the system tells.
 enum class FileError {
   None,
@@ -44,6 +41,9 @@ struct WholeFile {
   FileError error = FileError::None;
 };
 
+// What the system says about saver daemons that hand over a window (as on
+// X11): whether it has them at all, and the text of the variable in which
+// the environment names such a window (unset: no variable).
 struct SaverHostFacts {
   bool supported = false;
   std::optional<std::string> window_variable;

@@ -43,14 +43,13 @@ std::string DefaultFontTexts(const DialogForm& form) {
 
 // FLTK draws with the one font it is given: it has to be Japanese, and a
 // proportional one where there is any, as the captions were sized for.
-// The look's faces first, where installed (nup_fonts.h). Fontconfig is
+// The faces in the order nup_fonts.h gives, where installed. Fontconfig is
 // asked once, however many fonts are made from its answer.
 Fl_Font JapaneseFont(ElementFont element_font) {
   static const std::string proportional = JapaneseSans(g_japanese_sample.c_str(), true);
   static const std::string any = JapaneseSans(g_japanese_sample.c_str(), false);
   const FontLook look = LookOf(element_font);
-  std::vector<const char*> families(look.faces.begin(), look.faces.end());
-  families.insert(families.end(), std::begin(kJapaneseFaces), std::end(kJapaneseFaces));
+  std::vector<const char*> families(std::begin(kJapaneseFaces), std::end(kJapaneseFaces));
   families.insert(families.end(), {proportional.c_str(), "IPAPGothic", "Noto Sans CJK JP", any.c_str()});
   return FontFor(families, look.bold ? 'B' : ' ');
 }

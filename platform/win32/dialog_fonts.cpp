@@ -62,7 +62,7 @@ bool HasBold(const std::wstring& face) {
 HFONT CreateLookFont(ElementFont element_font, const DeviceScale& scale) {
   const FontLook look = LookOf(element_font);
   LOGFONTW font{};
-  std::vector<std::string> wanted(look.faces.begin(), look.faces.end());
+  std::vector<std::string> wanted;
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof metrics;
   // The system's own dialog face first, where it has Japanese glyphs (as on

@@ -108,7 +108,7 @@ TEST(ClockPlace, AStandingClockKeepsItsLettersOnTheScreen) {
 }
 
 TEST(ClockPlace, TextWiderThanTheScreenShowsItsStart) {
-  const TextElement rcode{W - 2650, 20, 2655, 735, "x", {}};
+  const TextElement rcode{W - 2650, 20, 2655, 735, "x", {}, kClockFont};
   Timer fixed;
   fixed.tag = "0";
   const TwipRect shown = ShownClockRect(rcode, fixed, TwipRect{-30, 0, 40000, 700}, {W, H});
