@@ -10,6 +10,7 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -22,6 +23,10 @@ class TimerSchedule {
  public:
   // Milliseconds on a clock that never goes back; the origin is the caller's.
   using Ms = double;
+  // Such a clock: the steady clock every backend but Windows' wakes by.
+  static Ms SteadyNow() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  }
 
   TimerSchedule() = default;
   TimerSchedule(const TimerSchedule&) = delete;

@@ -1,10 +1,8 @@
 #include "hosted_window.h"
 
-#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
-#include <cmath>
 #include <cstdlib>
 
 #include "foreign_drawable.h"
@@ -76,7 +74,6 @@ void HostedWindow::Run() {
   // Reading the connection only when poll says something came, or the
   // flush read it in already: each read that finds nothing is a system call
   // at every wakeup.
-  pollfd ready{ConnectionNumber(fl_display), POLLIN, 0};
   bool readable = true;  // whatever came before
   for (;;) {
     while ((readable || XQLength(fl_display) > 0) && XPending(fl_display)) {
@@ -96,13 +93,7 @@ void HostedWindow::Run() {
       continue;
     }
     if (PreparePicturesWhileIdle(pictures_ready_, layout_.scale, wake)) continue;
-    XFlush(fl_display);
-    // Xlib reads what has come as it flushes, where poll no longer sees it.
-    if (XQLength(fl_display) > 0) {
-      readable = true;
-      continue;
-    }
-    readable = poll(&ready, 1, wake ? static_cast<int>(std::ceil(*wake - Now())) : -1) > 0;
+    readable = FlushAndWait(wake);
   }
 }
 

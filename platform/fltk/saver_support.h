@@ -2,8 +2,8 @@
 // open the display and while they keep time.
 #pragma once
 
-#include <chrono>
 #include <cstdlib>
+#include <optional>
 
 #include "device_scale.h"
 #include "timer_schedule.h"
@@ -26,8 +26,12 @@ void EndWhenTheDisplayGoes();
 // it did, and the caller looks at the time again. `ready` is set once all are.
 bool PreparePicturesWhileIdle(bool& ready, const DeviceScale& scale, std::optional<TimerSchedule::Ms> wake);
 
-inline TimerSchedule::Ms Now() {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+// Sends what was drawn, then waits on the X connection until `until` (none:
+// until something comes); true when events came. Xlib reads what has come
+// as it flushes, where poll no longer sees it: such events count at once,
+// or a key pressed then would wait for the next event to be noticed.
+bool FlushAndWait(std::optional<TimerSchedule::Ms> until);
+
+inline TimerSchedule::Ms Now() { return TimerSchedule::SteadyNow(); }
 
 }  // namespace nupika::fltk

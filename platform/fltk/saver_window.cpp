@@ -69,6 +69,14 @@ bool PreparePicturesWhileIdle(bool& ready, const DeviceScale& scale, std::option
   return true;
 }
 
+bool FlushAndWait(std::optional<TimerSchedule::Ms> until) {
+  XFlush(fl_display);
+  if (XQLength(fl_display) > 0) return true;
+  pollfd ready{ConnectionNumber(fl_display), POLLIN, 0};
+  // A wakeup already past waits not at all (a negative time would wait for ever).
+  return poll(&ready, 1, until ? static_cast<int>(std::ceil(std::max(0.0, *until - Now()))) : -1) > 0;
+}
+
 void EndWhenTheDisplayGoes() {
   XSetIOErrorHandler([](Display*) -> int { std::_Exit(0); });
 }
@@ -114,7 +122,6 @@ void SaverWindow::Loop() {
   // as a bare client waits: FLTK's own loop cost a tenth more at each. FLTK
   // still reads the events, hands them to handle() and draws what they
   // exposed, but only when there are some.
-  pollfd ready{ConnectionNumber(fl_display), POLLIN, 0};
   bool readable = true;  // whatever came while it was shown
   for (;;) {
     if (readable || XQLength(fl_display) > 0) {
@@ -137,14 +144,7 @@ void SaverWindow::Loop() {
     if (drawn_ && PreparePicturesWhileIdle(pictures_ready_, layout_.scale, wake)) continue;
     std::optional<TimerSchedule::Ms> until = wake;
     if (!keyboard_grabbed_ || !pointer_grabbed_) until = std::min(until.value_or(next_grab_), next_grab_);
-    XFlush(fl_display);
-    // Xlib reads what has come as it flushes, where poll no longer sees it:
-    // a key pressed then would wait for the next event to be noticed.
-    if (XQLength(fl_display) > 0) {
-      readable = true;
-      continue;
-    }
-    readable = poll(&ready, 1, until ? static_cast<int>(std::ceil(std::max(0.0, *until - Now()))) : -1) > 0;
+    readable = FlushAndWait(until);
   }
 }
 
