@@ -6,7 +6,6 @@
 #include <wayland-client.h>
 
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -22,9 +21,7 @@ namespace nupika::wayland {
 
 namespace {
 
-TimerSchedule::Ms Now() {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+TimerSchedule::Ms Now() { return TimerSchedule::SteadyNow(); }
 
 // More rectangles than this waiting for one buffer are drawn as the one
 // that holds them all: a buffer left idle for long must not collect
@@ -297,11 +294,13 @@ void SaverSurfaces::AskPlace(OutputSurface& out) {
 }
 
 void SaverSurfaces::GlobalRemoved(std::uint32_t name) {
-  OutputSurface* out = outputs_.Find(name);
-  if (!out) return;
-  if (pointer_surface_ == out) pointer_surface_ = nullptr;
-  if (left_ == out) left_ = nullptr;
-  const bool was_stage = outputs_.Remove(name);
+  if (OutputSurface* out = outputs_.Find(name)) Drop(*out);
+}
+
+void SaverSurfaces::Drop(OutputSurface& out) {
+  if (pointer_surface_ == &out) pointer_surface_ = nullptr;
+  if (left_ == &out) left_ = nullptr;
+  const bool was_stage = outputs_.Remove(out.id);
   // The scene goes on on the stage chosen anew, as the rules' next step
   // finds it.
   if (was_stage && outputs_.StageSurface()) DamageScene(*outputs_.StageSurface());
@@ -356,10 +355,7 @@ void SaverSurfaces::Configured(OutputSurface& out, int w, int h) {
 void SaverSurfaces::Closed(OutputSurface& out) {
   // The compositor took the surface away (its output is going): nothing
   // more is drawn there.
-  if (pointer_surface_ == &out) pointer_surface_ = nullptr;
-  if (left_ == &out) left_ = nullptr;
-  const bool was_stage = outputs_.Remove(out.id);
-  if (was_stage && outputs_.StageSurface()) DamageScene(*outputs_.StageSurface());
+  Drop(out);
 }
 
 void SaverSurfaces::Relayout(OutputSurface& out) {
@@ -413,6 +409,16 @@ void SaverSurfaces::Damage(OutputSurface& out, const PixelRect& r) {
   }
 }
 
+void SaverSurfaces::Damage(wl_surface* surface, const PixelRect& r) const {
+  // Before damage_buffer a surface's damage is in its own coordinates,
+  // which a scaled buffer does not share: the whole surface, then.
+  if (compositor_version_ >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION) {
+    wl_surface_damage_buffer(surface, r.x, r.y, r.w, r.h);
+  } else {
+    wl_surface_damage(surface, 0, 0, INT32_MAX, INT32_MAX);
+  }
+}
+
 void SaverSurfaces::DamageScene(OutputSurface& out) {
   if (!form_) return;
   for (const PixelRect& r : scene_pixels_.SceneRects(form_->Scene(), out.Scale())) Damage(out, r);
@@ -462,13 +468,7 @@ void SaverSurfaces::Paint(OutputSurface& out) {
   }
 
   wl_surface_attach(out.surface, buffer->Buffer(), 0, 0);
-  for (const PixelRect& r : out.damage) {
-    if (compositor_version_ >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION) {
-      wl_surface_damage_buffer(out.surface, r.x, r.y, r.w, r.h);
-    } else {
-      wl_surface_damage(out.surface, 0, 0, INT32_MAX, INT32_MAX);
-    }
-  }
+  for (const PixelRect& r : out.damage) Damage(out.surface, r);
   out.damage.clear();
   // Nothing more is drawn here until the compositor has shown this.
   out.frame = wl_surface_frame(out.surface);
@@ -509,7 +509,7 @@ void SaverSurfaces::PaintSprites(OutputSurface& out) {
   if (!changed) return;
   if (out.backdrop_due) {
     wl_surface_attach(out.surface, out.backdrop.Buffer(), 0, 0);
-    wl_surface_damage_buffer(out.surface, 0, 0, out.backdrop.Width(), out.backdrop.Height());
+    Damage(out.surface, {0, 0, out.backdrop.Width(), out.backdrop.Height()});
     out.backdrop_due = false;
   }
   // The sprites' new pictures and places show with this commit at once.
@@ -554,11 +554,7 @@ bool SaverSurfaces::PaintSprite(OutputSurface& out, Sprite& sprite, const PixelR
     sprite.scale = out.applied_scale;
   }
   wl_surface_attach(sprite.surface, buffer->Buffer(), 0, 0);
-  if (compositor_version_ >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION) {
-    wl_surface_damage_buffer(sprite.surface, 0, 0, area.w, area.h);
-  } else {
-    wl_surface_damage(sprite.surface, 0, 0, INT32_MAX, INT32_MAX);
-  }
+  Damage(sprite.surface, {0, 0, area.w, area.h});
   wl_surface_commit(sprite.surface);
   buffer->busy = true;
   if (moved) {
@@ -759,7 +755,7 @@ void SaverSurfaces::Run(SaverForm& form) {
     if (fds[1].revents & POLLIN) {
       // No read of the expirations: setting the timer anew (PlanWake, just
       // below) clears them.
-      schedule_.RunDue(Now(), [&form](Timer& timer) { form.TimerTick(timer); });
+      schedule_.RunDue(Now());
       Repaint();
       PlanWake();
     }

@@ -133,6 +133,9 @@ class SaverSurfaces {
   void OutputDone(OutputSurface& out);
   void Configured(OutputSurface& out, int w, int h);
   void Closed(OutputSurface& out);
+  // An output gone, by either way the compositor tells: its surface and
+  // table entry go, and the scene moves to the stage chosen anew.
+  void Drop(OutputSurface& out);
   void FrameDone(OutputSurface& out);
   void SeatCapabilities(std::uint32_t caps);
   void PointerEnter(std::uint32_t serial, wl_surface* surface, double x, double y);
@@ -152,6 +155,8 @@ class SaverSurfaces {
   void Relayout(OutputSurface& out);
   void Damage(OutputSurface& out, const PixelRect& r);
   void DamageScene(OutputSurface& out);
+  // Marks `r` of the buffer attached to `surface` as changed.
+  void Damage(wl_surface* surface, const PixelRect& r) const;
   // Draws and commits what is damaged, when the compositor is ready for it.
   void Paint(OutputSurface& out);
   void PaintSprites(OutputSurface& out);
