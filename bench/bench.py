@@ -38,7 +38,7 @@ import subprocess
 import sys
 import tempfile
 import time
-from dataclasses import dataclass, field
+from dataclasses import dataclass
 
 CLOCK = "[time]\nVal1=1\nVal3=1\n"
 STEP_MS = 70  # the pet's step: the saver's first one comes this long after its timers start

@@ -171,7 +171,7 @@ void FltkRuntime::EndProgram() {
 
 void FltkRuntime::ShowModal(SaverForm& form) {
   OpenSaverDisplay();
-  AfterLoad forgetful(form, [this] { profile_files_.Forget(); });
+  AfterLoad forgetful(form, [this] { ForgetSettings(); });
   SaverWindow window(forgetful, Layout(), cursor_counter_ >= 0);
   window.Run();
 }
@@ -184,7 +184,7 @@ void FltkRuntime::ShowMessage(const std::string& title, const std::string& text)
 
 void FltkRuntime::ShowHosted(SaverForm& form, const HostWindow& host) {
   OpenSaverDisplay();
-  AfterLoad forgetful(form, [this] { profile_files_.Forget(); });
+  AfterLoad forgetful(form, [this] { ForgetSettings(); });
   HostedWindow window(forgetful, host, DisplayScale());
   hosted_ = &window;
   window.Run();

@@ -2,7 +2,6 @@
 
 #include <FL/Enumerations.H>
 
-#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,9 +16,6 @@ namespace nupika::fltk {
 // (FLTK itself falls back to nothing, so Japanese text needs a font that
 // has it by name). `style` is FLTK's prefix: ' ', 'B', 'I' or 'P'.
 Fl_Font FontFor(std::span<const char* const> families, char style);
-inline Fl_Font FontFor(std::initializer_list<const char*> families, char style) {
-  return FontFor(std::span<const char* const>(families.begin(), families.size()), style);
-}
 
 // FLTK's style prefix for a text element's face.
 char StyleOf(const TextFont& font);

@@ -80,7 +80,7 @@ HFONT CreateLookFont(ElementFont element_font, const DeviceScale& scale) {
   font.lfQuality = DEFAULT_QUALITY;
   font.lfPitchAndFamily = VARIABLE_PITCH | FF_MODERN;
   const std::optional<std::string> face = ChooseFace(wanted, JapaneseFaces());
-  const std::wstring name = face ? Utf16(*face) : std::wstring(L"ＭＳ Ｐゴシック");
+  const std::wstring name = face ? Utf16(*face) : Utf16(kJapaneseFaces[0]);
   lstrcpynW(font.lfFaceName, name.c_str(), LF_FACESIZE);
   if (face && DrawSharp(look, HasBold(name))) font.lfQuality = NONANTIALIASED_QUALITY;
   return CreateFontIndirectW(&font);

@@ -1,6 +1,5 @@
 #include "dialog_window.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -3,7 +3,6 @@ of its boxes as a user clicks them, and what reaches pelvo.ini."""
 
 import contextlib
 import os
-import stat
 import subprocess
 import time
 

@@ -8,9 +8,8 @@ import shutil
 import subprocess
 import time
 
-import harness
 from clock_cases import DARK_YELLOW, pixels_of, settings as clock_settings
-from dialog_cases import message_windows, order, settings_bytes, settings_text, start_dialog
+from dialog_cases import message_windows, order, settings_bytes, start_dialog
 from harness import Session, Skip, check, wait_for
 from saver_cases import check_ended
 

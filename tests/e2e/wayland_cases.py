@@ -9,7 +9,6 @@ import argparse
 import contextlib
 import glob
 import os
-import signal
 import sys
 import time
 import traceback
@@ -20,7 +19,7 @@ from clock_cases import check_fixed_upper_right, check_scrolling_middle_row, set
 from screens_cases import walker_tick
 import geometry
 from saver_cases import PLACES
-from wayland_harness import Sway, lit_box
+from wayland_harness import BACKGROUND, Sway, as_nobody, lit_box
 
 import subprocess
 
@@ -54,7 +53,7 @@ def only_pet(shot, size=100):
 
 def check_black_but_pet(shot, size=100):
     colours = dict((c, n) for n, c in shot.getcolors(shot.width * shot.height))
-    check((63, 63, 63) not in colours, "the compositor's background shows")
+    check(BACKGROUND not in colours, "the compositor's background shows")
     return only_pet(shot, size)
 
 
@@ -92,7 +91,7 @@ def overlay_surface(args):
         with open(log, errors="replace") as f:
             text = f.read()
         check("get_layer_surface(" in text and ", 3, \"nupika\")" in text, "no overlay layer surface asked for")
-        check("zwlr_layer_surface_v1@" in text and f".configure(" in text and f", {sway.width}, {sway.height})" in text,
+        check("zwlr_layer_surface_v1@" in text and ".configure(" in text and f", {sway.width}, {sway.height})" in text,
               "sway did not configure the layer surface to the output's size")
         check("error" not in text.lower(), "a protocol error")
         sway.key("x")
@@ -201,7 +200,6 @@ def second_instance(args):
 
 def compositor_killed(args):
     with saver(args) as (sway, proc):
-        started = time.monotonic()
         sway.kill_sway()
         check(sway.ends_within(proc, 1.5), "the saver outlived its compositor")
         check(proc.returncode == 0, f"the saver ended with {proc.returncode}")
@@ -228,9 +226,8 @@ def fallback_on_weston(args):
     with Sway(args) as sway:  # for its folders and user; weston is the compositor here
         sway.kill_sway()
         weston = subprocess.Popen(
-            ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "weston", "--backend=headless-backend.so",
-             "--use-pixman", f"--width={sway.width}", f"--height={sway.height}", "--socket=wayland-weston",
-             "--idle-time=0"],
+            as_nobody(["weston", "--backend=headless-backend.so", "--use-pixman", f"--width={sway.width}",
+                       f"--height={sway.height}", "--socket=wayland-weston", "--idle-time=0"]),
             env=sway.env, stdin=subprocess.DEVNULL, stdout=sway.log, stderr=sway.log, start_new_session=True)
         sway.procs.append(weston)
         socket = os.path.join(sway.run_dir, "wayland-weston")
