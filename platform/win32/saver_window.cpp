@@ -36,8 +36,6 @@ struct SaverWindow {
   int buffer_w = 0;
   int buffer_h = 0;
   HDC picture_dc = nullptr;  // the pet's frame is selected in here to be copied
-  HFONT clock_font = nullptr;
-  DeviceScale clock_font_scale;
 };
 
 HFONT CreateClockFont(const TextFont& font, const DeviceScale& scale) {
@@ -47,21 +45,27 @@ HFONT CreateClockFont(const TextFont& font, const DeviceScale& scale) {
                      DEFAULT_PITCH | FF_ROMAN, Utf16(font.families.empty() ? "" : font.families[0]).c_str());
 }
 
-}  // namespace
-
-TwipRect ClockTextInk(const std::string& text, const TextFont& text_font, const DeviceScale& scale) {
-  // One font and one screen-compatible DC, kept for the process: asked
-  // once a second while the clock runs, always for the clock's one font.
-  static HDC dc = CreateCompatibleDC(nullptr);
+// The clock's font at `scale`, made once and kept for the process: the
+// clock has one font, which its drawing and its measuring both use.
+HFONT ClockFont(const TextFont& text_font, const DeviceScale& scale) {
   static HFONT font = nullptr;
   static DeviceScale font_scale;
-  if (!dc) return {};
   if (!font || !(font_scale == scale)) {
     if (font) DeleteObject(font);
     font = CreateClockFont(text_font, scale);
     font_scale = scale;
   }
-  HGDIOBJ previous = SelectObject(dc, font);
+  return font;
+}
+
+}  // namespace
+
+TwipRect ClockTextInk(const std::string& text, const TextFont& text_font, const DeviceScale& scale) {
+  // One screen-compatible DC, kept for the process: asked once a second
+  // while the clock runs.
+  static HDC dc = CreateCompatibleDC(nullptr);
+  if (!dc) return {};
+  HGDIOBJ previous = SelectObject(dc, ClockFont(text_font, scale));
   const std::wstring wide = Utf16(text);
   SIZE size{};
   GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
@@ -133,15 +137,10 @@ void DrawScene(SaverWindow& w, HDC dc, const RECT& area) {
   }
 
   if (scene.ClockShown()) {
-    if (!w.clock_font || !(w.clock_font_scale == layout.scale)) {
-      if (w.clock_font) DeleteObject(w.clock_font);
-      w.clock_font = CreateClockFont(scene.clock_font, layout.scale);
-      w.clock_font_scale = layout.scale;
-    }
     const PixelRect c = layout.ToWindow(scene.clock);
     const RECT clip{c.x - area.left, c.y - area.top, c.x + c.w - area.left, c.y + c.h - area.top};
     const std::wstring text = Utf16(scene.clock_text);
-    HGDIOBJ previous = SelectObject(dc, w.clock_font);
+    HGDIOBJ previous = SelectObject(dc, ClockFont(scene.clock_font, layout.scale));
     SetBkMode(dc, TRANSPARENT);
     SetTextAlign(dc, TA_TOP | TA_LEFT | TA_NOUPDATECP);
     SetTextColor(dc, RGB(scene.clock_colour->r, scene.clock_colour->g, scene.clock_colour->b));
@@ -299,7 +298,6 @@ void ReleaseDrawing(SaverWindow& w) {
   }
   if (w.buffer) DeleteObject(w.buffer);
   if (w.picture_dc) DeleteDC(w.picture_dc);
-  if (w.clock_font) DeleteObject(w.clock_font);
 }
 
 }  // namespace
