@@ -4,6 +4,7 @@
 // answers them. Tests answer them with a fake of their own.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,6 +34,10 @@ enum class FileError {
   UnicodeText,   // a UTF-16 file, which the 8-bit text rules cannot edit
   Other,
 };
+
+// A settings file larger than this is no settings file, on every system: it
+// reads as missing and is never rewritten, rather than being held in memory.
+inline constexpr std::size_t kLargestProfile = std::size_t{1} << 30;
 
 // A file read whole: its bytes when `error` is None and it exists.
 struct WholeFile {

@@ -40,10 +40,6 @@ int WriteProfileFile(const std::string& section, const std::string& key, const s
 // stays as it is.
 FileError ReplaceFile(const std::string& path, std::string_view bytes, const FileCalls& calls = {});
 
-// A settings file larger than this is no settings file: it reads as missing
-// and is never rewritten, rather than being held in memory.
-inline constexpr std::size_t kLargestProfile = std::size_t{1} << 30;
-
 // The profile functions for one process: the last file read is kept, read
 // once, and read again only when it has changed (another file, size or
 // time), so a start that asks for many keys reads the file once. Only a

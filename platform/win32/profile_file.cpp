@@ -48,8 +48,6 @@ FileError ErrorOf(DWORD error) {
   }
 }
 
-// A settings file larger than this is none: it is never held in memory.
-constexpr std::uint64_t kLargestProfile = std::uint64_t{1} << 30;
 
 bool WriteWhole(HANDLE file, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -120,7 +118,7 @@ WholeFile ReadWholeProfile(const std::string& path) {
   }
   LARGE_INTEGER size{};
   if (::GetFileType(file) != FILE_TYPE_DISK || !::GetFileSizeEx(file, &size) || size.QuadPart < 0 ||
-      static_cast<std::uint64_t>(size.QuadPart) > kLargestProfile) {
+      static_cast<std::uint64_t>(size.QuadPart) > std::uint64_t{kLargestProfile}) {
     ::CloseHandle(file);
     whole.error = FileError::NotAFile;
     return whole;

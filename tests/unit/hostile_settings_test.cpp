@@ -210,7 +210,7 @@ TEST(HostileSettings, AFileTooLargeToBeSettingsIsNeitherReadNorRewritten) {
   const std::string path = folder.File("pelvo.ini");
   Put(path, "[time]\nVal1=1\n");
   // Sparse: no disk space taken.
-  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(fltk::kLargestProfile) + 1), 0);
+  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(kLargestProfile) + 1), 0);
   fltk::ProfileFiles files(kCounting);
   g_bytes_read = 0;
   EXPECT_EQ(files.Read("time", "Val1", "d", 255, path), "d");
@@ -218,7 +218,7 @@ TEST(HostileSettings, AFileTooLargeToBeSettingsIsNeitherReadNorRewritten) {
   EXPECT_EQ(files.Write("time", "Val1", "0", path), 0);
   struct stat st {};
   ::stat(path.c_str(), &st);
-  EXPECT_EQ(static_cast<std::size_t>(st.st_size), fltk::kLargestProfile + 1);
+  EXPECT_EQ(static_cast<std::size_t>(st.st_size), kLargestProfile + 1);
 }
 
 // Texts the fuzz targets found mishandled, each read and then written.
