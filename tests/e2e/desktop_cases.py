@@ -46,8 +46,7 @@ def usage(args):
     """--help and -h print the usage and end with 0, while a saver runs
     too; nothing is shown."""
     with Session(args) as session:
-        saver = session.start("/s")
-        session.wait_ready(saver)
+        saver = session.start_saver(pointer_at=None)
         for switch in ("--help", "-h"):
             out = subprocess.run([session.program, switch], env=session.env, capture_output=True, text=True,
                                  timeout=10)
@@ -95,9 +94,7 @@ def window_names(args):
         check('WM_CLASS(STRING) = "nupika", "Nupika"' in props, f"WM_CLASS:\n{props}")
         dialog.kill()
         dialog.wait()
-        session.xdotool("mousemove", 0, 0)
-        saver = session.start("/s")
-        session.wait_ready(saver)
+        session.start_saver()
         out = subprocess.run(["xdotool", "search", "--classname", "^nupika$"], env=session.env, capture_output=True,
                              text=True, timeout=10)
         check(out.stdout.split(), "no window of the class nupika while the saver runs")
@@ -112,8 +109,7 @@ def two_displays(args):
         other = Xvfb(1024, 768)
         try:
             other_env = dict(session.env, DISPLAY=other.display)
-            first = session.start("/s")
-            session.wait_ready(first)
+            first = session.start_saver(pointer_at=None)
             plain = session.env
             session.env = other_env
             try:
@@ -151,17 +147,14 @@ def any_dpi(args):
             session.dpi = dpi
             run(session, "xrdb", "-merge", stdin=f"Xft.dpi:\t{dpi}\n")
             session.write_settings(settings(1, 3))  # the scrolling clock too
-            session.xdotool("mousemove", 0, 0)
-            proc = session.start("/s")
-            session.wait_ready(proc)
+            proc = session.start_saver()
             time.sleep(0.5)
             sent = time.monotonic()
             session.xdotool("key", "a")
             check(session.ends_within(proc, 1.0), f"at Xft.dpi {dpi} the saver ran on a second after a key")
             print(f"at {dpi} dpi a key ended the saver in {time.monotonic() - sent:.3f} s")
             check(wait_for(lambda: not session.cursor_hidden(), 1), f"at Xft.dpi {dpi} the pointer stayed hidden")
-            proc = session.start("/s")
-            session.wait_ready(proc)
+            proc = session.start_saver(pointer_at=None)
             check_ends_with_the_display(session, proc, f"the saver at Xft.dpi {dpi}")
         with Session(args) as session:
             session.dpi = dpi
@@ -195,8 +188,7 @@ def clock_shot(session, env, name):
     try:
         session.xdotool("mousemove", 0, 0)
         before = time.strftime("%H")
-        proc = session.start("/s")
-        session.wait_ready(proc)
+        proc = session.start_saver(pointer_at=None)
         time.sleep(0.8)
         shot = session.screenshot(name)
         after = time.strftime("%H")

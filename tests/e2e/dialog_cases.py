@@ -434,10 +434,7 @@ def dialog_under_a_window_manager(args):
     the stored place, and OK stores that same place: the dialog does not
     creep by the frame's size from one OK to the next."""
     with Session(args) as session:
-        wm = subprocess.Popen(["openbox"], env=session.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                              start_new_session=True)
-        session.procs.append(wm)
-        check(wait_for(lambda: bool(session.probe_lines("wm")), 10), "the window manager did not start")
+        session.window_manager()
         session.write_settings(settings_text(3000, 4500, [0] * 9))
         for round_ in range(2):
             proc = session.start("/c")

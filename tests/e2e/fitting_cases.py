@@ -87,8 +87,7 @@ def ok_on_a_full_disk(args):
             check(session.ends_within(dialog.proc, 10), "Cancel after the message did not end the program")
             # Nothing half-stored: the saver shows no clock.
             os.remove(os.path.join(mount_at, "filler"))
-            proc = session.start("/s")
-            session.wait_ready(proc)
+            proc = session.start_saver(pointer_at=None)
             time.sleep(1.0)
             shot = session.screenshot("saver-after")
             check(not pixels_of(shot, DARK_YELLOW), "the saver shows a clock the failed OK half-stored")
@@ -116,8 +115,7 @@ def settings_link_of_another_user(args):
                         "ln", "-s", private, link], check=True)
         check(os.lstat(link).st_uid == NOBODY, "the link is not the other user's")
 
-        proc = session.start("/s")
-        session.wait_ready(proc)
+        proc = session.start_saver(pointer_at=None)
         time.sleep(1.0)
         check(not pixels_of(session.screenshot("saver-foreign-link"), DARK_YELLOW),
               "the saver read the settings through another user's link")
@@ -159,9 +157,7 @@ def clock_whole_in_a_12_hour_locale(args):
             if session.backend == "linux":
                 session.env["LC_TIME"] = "en_US.UTF-8"
             session.write_settings(clock_settings(1, place))
-            session.xdotool("mousemove", 0, 0)
-            proc = session.start("/s")
-            session.wait_ready(proc)
+            proc = session.start_saver()
             time.sleep(1.0)
             shot = session.screenshot(f"clock-{name}")
             lit = pixels_of(shot, DARK_YELLOW)
@@ -189,8 +185,7 @@ def dll_beside_the_program_not_loaded(args):
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
         check(wait_for(lambda: os.path.exists(loaded), 10), "the marker DLL leaves no mark when loaded")
         os.remove(loaded)
-        proc = session.start("/s")
-        session.wait_ready(proc)
+        proc = session.start_saver(pointer_at=None)
         time.sleep(0.5)
         proc.kill()
         proc.wait()
@@ -240,13 +235,8 @@ def saver_under_a_window_manager_ends_on_a_key(args):
     """Under a window manager the saver's window takes the keyboard, so a key
     ends it, as without one."""
     with Session(args) as session:
-        wm = subprocess.Popen(["openbox"], env=session.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                              start_new_session=True)
-        session.procs.append(wm)
-        check(wait_for(lambda: bool(session.probe_lines("wm")), 10), "the window manager did not start")
-        session.xdotool("mousemove", 0, 0)
-        proc = session.start("/s")
-        session.wait_ready(proc)
+        session.window_manager()
+        proc = session.start_saver()
         time.sleep(1.0)
         session.xdotool("key", "a")
         check_ended(session, proc, "a key under a window manager")

@@ -35,6 +35,21 @@ def end_all(procs):
             proc.wait()
 
 
+def ends_within(proc, seconds):
+    """Whether `proc` ends within `seconds`."""
+    try:
+        proc.wait(seconds)
+        return True
+    except subprocess.TimeoutExpired:
+        return False
+
+
+def write_settings(folder, text):
+    """`text` as the pelvo.ini in `folder`, with Windows line ends."""
+    with open(os.path.join(folder, "pelvo.ini"), "w", newline="\r\n") as f:
+        f.write(text)
+
+
 class Failure(Exception):
     pass
 
@@ -129,8 +144,25 @@ class Session:
         return proc
 
     def write_settings(self, text):
-        with open(os.path.join(self.folder, "pelvo.ini"), "w", newline="\r\n") as f:
-            f.write(text)
+        write_settings(self.folder, text)
+
+    def start_saver(self, pointer_at=(0, 0)):
+        """Starts the saver with the pointer first at `pointer_at` (None: where
+        it is; at the origin a first report is no move) and waits until it
+        covers the screen with the pointer hidden."""
+        if pointer_at is not None:
+            self.xdotool("mousemove", *pointer_at)
+        proc = self.start("/s")
+        self.wait_ready(proc)
+        return proc
+
+    def window_manager(self):
+        """Starts openbox on the session's display and waits until it runs."""
+        wm = subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                              start_new_session=True)
+        self.procs.append(wm)
+        check(wait_for(lambda: bool(self.probe_lines("wm")), 10), "the window manager did not start")
+        return wm
 
     def __enter__(self):
         return self
@@ -188,11 +220,7 @@ class Session:
         subprocess.run(["xdotool", *map(str, words)], env=self.env, check=True, timeout=10)
 
     def ends_within(self, proc, seconds):
-        try:
-            proc.wait(seconds)
-            return True
-        except subprocess.TimeoutExpired:
-            return False
+        return ends_within(proc, seconds)
 
 
 # -- wine prefix, shared by the wine tests of one run -------------------

@@ -18,11 +18,7 @@ def started_saver(args, settings=None, pointer_at=(0, 0), size=(1024, 768)):
     with Session(args, *size) as session:
         if settings is not None:
             session.write_settings(settings)
-        # The pointer starts at the origin, where a first report is no move.
-        session.xdotool("mousemove", *pointer_at)
-        proc = session.start("/s")
-        session.wait_ready(proc)
-        yield session, proc
+        yield session, session.start_saver(pointer_at)
 
 
 def check_ended(session, proc, cause):

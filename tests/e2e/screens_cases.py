@@ -41,10 +41,7 @@ def saver_on(args, size, prepare=None, pointer_at=(0, 0)):
     with Session(args, *size) as session:
         if prepare:
             prepare(session)
-        session.xdotool("mousemove", *pointer_at)
-        proc = session.start("/s")
-        session.wait_ready(proc)
-        yield session, proc
+        yield session, session.start_saver(pointer_at)
 
 
 def track(args, width, height, dpi=96, ticks=400):

@@ -19,7 +19,8 @@ from clock_cases import check_fixed_upper_right, check_scrolling_middle_row, set
 from screens_cases import walker_tick
 import geometry
 from saver_cases import PLACES
-from wayland_harness import BACKGROUND, Sway, as_nobody, lit_box
+from pet_cases import lit_box
+from wayland_harness import BACKGROUND, Sway, as_nobody
 
 import subprocess
 

@@ -11,7 +11,7 @@ import tempfile
 
 from PIL import Image
 
-from harness import check, end_all, wait_for
+from harness import check, end_all, ends_within, wait_for, write_settings
 
 NOBODY = 65534
 BACKGROUND = (63, 63, 63)  # what headless sway shows where no client draws
@@ -105,18 +105,13 @@ class Sway:
         return proc
 
     def write_settings(self, text):
-        with open(os.path.join(self.folder, "pelvo.ini"), "w", newline="\r\n") as f:
-            f.write(text)
+        write_settings(self.folder, text)
 
     def swaymsg(self, *words):
         return self.command("swaymsg", *words)
 
     def ends_within(self, proc, seconds):
-        try:
-            proc.wait(seconds)
-            return True
-        except subprocess.TimeoutExpired:
-            return False
+        return ends_within(proc, seconds)
 
     # -- what the outputs show -----------------------------------------
     def screenshot(self, name, output=None, cursor=False):
@@ -159,8 +154,3 @@ class Sway:
         # bind it before the key goes down, as they would have a real one.
         result = self.command("wtype", "-s", "300", *words)
         check(result.returncode == 0, f"wtype failed: {result.stderr.strip()}")
-
-
-def lit_box(shot):
-    """Bounding box of the pixels that are not black."""
-    return shot.point(lambda v: 255 if v else 0).convert("L").getbbox()
