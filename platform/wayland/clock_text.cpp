@@ -47,7 +47,7 @@ void ClockText::Close() {
   library_ = nullptr;
   glyphs_.clear();
   pixels_ = 0;
-  font_key_.clear();
+  font_ = {};
 }
 
 void ClockText::AddCandidate(void* font) {
@@ -59,11 +59,14 @@ void ClockText::AddCandidate(void* font) {
 }
 
 bool ClockText::Open(const TextFont& font, int pixels) {
-  std::string key = std::to_string(pixels) + (font.bold ? "b" : "") + (font.italic ? "i" : "");
-  for (const char* family : font.families) key += std::string(",") + family;
-  if (library_ && key == font_key_) return true;
+  // Asked at every draw, always for the clock's one font: the same lists of
+  // families, so the same storage.
+  if (library_ && pixels == pixels_ && font.bold == font_.bold && font.italic == font_.italic &&
+      font.families.data() == font_.families.data() && font.families.size() == font_.families.size()) {
+    return true;
+  }
   Close();
-  font_key_ = key;
+  font_ = font;
   FT_Library library = nullptr;
   if (FT_Init_FreeType(&library) != 0) return false;
   library_ = library;
@@ -89,6 +92,7 @@ bool ClockText::Open(const TextFont& font, int pixels) {
   AddCandidate(match);
   pixels_ = pixels;
   ascent_ = pixels;  // until the first face says
+  GlyphFor(' ');     // opens the first face, which sets the ascent
   return true;
 }
 
@@ -155,7 +159,6 @@ const ClockText::Glyph& ClockText::GlyphFor(std::uint32_t c) {
 
 PixelRect ClockText::Ink(const std::string& text, const TextFont& font, int pixels) {
   if (!Open(font, pixels)) return {};
-  if (!faces_.empty() && !faces_[0]) GlyphFor(' ');  // opens the first face, which sets the ascent
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   bool any = false;
   int pen = 0;
@@ -177,7 +180,6 @@ PixelRect ClockText::Ink(const std::string& text, const TextFont& font, int pixe
 void ClockText::Draw(ShmBuffer& buffer, const PixelRect& clip, int x, int y, const std::string& text,
                      const TextFont& font, int pixels, Rgb colour) {
   if (!Open(font, pixels)) return;
-  if (!faces_.empty() && !faces_[0]) GlyphFor(' ');  // opens the first face, which sets the ascent
   const int baseline = y + ascent_;
   // The colour at each coverage over black, where nearly all of the text
   // falls: no arithmetic for those pixels.

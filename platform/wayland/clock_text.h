@@ -56,7 +56,7 @@ class ClockText {
   std::vector<void*> charsets_;    // FcCharSet*
   std::vector<void*> faces_;       // FT_Face
   int pixels_ = 0;
-  std::string font_key_;  // the font it is open for
+  TextFont font_;  // the font it is open for, at pixels_
   int ascent_ = 0;
   std::map<std::uint32_t, Glyph> glyphs_;
   std::uint32_t ramp_[256] = {};
