@@ -4,6 +4,7 @@
 #include <FL/fl_draw.H>
 
 #include <poll.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -78,6 +79,10 @@ bool FlushAndWait(std::optional<TimerSchedule::Ms> until) {
 }
 
 void EndWhenTheDisplayGoes() {
+  // A write to a server already gone raises SIGPIPE, which would end the
+  // program by that signal before Xlib saw the error; ignored, the write
+  // fails and Xlib calls the handler, as it does for a read.
+  signal(SIGPIPE, SIG_IGN);
   XSetIOErrorHandler([](Display*) -> int { std::_Exit(0); });
 }
 

@@ -117,7 +117,18 @@ def cpu_seconds(pid):
         return None
 
 
+def ignores_sigpipe(pid):
+    with open(f"/proc/{pid}/status") as status:
+        mask = next(int(line.split()[1], 16) for line in status if line.startswith("SigIgn:"))
+    return bool(mask & (1 << (signal.SIGPIPE - 1)))
+
+
 def check_ends_with_the_display(session, proc, what):
+    # A write that meets the server just gone raises SIGPIPE; only ignored
+    # does the program see the error and end quietly. The race is too narrow
+    # to provoke, so the disposition is what is checked.
+    if session.backend == "linux":
+        check(ignores_sigpipe(proc.pid), f"{what} would end by SIGPIPE on a write to the server gone")
     before = cpu_seconds(proc.pid)
     session.x.proc.terminate()
     session.x.proc.wait(10)
