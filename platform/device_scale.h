@@ -37,6 +37,15 @@ inline PixelRect Intersection(const PixelRect& a, const PixelRect& b) {
 }
 // Whether they share any pixel.
 inline bool Overlap(const PixelRect& a, const PixelRect& b) { return !Intersection(a, b).Empty(); }
+// The least rectangle covering both; an empty one adds nothing.
+inline PixelRect Bounds(const PixelRect& a, const PixelRect& b) {
+  if (a.Empty()) return b;
+  if (b.Empty()) return a;
+  const int x = a.x < b.x ? a.x : b.x, y = a.y < b.y ? a.y : b.y;
+  const int right = a.x + a.w > b.x + b.w ? a.x + a.w : b.x + b.w;
+  const int bottom = a.y + a.h > b.y + b.h ? a.y + a.h : b.y + b.h;
+  return {x, y, right - x, bottom - y};
+}
 
 class DeviceScale {
  public:

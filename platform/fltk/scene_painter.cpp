@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <string>
 
 #include "fonts.h"
 #include "picture_cache.h"
@@ -30,6 +32,62 @@ void FillAround(const PixelRect& r, const PixelRect& keep) {
   }
 }
 
+// A text laid out in the faces it is drawn in, at one size: measured once
+// for each text (the clock's changes once a second), for its ink before it
+// is drawn, and drawn by the same measures.
+struct TextLayout {
+  std::string text;
+  std::span<const char* const> families;
+  bool bold = false;
+  bool italic = false;
+  int size = 0;
+  bool made = false;
+  std::vector<FaceRun> runs;
+  std::vector<int> starts;  // each run's left edge, from the text's
+  int baseline = 0;         // from the box's top: the first face's, for every run
+  // Where the letters fall, from the text's left edge and its baseline.
+  PixelRect ink;
+};
+
+// Asking fontconfig costs start-up time that a saver without the clock need
+// not pay: laid out on first use of each text.
+const TextLayout& LaidOut(const TextFont& font, const std::string& text, int size) {
+  static TextLayout last;
+  if (last.made && last.size == size && last.bold == font.bold && last.italic == font.italic &&
+      last.families.data() == font.families.data() && last.families.size() == font.families.size() &&
+      last.text == text) {
+    return last;
+  }
+  last.text = text;
+  last.families = font.families;
+  last.bold = font.bold;
+  last.italic = font.italic;
+  last.size = size;
+  last.made = true;
+  last.runs = FaceRuns(font, text);
+  last.starts.clear();
+  fl_font(last.runs.empty() ? FL_TIMES : last.runs.front().font, size);
+  last.baseline = fl_height() - fl_descent();
+  int x = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool any = false;
+  for (const FaceRun& run : last.runs) {
+    last.starts.push_back(x);
+    fl_font(run.font, size);
+    int dx = 0, dy = 0, w = 0, h = 0;
+    fl_text_extents(run.text.c_str(), static_cast<int>(run.text.size()), dx, dy, w, h);
+    if (w > 0 && h > 0) {
+      x0 = any ? std::min(x0, x + dx) : x + dx;
+      y0 = any ? std::min(y0, dy) : dy;
+      x1 = any ? std::max(x1, x + dx + w) : x + dx + w;
+      y1 = any ? std::max(y1, dy + h) : dy + h;
+      any = true;
+    }
+    x += static_cast<int>(std::lround(fl_width(run.text.c_str(), static_cast<int>(run.text.size()))));
+  }
+  last.ink = {x0, y0, x1 - x0, y1 - y0};
+  return last;
+}
+
 }  // namespace
 
 ScenePainter::~ScenePainter() {
@@ -53,7 +111,7 @@ void ScenePainter::PaintDamage(const std::vector<TwipRect>& damage, int w, int h
     }
   }
   if (!clock_damaged) return;
-  if (clock_runs_.empty()) XFlush(fl_display);
+  if (!clock_cache_.pixmap) XFlush(fl_display);
   UpdateClockCache();
   for (const TwipRect& t : damage) {
     const PixelRect r = layout_.ToWindow(t);
@@ -64,10 +122,49 @@ void ScenePainter::PaintDamage(const std::vector<TwipRect>& damage, int w, int h
 void ScenePainter::DrawAll(int w, int h) {
   // Every monitor black, the scene on the stage alone.
   const PixelRect& stage = layout_.stage;
+  // Clipped to what was exposed, the rest stays as it was, lit or not.
+  if (!fl_clip_region()) lit_.clear();
   FillAround({0, 0, w, h}, Intersection(stage, {0, 0, w, h}));
   fl_push_clip(stage.x, stage.y, stage.w, stage.h);
   DrawScene({0, 0, w, h});
   fl_pop_clip();
+  const SaverScene& scene = form_.Scene();
+  const PixelRect shown = Intersection(stage, {0, 0, w, h});
+  if (const ServerPicture* image = PictureFor(scene.pet_picture, layout_.scale)) {
+    const PixelRect& ink = image->ink;
+    lit_.push_back(Intersection(
+        shown, {layout_.WindowX(scene.pet.left) + ink.x, layout_.WindowY(scene.pet.top) + ink.y, ink.w, ink.h}));
+  }
+  if (scene.ClockShown()) lit_.push_back(Intersection(shown, layout_.ToWindow(scene.clock)));
+  Redrawn({}, {});
+}
+
+void ScenePainter::Blacken(const PixelRect& r, const PixelRect& keep) {
+  PixelRect dirty;
+  for (auto it = lit_.begin(); it != lit_.end();) {
+    const PixelRect part = Intersection(*it, r);
+    dirty = Bounds(dirty, part);
+    // Wholly within, it is black now but for `keep`, noted below.
+    it = part == *it ? lit_.erase(it) : it + 1;
+  }
+  if (!dirty.Empty()) FillAround(dirty, Intersection(keep, dirty));
+  Redrawn({}, {keep});
+}
+
+void ScenePainter::Redrawn(const PixelRect& r, std::initializer_list<PixelRect> lit) {
+  if (!r.Empty()) std::erase_if(lit_, [&r](const PixelRect& l) { return Intersection(l, r) == l; });
+  for (const PixelRect& l : lit) {
+    if (!l.Empty()) lit_.push_back(l);
+  }
+  // Exposures that leave their old rectangles standing could make a long
+  // list; one covering them all is as true, and a step's fill never goes
+  // past its damage.
+  constexpr std::size_t kMostLit = 8;
+  if (lit_.size() > kMostLit) {
+    PixelRect all;
+    for (const PixelRect& l : lit_) all = Bounds(all, l);
+    lit_.assign(1, all);
+  }
 }
 
 void ScenePainter::Paint(PixelRect r, int w, int h) {
@@ -88,13 +185,13 @@ void ScenePainter::Paint(PixelRect r, int w, int h) {
   // nothing flickers, and the display server copies (its dearest work) as
   // little as it can.
   if (!pet_here && !clock_here) {
-    FillAround(r, {});
+    Blacken(r, {});
     return;
   }
   if (pet_here && !clock_here) {
     const PixelRect& ink = image->ink;
     const PixelRect keep = Intersection(Intersection(pet, r), {pet.x + ink.x, pet.y + ink.y, ink.w, ink.h});
-    FillAround(r, keep);
+    Blacken(r, keep);
     if (keep.w > 0 && keep.h > 0) {
       fl_copy_offscreen(keep.x, keep.y, keep.w, keep.h, image->pixmap, keep.x - pet.x, keep.y - pet.y);
     }
@@ -105,7 +202,7 @@ void ScenePainter::Paint(PixelRect r, int w, int h) {
     const int cx = layout_.WindowX(scene.clock.left) - 1, cy = layout_.WindowY(scene.clock.top) - 1;
     const PixelRect& ink = clock_cache_.ink;
     const PixelRect keep = Intersection(Intersection(clock, r), {cx + ink.x, cy + ink.y, ink.w, ink.h});
-    FillAround(r, keep);
+    Blacken(r, keep);
     if (keep.w > 0 && keep.h > 0) {
       fl_copy_offscreen(keep.x, keep.y, keep.w, keep.h, clock_cache_.pixmap, keep.x - cx, keep.y - cy);
     }
@@ -122,6 +219,8 @@ void ScenePainter::Paint(PixelRect r, int w, int h) {
   DrawScene(r);
   fl_end_offscreen();
   fl_copy_offscreen(r.x, r.y, r.w, r.h, buffer_, 0, 0);
+  const PixelRect ink = image ? image->ink : PixelRect{};
+  Redrawn(r, {Intersection(r, {pet.x + ink.x, pet.y + ink.y, ink.w, ink.h}), Intersection(r, clock)});
 }
 
 bool ScenePainter::ClockCacheCurrent() const {
@@ -132,64 +231,22 @@ bool ScenePainter::ClockCacheCurrent() const {
 
 void ScenePainter::DrawClockText(int x, int y) {
   const SaverScene& scene = form_.Scene();
-  // Split on first use of each text: asking fontconfig costs start-up time
-  // that a saver without the clock need not pay.
-  if (clock_runs_text_ != scene.clock_text || clock_runs_.empty()) {
-    clock_runs_ = FaceRuns(scene.clock_font, scene.clock_text);
-    clock_runs_text_ = scene.clock_text;
-  }
-  const int size = layout_.scale.PointsToPixels(scene.clock_font.points);
-  // One baseline for every run, the clock face's.
-  fl_font(clock_runs_.empty() ? FL_TIMES : clock_runs_.front().font, size);
-  const int baseline = y + fl_height() - fl_descent();
+  const TextLayout& text =
+      LaidOut(scene.clock_font, scene.clock_text, layout_.scale.PointsToPixels(scene.clock_font.points));
   fl_color(scene.clock_colour->r, scene.clock_colour->g, scene.clock_colour->b);
-  for (const FaceRun& run : clock_runs_) {
-    fl_font(run.font, size);
-    fl_draw(run.text.c_str(), static_cast<int>(run.text.size()), x, baseline);
-    x += static_cast<int>(std::lround(fl_width(run.text.c_str(), static_cast<int>(run.text.size()))));
+  for (std::size_t i = 0; i < text.runs.size(); ++i) {
+    const FaceRun& run = text.runs[i];
+    fl_font(run.font, text.size);
+    fl_draw(run.text.c_str(), static_cast<int>(run.text.size()), x + text.starts[i], y + text.baseline);
   }
-  clock_baseline_ = baseline;
-}
-
-namespace {
-
-// Where the letters of `runs` at `size` pixels fall, from their left edge
-// at `x`; the top and height are from their baseline.
-PixelRect InkOfRuns(const std::vector<FaceRun>& runs, int size, int x) {
-  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  bool any = false;
-  for (const FaceRun& run : runs) {
-    fl_font(run.font, size);
-    int dx = 0, dy = 0, w = 0, h = 0;
-    fl_text_extents(run.text.c_str(), static_cast<int>(run.text.size()), dx, dy, w, h);
-    if (w > 0 && h > 0) {
-      x0 = any ? std::min(x0, x + dx) : x + dx;
-      y0 = any ? std::min(y0, dy) : dy;
-      x1 = any ? std::max(x1, x + dx + w) : x + dx + w;
-      y1 = any ? std::max(y1, dy + h) : dy + h;
-      any = true;
-    }
-    x += static_cast<int>(std::lround(fl_width(run.text.c_str(), static_cast<int>(run.text.size()))));
-  }
-  return {x0, y0, x1 - x0, y1 - y0};
-}
-
-}  // namespace
-
-PixelRect ScenePainter::ClockInk(int x) const {
-  return InkOfRuns(clock_runs_, layout_.scale.PointsToPixels(form_.Scene().clock_font.points), x);
 }
 
 TwipRect ScenePainter::TextInk(const std::string& text, const TextFont& font, const DeviceScale& scale) {
-  const std::vector<FaceRun> runs = FaceRuns(font, text);
-  const int size = scale.PointsToPixels(font.points);
-  // The baseline DrawClockText puts the text on, from the box's top.
-  fl_font(runs.empty() ? FL_TIMES : runs.front().font, size);
-  const int baseline = fl_height() - fl_descent();
-  const PixelRect ink = InkOfRuns(runs, size, 0);
+  const TextLayout& laid = LaidOut(font, text, scale.PointsToPixels(font.points));
+  const PixelRect& ink = laid.ink;
   if (ink.w <= 0 || ink.h <= 0) return {};
   // A pixel to spare all round for the softened edges.
-  return scale.ToTwips(PixelRect{ink.x - 1, baseline + ink.y - 1, ink.w + 2, ink.h + 2});
+  return scale.ToTwips(PixelRect{ink.x - 1, laid.baseline + ink.y - 1, ink.w + 2, ink.h + 2});
 }
 
 void ScenePainter::UpdateClockCache() {
@@ -216,9 +273,12 @@ void ScenePainter::UpdateClockCache() {
   fl_rectf(0, 0, clock_cache_.w, clock_cache_.h, FL_BLACK);
   DrawClockText(1, 1);  // a pixel of margin: the text's origin rounds apart from its box
   // Where the letters fall, with a pixel to spare for their softened edges.
-  const PixelRect ink = ClockInk(1);
-  clock_cache_.ink =
-      Intersection({ink.x - 1, clock_baseline_ + ink.y - 1, ink.w + 3, ink.h + 2}, {0, 0, clock_cache_.w, clock_cache_.h});
+  const TextLayout& text =
+      LaidOut(scene.clock_font, scene.clock_text, layout_.scale.PointsToPixels(scene.clock_font.points));
+  const PixelRect& ink = text.ink;
+  const int left = ink.Empty() ? 0 : 1;  // no letters: no place to move
+  clock_cache_.ink = Intersection({left + ink.x - 1, 1 + text.baseline + ink.y - 1, ink.w + 3, ink.h + 2},
+                                  {0, 0, clock_cache_.w, clock_cache_.h});
   fl_end_offscreen();
 }
 

@@ -8,6 +8,7 @@
 #include <FL/Enumerations.H>
 #include <FL/x.H>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -37,11 +38,13 @@ class ScenePainter {
   void DrawScene(const PixelRect& r);
 
   void Paint(PixelRect r, int w, int h);
+  // Blackens `r` around `keep`, which is drawn over next; only the pixels
+  // that may be lit are filled, since the rest of the drawable is black.
+  void Blacken(const PixelRect& r, const PixelRect& keep);
+  // `r` was drawn whole, and is lit no more than at `lit`.
+  void Redrawn(const PixelRect& r, std::initializer_list<PixelRect> lit);
   // Draws the clock's text with its left edge at `x` and its box's top at `y`.
   void DrawClockText(int x, int y);
-  // Where the letters of the text last drawn fall, from its left edge at
-  // `x`; the top and height are from its baseline.
-  PixelRect ClockInk(int x) const;
   void UpdateClockCache();
   bool ClockCacheCurrent() const;
 
@@ -50,10 +53,10 @@ class ScenePainter {
   Fl_Offscreen buffer_ = 0;
   int buffer_w_ = 0;
   int buffer_h_ = 0;
-  // The clock's text in the faces it is drawn in, for the text it was split for.
-  std::vector<FaceRun> clock_runs_;
-  std::string clock_runs_text_;
-  int clock_baseline_ = 0;
+  // Where the drawable may not be black: rectangles around what was drawn
+  // on it. Each step blackens only their part of its damage, as few pixels
+  // and fills as a bare client blackens where its sprite was.
+  std::vector<PixelRect> lit_;
   // The clock's text on black, drawn once per text or colour: while the pet
   // is elsewhere, each step of a scrolling clock is a copy of it.
   struct ClockCache {
