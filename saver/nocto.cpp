@@ -92,6 +92,7 @@ static bool SamePixels(const DeviceScale& scale, const TwipRect& a, const TwipRe
 std::vector<TwipRect> Nocto::TakeDamage() {
   const DeviceScale scale = runtime_.DisplayScale();
   std::vector<TwipRect> damage;
+  damage.reserve(4);  // two places of each element at most: one allocation a step
   auto changed = [&damage](const TwipRect& before, const TwipRect& after) {
     if (!before.Empty()) damage.push_back(before);
     if (!after.Empty() && !(after == before)) damage.push_back(after);

@@ -101,15 +101,13 @@ struct Fallbacks {
   Fl_Font face = 0;
   char style = ' ';
   FcFontSet* sorted = nullptr;
+  FcCharSet* face_glyphs = nullptr;  // the face's own, asked for at every character
   std::map<FcChar32, Fl_Font> chosen;
 
   Fl_Font For(FcChar32 c) {
     if (!sorted || sorted->nfont == 0) return face;
+    if (face_glyphs && FcCharSetHasChar(face_glyphs, c)) return face;
     FcCharSet* glyphs = nullptr;
-    if (FcPatternGetCharSet(sorted->fonts[0], FC_CHARSET, 0, &glyphs) == FcResultMatch &&
-        FcCharSetHasChar(glyphs, c)) {
-      return face;
-    }
     if (const auto it = chosen.find(c); it != chosen.end()) return it->second;
     Fl_Font font = face;
     for (int i = 1; i < sorted->nfont; ++i) {
@@ -148,6 +146,10 @@ Fallbacks& FallbacksFor(const TextFont& font) {
   FcResult result;
   f.sorted = FcFontSort(nullptr, pattern, FcTrue, nullptr, &result);
   FcPatternDestroy(pattern);
+  if (f.sorted && f.sorted->nfont > 0 &&
+      FcPatternGetCharSet(f.sorted->fonts[0], FC_CHARSET, 0, &f.face_glyphs) != FcResultMatch) {
+    f.face_glyphs = nullptr;
+  }
   return f;
 }
 

@@ -15,8 +15,10 @@ namespace nupika::fltk {
 namespace {
 
 // Blackens `r` around `keep`, a part of it that is about to be drawn over.
-void FillAround(const PixelRect& r, const PixelRect& keep) {
-  fl_color(FL_BLACK);
+// `black`: whether the pen is black already, as it is once set for a paint.
+void FillAround(const PixelRect& r, const PixelRect& keep, bool& black) {
+  if (!black) fl_color(FL_BLACK);
+  black = true;
   if (keep.w <= 0 || keep.h <= 0) {
     fl_rectf(r.x, r.y, r.w, r.h);
     return;
@@ -101,6 +103,7 @@ void ScenePainter::PaintDamage(const std::vector<TwipRect>& damage, int w, int h
   // milliseconds), which would hold back the pet's first frame.
   const SaverScene& scene = form_.Scene();
   const PixelRect clock = scene.ClockShown() ? layout_.ToWindow(scene.clock) : PixelRect{};
+  black_pen_ = false;  // whatever drew last, this paint sets its own pen once
   bool clock_damaged = false;
   for (const TwipRect& t : damage) {
     const PixelRect r = layout_.ToWindow(t);
@@ -124,7 +127,8 @@ void ScenePainter::DrawAll(int w, int h) {
   const PixelRect& stage = layout_.stage;
   // Clipped to what was exposed, the rest stays as it was, lit or not.
   if (!fl_clip_region()) lit_.clear();
-  FillAround({0, 0, w, h}, Intersection(stage, {0, 0, w, h}));
+  bool black = false;
+  FillAround({0, 0, w, h}, Intersection(stage, {0, 0, w, h}), black);
   fl_push_clip(stage.x, stage.y, stage.w, stage.h);
   DrawScene({0, 0, w, h});
   fl_pop_clip();
@@ -147,7 +151,7 @@ void ScenePainter::Blacken(const PixelRect& r, const PixelRect& keep) {
     // Wholly within, it is black now but for `keep`, noted below.
     it = part == *it ? lit_.erase(it) : it + 1;
   }
-  if (!dirty.Empty()) FillAround(dirty, Intersection(keep, dirty));
+  if (!dirty.Empty()) FillAround(dirty, Intersection(keep, dirty), black_pen_);
   Redrawn({}, {keep});
 }
 
@@ -218,6 +222,7 @@ void ScenePainter::Paint(PixelRect r, int w, int h) {
   fl_begin_offscreen(buffer_);
   DrawScene(r);
   fl_end_offscreen();
+  black_pen_ = false;
   fl_copy_offscreen(r.x, r.y, r.w, r.h, buffer_, 0, 0);
   const PixelRect ink = image ? image->ink : PixelRect{};
   Redrawn(r, {Intersection(r, {pet.x + ink.x, pet.y + ink.y, ink.w, ink.h}), Intersection(r, clock)});
@@ -280,6 +285,7 @@ void ScenePainter::UpdateClockCache() {
   clock_cache_.ink = Intersection({left + ink.x - 1, 1 + text.baseline + ink.y - 1, ink.w + 3, ink.h + 2},
                                   {0, 0, clock_cache_.w, clock_cache_.h});
   fl_end_offscreen();
+  black_pen_ = false;  // the text's colour
 }
 
 void ScenePainter::DrawScene(const PixelRect& r) {

@@ -57,6 +57,7 @@ class ScenePainter {
   // on it. Each step blackens only their part of its damage, as few pixels
   // and fills as a bare client blackens where its sprite was.
   std::vector<PixelRect> lit_;
+  bool black_pen_ = false;  // within a paint: the pen is black
   // The clock's text on black, drawn once per text or colour: while the pet
   // is elsewhere, each step of a scrolling clock is a copy of it.
   struct ClockCache {
