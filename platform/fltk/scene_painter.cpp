@@ -14,13 +14,26 @@ namespace nupika::fltk {
 
 namespace {
 
+// A step's fills and copies go to Xlib itself: FLTK's calls only pass them
+// on, and its code is so much more to page in at a wakeup. Its pen stays
+// FLTK's, whose colour it remembers.
+void Fill(const PixelRect& r) {
+  XFillRectangle(fl_display, fl_window, fl_gc, r.x, r.y, static_cast<unsigned>(r.w), static_cast<unsigned>(r.h));
+}
+
+// Copies `from`'s pixels at `x`, `y` to `to` on the current drawable.
+void Copy(Fl_Offscreen from, int x, int y, const PixelRect& to) {
+  XCopyArea(fl_display, from, fl_window, fl_gc, x, y, static_cast<unsigned>(to.w), static_cast<unsigned>(to.h), to.x,
+            to.y);
+}
+
 // Blackens `r` around `keep`, a part of it that is about to be drawn over.
 // `black`: whether the pen is black already, as it is once set for a paint.
 void FillAround(const PixelRect& r, const PixelRect& keep, bool& black) {
   if (!black) fl_color(FL_BLACK);
   black = true;
   if (keep.w <= 0 || keep.h <= 0) {
-    fl_rectf(r.x, r.y, r.w, r.h);
+    Fill(r);
     return;
   }
   const PixelRect bands[] = {
@@ -30,7 +43,7 @@ void FillAround(const PixelRect& r, const PixelRect& keep, bool& black) {
       {keep.x + keep.w, keep.y, r.x + r.w - keep.x - keep.w, keep.h},
   };
   for (const PixelRect& b : bands) {
-    if (b.w > 0 && b.h > 0) fl_rectf(b.x, b.y, b.w, b.h);
+    if (b.w > 0 && b.h > 0) Fill(b);
   }
 }
 
@@ -197,7 +210,7 @@ void ScenePainter::Paint(PixelRect r, int w, int h) {
     const PixelRect keep = Intersection(Intersection(pet, r), {pet.x + ink.x, pet.y + ink.y, ink.w, ink.h});
     Blacken(r, keep);
     if (keep.w > 0 && keep.h > 0) {
-      fl_copy_offscreen(keep.x, keep.y, keep.w, keep.h, image->pixmap, keep.x - pet.x, keep.y - pet.y);
+      Copy(image->pixmap, keep.x - pet.x, keep.y - pet.y, keep);
     }
     return;
   }
@@ -208,7 +221,7 @@ void ScenePainter::Paint(PixelRect r, int w, int h) {
     const PixelRect keep = Intersection(Intersection(clock, r), {cx + ink.x, cy + ink.y, ink.w, ink.h});
     Blacken(r, keep);
     if (keep.w > 0 && keep.h > 0) {
-      fl_copy_offscreen(keep.x, keep.y, keep.w, keep.h, clock_cache_.pixmap, keep.x - cx, keep.y - cy);
+      Copy(clock_cache_.pixmap, keep.x - cx, keep.y - cy, keep);
     }
     return;
   }
