@@ -5,26 +5,34 @@ Runs the saver on Xvfb (one 1920 x 1080 screen, a 3840 x 2160 screen at
 200 % with Xft.dpi 192, two 1920 x 1080 monitors side by side: one wide
 screen split into two RandR monitors), with the pet alone and with the
 scrolling clock, in its own full-screen window ("/s") and drawn in the
-screen's root window as a saver daemon's hack ("-root").
+screen's root window as a saver daemon's hack ("-root"); and on headless
+sway (1920 x 1080, pixman), pet and pet + clock.
 
-Each run has a floor: a bare client (bench/x_floor.cpp, no toolkit, no rules)
-drawing what that run draws at its pace, in the same kind of window, on the
-same kind of screen. Saver and floor run at the same moment, each on an X
-server of its own, so both see the same load of a shared machine; three such
-pairs, each from a fresh start. A row gives the saver's CPU time and its X
-server's (as % of one core, the median of the three), the floor's client
-and X server and their sum (the median, its spread beside it: half the
-distance between its least and greatest run) and the ratio of the two sums.
-Then the program's peak resident memory, the time from start to its window
-(a hack has none of its own) and to the pet's first frame on screen, and how
-long after the first step that frame came (medians of five starts; the timers
-start just before the window maps, so the first step is due 70 ms after the
-window, or for a hack 70 ms after the start, which makes its figure an upper
-bound).
+Each run has a floor: a bare client drawing what that run draws at its pace,
+in the same kind of window, on the same kind of display: on X
+bench/x_floor.cpp (no toolkit, no rules), on Wayland bench/wayland_floor.cpp
+(a 100 x 100 square walking at the pet's pace, its old and new place damaged
+and committed every 70 ms; its path is given by NUPIKA_WAYLAND_FLOOR). Saver
+and floor run at the same moment, each on a display server of its own, so
+both see the same load of a shared machine; three such pairs, each from a
+fresh start. A row gives the saver's CPU time and its display server's (as %
+of one core, the median of the three), the floor's client and server and
+their sum (the median, its spread beside it: half the distance between its
+least and greatest run) and the ratio of the two sums. Then the program's
+peak resident memory, the time from start to its window (a hack has none of
+its own, and on Wayland none is timed) and to the pet's first frame, and how
+long after the first step that frame came (medians of five starts; the
+timers start just before the window maps, so the first step is due 70 ms
+after the window, or for a hack 70 ms after the start, which makes its
+figure an upper bound). On X the first frame is the moment its pixels are
+on the screen; on Wayland, the commit of the first small damaged area in the
+protocol log, from the first request.
 
 RUNS is the table of runs; a run names the floor it is measured against and
 the kind of display server both use (SERVERS), so another display server's
-runs are rows of their own.
+runs are rows of their own. Sway will not run as root: on Wayland the
+compositor and its clients run as nobody, started as the end-to-end tests
+start them.
 
   bench.py PROGRAM FIRST_FRAME WAKEUP_FLOOR X_FLOOR [SECONDS] [--only REGEX]
 """
@@ -39,6 +47,10 @@ import sys
 import tempfile
 import time
 from dataclasses import dataclass
+from types import SimpleNamespace
+
+# Where the end-to-end tests' harnesses are: the Wayland runs' sway is theirs.
+E2E = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e")
 
 CLOCK = "[time]\nVal1=1\nVal3=1\n"
 STEP_MS = 70  # the pet's step: the saver's first one comes this long after its timers start
@@ -71,7 +83,6 @@ class Screen:
 HD = Screen("1920 x 1080", 1920, 1080)
 UHD = Screen("3840 x 2160 at 200 %", 3840, 2160, dpi=192)
 TWO = Screen("two 1920 x 1080", 3840, 1080, monitors=2)
-WIDTH, HEIGHT = HD.width, HD.height  # the Wayland runs' output
 
 
 def cpu_seconds(pid):
@@ -112,10 +123,6 @@ def start_xvfb(screen, temp):
     return proc, env
 
 
-# How to start each kind of display server: (screen, private folder) -> (process, client environment).
-SERVERS = {"x": start_xvfb}
-
-
 @dataclass
 class Run:
     screen: Screen
@@ -124,7 +131,7 @@ class Run:
     switches: list[str]  # the saver's; empty: "/s"
     floor: list[str]  # the floor's command after the floor program
     server: str = "x"
-    floor_program: str = "x_floor"  # which of the programs given on the command line
+    floor_program: str = "x_floor"  # which of the programs given
 
     @property
     def label(self):
@@ -144,6 +151,8 @@ RUNS = [
     Run(TWO, "pet + clock", CLOCK, [], ["--picture", "100", *clock_floor(TWO)]),
     Run(HD, "hack (-root), pet", None, ["-root"], ["--picture", "100", "--root"]),
     Run(HD, "hack (-root), pet + clock", CLOCK, ["-root"], ["--picture", "100", "--root", *clock_floor(HD)]),
+    Run(HD, "Wayland, pet", None, ["/s"], [], server="wayland", floor_program="wayland_floor"),
+    Run(HD, "Wayland, pet + clock", CLOCK, ["/s"], [], server="wayland", floor_program="wayland_floor"),
 ]
 
 
@@ -161,19 +170,39 @@ def stop(proc_or_pid):
         time.sleep(0.02)
 
 
-class Display:
-    """A display server of the run's kind, with a private folder holding a copy of the program and its settings."""
+class XDisplay:
+    """An Xvfb of the run's screen, with a private folder holding a copy of
+    the program and its settings."""
 
-    def __init__(self, run, program=None):
+    def __init__(self, run, program):
         self.temp = tempfile.mkdtemp(prefix="nupika-bench-")
-        self.server, self.env = SERVERS[run.server](run.screen, self.temp)
-        self.program = None
-        if program:
-            self.program = os.path.join(self.temp, "nupika")
-            shutil.copy2(program, self.program)
-            if run.settings:
-                with open(os.path.join(self.temp, "pelvo.ini"), "w") as f:
-                    f.write(run.settings)
+        self.server, self.env = start_xvfb(run.screen, self.temp)
+        self.server_pid = self.server.pid
+        self.program = os.path.join(self.temp, "nupika")
+        shutil.copy2(program, self.program)
+        if run.settings:
+            with open(os.path.join(self.temp, "pelvo.ini"), "w") as f:
+                f.write(run.settings)
+
+    def start(self, command):
+        return subprocess.Popen(command, env=self.env)
+
+    def _first_frame(self, programs, run):
+        """Starts the saver by first_frame: (window ms, first frame ms, pid)."""
+        x, y, size = run.screen.first_frame_place()
+        out = subprocess.run([programs["first_frame"], self.program, str(x), str(y), str(size), str(size),
+                              *run.switches], env=self.env, capture_output=True, text=True, check=True).stdout.split()
+        return float(out[0]), float(out[1]), int(out[2])
+
+    def timed_start(self, programs, run):
+        """One start's (window ms, first frame ms); the saver is ended after."""
+        window, frame, pid = self._first_frame(programs, run)
+        stop(pid)
+        return window, frame
+
+    def start_saver(self, programs, run):
+        # Started as the timed starts are: measured from the same point on.
+        return self._first_frame(programs, run)[2]
 
     def close(self):
         self.server.terminate()
@@ -181,12 +210,56 @@ class Display:
         shutil.rmtree(self.temp, ignore_errors=True)
 
 
-def start_saver(first_frame, display, run):
-    """Starts the saver by first_frame: (window ms, first frame ms, pid)."""
-    x, y, size = run.screen.first_frame_place()
-    out = subprocess.run([first_frame, display.program, str(x), str(y), str(size), str(size), *run.switches],
-                         env=display.env, capture_output=True, text=True, check=True).stdout.split()
-    return float(out[0]), float(out[1]), int(out[2])
+class WaylandDisplay:
+    """Headless sway with an output of the run's screen and a copy of the
+    program beside its settings, as the end-to-end tests have it."""
+
+    def __init__(self, run, program):
+        if not shutil.which("sway"):
+            raise OSError("no sway")
+        if E2E not in sys.path:
+            sys.path.insert(0, E2E)
+        from wayland_harness import Sway  # the X runs need none of it (nor its imaging library)
+        self.temp = tempfile.mkdtemp(prefix="nupika-bench-wayland-")
+        args = SimpleNamespace(program=program, artifacts=self.temp, pointer=None)
+        self.sway = Sway(args, run.screen.width, run.screen.height)
+        self.server_pid = self.sway.sway.pid
+        self.program = self.sway.program
+        if run.settings:
+            self.sway.write_settings(run.settings)
+
+    def start(self, command):
+        return self.sway.start(command=command)
+
+    def timed_start(self, programs, run):
+        """One start's (-1: no window timed, first frame ms), from the
+        protocol log; the saver is ended after."""
+        log = os.path.join(self.sway.run_dir, "protocol.log")
+        proc = self.sway.start(command=["sh", "-c", f'exec "$0" "$@" 2>"{log}"', self.program, *run.switches],
+                               extra_env={"WAYLAND_DEBUG": "client"})
+        time.sleep(1.0)
+        stop(proc)
+        stamps = []
+        with open(log, errors="replace") as f:
+            for line in f:
+                if line.startswith("["):
+                    stamp = float(line[1:line.index("]")])
+                    stamps.append(stamp)
+                    # The first commit of a small area: the pet's first frame.
+                    if ".damage_buffer(" in line and int(line.rsplit(",", 2)[1]) <= 400:
+                        return -1.0, stamp - stamps[0]
+        raise ValueError("no first frame in the protocol log")
+
+    def start_saver(self, programs, run):
+        return self.start([self.program, *run.switches])
+
+    def close(self):
+        self.sway.close()
+        shutil.rmtree(self.temp, ignore_errors=True)
+
+
+# Each kind of display server: (run, program to copy beside its settings) -> display.
+SERVERS = {"x": XDisplay, "wayland": WaylandDisplay}
 
 
 def measure(pairs, seconds):
@@ -200,160 +273,56 @@ def measure(pairs, seconds):
     return [(100 * (c1 - c0) / wall, 100 * (s1 - s0) / wall) for (c0, s0), (c1, s1) in zip(before, after)]
 
 
-def cpu_shares(pid, server_pid, seconds):
-    """% of one core that a client and its display server take over `seconds`, past start-up."""
-    return measure([(pid, server_pid)], seconds)[0]
+def pid_of(proc_or_pid):
+    return proc_or_pid.pid if isinstance(proc_or_pid, subprocess.Popen) else proc_or_pid
 
 
 def bench_run(programs, run, seconds):
-    saver_display = Display(run, programs["nupika"])
-    floor_display = Display(run)
+    if run.floor_program not in programs:
+        raise ValueError(f"no {run.floor_program} given")
+    saver_display = floor_display = None
     saver = floor = None
     try:
-        starts = []
-        for _ in range(5):
-            starts.append(start_saver(programs["first_frame"], saver_display, run))
-            stop(starts[-1][2])
+        saver_display = SERVERS[run.server](run, programs["nupika"])
+        floor_display = SERVERS[run.server](run, programs["nupika"])
+        starts = [saver_display.timed_start(programs, run) for _ in range(5)]
         savers, floors, peaks = [], [], []
         for _ in range(3):
-            saver = start_saver(programs["first_frame"], saver_display, run)[2]
-            floor = subprocess.Popen([programs[run.floor_program], *run.floor], env=floor_display.env)
-            (s, f) = measure([(saver, saver_display.server.pid), (floor.pid, floor_display.server.pid)], seconds)
+            saver = saver_display.start_saver(programs, run)
+            floor = floor_display.start([programs[run.floor_program], *run.floor])
+            (s, f) = measure([(pid_of(saver), saver_display.server_pid), (floor.pid, floor_display.server_pid)],
+                             seconds)
             savers.append(s)
             floors.append(f)
-            peaks.append(peak_kib(saver) / 1024)
+            peaks.append(peak_kib(pid_of(saver)) / 1024)
             stop(saver)
             stop(floor)
             saver = floor = None
-        window_ms = statistics.median(w for w, _, _ in starts)
-        frame_ms = statistics.median(f for _, f, _ in starts)
+        window_ms = statistics.median(w for w, _ in starts)
+        frame_ms = statistics.median(f for _, f in starts)
         floor_sums = [sum(f) for f in floors]
-        program, xserver = sorted(savers, key=sum)[1]
-        floor_client, floor_xserver = sorted(floors, key=sum)[1]
+        program, server = sorted(savers, key=sum)[1]
+        floor_client, floor_server = sorted(floors, key=sum)[1]
         return {
             "program": program,
-            "xserver": xserver,
+            "server": server,
             "floor_client": floor_client,
-            "floor_xserver": floor_xserver,
+            "floor_server": floor_server,
             "floor": statistics.median(floor_sums),
             "floor_spread": (max(floor_sums) - min(floor_sums)) / 2,
             "peak_mib": max(peaks),
             "window_ms": window_ms,
             "frame_ms": frame_ms,
-            "late_ms": statistics.median(f - ((w if w >= 0 else 0) + STEP_MS) for w, f, _ in starts),
+            "late_ms": statistics.median(f - ((w if w >= 0 else 0) + STEP_MS) for w, f in starts),
         }
     finally:
         if saver:
             stop(saver)
         if floor:
             stop(floor)
-        saver_display.close()
-        floor_display.close()
-
-
-def wayland(program, seconds):
-    """The saver on headless sway (1920 x 1080), pet and pet + clock, beside a
-    bare Wayland client that walks a 100 x 100 square at the pet's pace,
-    damaging and committing its old and new place every 70 ms: CPU of the
-    client and of the compositor together (median of three rounds, each
-    running the floor and both saver runs one after the other, so that a
-    change in the machine's load meets them alike), each saver run's ratio
-    to the floor, peak RSS, and the time from connecting to the commit of
-    the pet's first frame (from the protocol log, median of five starts).
-    Sway will not run as root: it and its clients run as nobody. The floor
-    comes from NUPIKA_WAYLAND_FLOOR; without it, or without sway, nothing."""
-    floor = os.environ.get("NUPIKA_WAYLAND_FLOOR")
-    if not floor or not shutil.which("sway"):
-        return
-    floor = os.path.abspath(floor)
-    nobody = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
-    temp = tempfile.mkdtemp(prefix="nupika-bench-wayland-")
-    os.chmod(temp, 0o755)
-    run_dir, home = os.path.join(temp, "run"), os.path.join(temp, "home")
-    for folder in (run_dir, home):
-        os.makedirs(folder, mode=0o700)
-        os.chown(folder, 65534, 65534)
-    with open(os.path.join(temp, "sway.config"), "w") as f:
-        f.write(f"output HEADLESS-1 mode {WIDTH}x{HEIGHT}\nxwayland disable\n")
-    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home, "XDG_RUNTIME_DIR": run_dir,
-           "LANG": "C.UTF-8"}
-    sway = subprocess.Popen(nobody + ["sway", "-c", os.path.join(temp, "sway.config")],
-                            env=dict(env, WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1",
-                                     WLR_RENDERER="pixman"),
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        for _ in range(100):
-            sockets = [n for n in os.listdir(run_dir) if n.startswith("wayland-") and not n.endswith(".lock")]
-            if sockets:
-                break
-            time.sleep(0.05)
-        env["WAYLAND_DISPLAY"] = sockets[0]
-        time.sleep(0.5)
-        copy = os.path.join(temp, "nupika")
-        shutil.copy2(program, copy)
-        os.chmod(copy, 0o755)
-
-        def prepare(settings):
-            ini = os.path.join(temp, "pelvo.ini")
-            if settings:
-                with open(ini, "w") as f:
-                    f.write(settings)
-            elif os.path.exists(ini):
-                os.remove(ini)
-
-        def measure(command, settings):
-            prepare(settings)
-            proc = subprocess.Popen(nobody + command, env=env, cwd=temp)
-            try:
-                return cpu_shares(proc.pid, sway.pid, seconds), peak_kib(proc.pid) / 1024
-            finally:
-                proc.kill()
-                proc.wait()
-
-        def first_frame(settings):
-            prepare(settings)
-            starts = []
-            for _ in range(5):
-                log = os.path.join(run_dir, "protocol.log")
-                proc = subprocess.Popen(nobody + ["sh", "-c", f'exec "$0" /s 2>"{log}"', copy], cwd=temp,
-                                        env=dict(env, WAYLAND_DEBUG="client"))
-                time.sleep(1.0)
-                proc.kill()
-                proc.wait()
-                stamps = []
-                with open(log, errors="replace") as f:
-                    for line in f:
-                        if line.startswith("["):
-                            stamp = float(line[1:line.index("]")])
-                            stamps.append(stamp)
-                            # The first commit of a small area: the pet's first frame.
-                            if ".damage_buffer(" in line and int(line.rsplit(",", 2)[1]) <= 400:
-                                starts.append(stamp - stamps[0])
-                                break
-            return statistics.median(starts) if starts else None
-
-        entries = [("floor: a bare Wayland client", [floor], None),
-                   ("Wayland, pet", [copy, "/s"], ""),
-                   ("Wayland, pet + clock", [copy, "/s"], CLOCK)]
-        results = {name: [] for name, _, _ in entries}
-        for _ in range(3):
-            for name, command, settings in entries:
-                results[name].append(measure(command, settings))
-        floor_total = sum(sorted((cpu for cpu, _ in results[entries[0][0]]), key=sum)[1])
-        print(f"headless sway {WIDTH} x {HEIGHT} (pixman), median of three {seconds:.0f} s rounds")
-        print(f"{'':36}{'program':>9}{'sway':>9}{'together':>9}{'x floor':>9}{'peak RSS':>11}{'1st frame':>11}")
-        for name, command, settings in entries[1:] + entries[:1]:
-            cpu, compositor = sorted((cpu for cpu, _ in results[name]), key=sum)[1]
-            saver = settings is not None
-            ratio = f"{(cpu + compositor) / floor_total:8.2f}x" if saver and floor_total > 0 else f"{'':9}"
-            rss = f"{max(peak for _, peak in results[name]):7.1f} MiB" if saver else ""
-            first = first_frame(settings) if saver else None
-            shown = f"{first:8.0f} ms" if first is not None else ""
-            print(f"{name:36}{cpu:8.2f}%{compositor:8.2f}%{cpu + compositor:8.2f}%{ratio}{rss:>11}{shown:>11}")
-    finally:
-        sway.kill()
-        sway.wait()
-        shutil.rmtree(temp, ignore_errors=True)
+        for display in (saver_display, floor_display):
+            if display:
+                display.close()
 
 
 def main():
@@ -365,32 +334,31 @@ def main():
         only = re.compile(args[i + 1])
         del args[i:i + 2]
     programs = dict(zip(["nupika", "first_frame", "wakeup_floor", "x_floor"], args[:4]))
+    if os.environ.get("NUPIKA_WAYLAND_FLOOR"):
+        programs["wayland_floor"] = os.path.abspath(os.environ["NUPIKA_WAYLAND_FLOOR"])
     seconds = float(args[4]) if len(args) > 4 else 20
-    print(f"Xvfb; saver and its floor at once, three {seconds:.0f} s pairs, medians")
-    print(f"{'':38}{'program':>8}{'X':>7}{'saver':>7}{'client':>8}{'X':>7}{'floor':>14}{'ratio':>7}{'RSS':>9}"
-          f"{'window':>8}{'frame':>7}{'late':>6}")
+    print(f"Saver and its floor at once, each on a display server of its own (Xvfb; headless sway for Wayland),"
+          f" three {seconds:.0f} s pairs, medians")
+    print(f"{'':38}{'program':>8}{'server':>7}{'saver':>7}{'client':>8}{'server':>7}{'floor':>14}{'ratio':>7}"
+          f"{'RSS':>9}{'window':>8}{'frame':>7}{'late':>6}")
     for run in RUNS:
         if only and not only.search(run.label):
             continue
         try:
             r = bench_run(programs, run, seconds)
-        except (OSError, subprocess.SubprocessError, ValueError, IndexError) as e:
+        except Exception as e:  # a display that would not start, a program missing, a failed read
             # A benchmark reports; it does not fail the build.
-            print(f"{run.label:38}not measured: {e}")
+            print(f"{run.label:38}not measured: {type(e).__name__}: {e}")
             continue
         window = f"{r['window_ms']:5.1f}ms" if r["window_ms"] >= 0 else f"{'-':>7}"
-        print(f"{run.label:38}{r['program']:7.2f}%{r['xserver']:6.2f}%{r['program'] + r['xserver']:6.2f}%"
-              f"{r['floor_client']:7.2f}%{r['floor_xserver']:6.2f}%{r['floor']:6.2f}% ±{r['floor_spread']:4.2f}%"
-              f"{(r['program'] + r['xserver']) / r['floor']:6.2f}x{r['peak_mib']:5.1f}MiB"
+        print(f"{run.label:38}{r['program']:7.2f}%{r['server']:6.2f}%{r['program'] + r['server']:6.2f}%"
+              f"{r['floor_client']:7.2f}%{r['floor_server']:6.2f}%{r['floor']:6.2f}% ±{r['floor_spread']:4.2f}%"
+              f"{(r['program'] + r['server']) / r['floor']:6.2f}x{r['peak_mib']:5.1f}MiB"
               f"{window:>8}{r['frame_ms']:5.0f}ms{r['late_ms']:4.0f}ms")
     if not only:
         cost = subprocess.run([programs["wakeup_floor"], str(seconds), str(STEP_MS)], capture_output=True,
                               text=True).stdout.strip()
         print(f"a process that only wakes every {STEP_MS} ms: {cost or '?'}% of one core")
-        try:
-            wayland(programs["nupika"], seconds)
-        except (OSError, subprocess.SubprocessError, ValueError, IndexError) as e:
-            print(f"Wayland: not measured: {e}")
 
 
 if __name__ == "__main__":
