@@ -139,7 +139,7 @@ class Sway:
         """Drives the virtual pointer, which stays for the session (as a
         mouse would) once the first step has made it."""
         if self.pointer_proc is None:
-            self.pointer_proc = subprocess.Popen(as_nobody([self.args.pointer, "-"]), env=self.env,
+            self.pointer_proc = subprocess.Popen(as_nobody([self.args.pointer]), env=self.env,
                                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         self.pointer_proc.stdin.write(" ".join(map(str, steps)) + "\n")
         self.pointer_proc.stdin.flush()
