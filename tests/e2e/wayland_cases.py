@@ -16,6 +16,7 @@ import traceback
 import harness
 from harness import check, wait_for
 from clock_cases import check_fixed_upper_right, check_scrolling_middle_row, settings
+from desktop_cases import JAPANESE_LOCALES, check_clock_in_locale, japanese_locale
 from dialog_cases import PINK, Dialog, client_size, distinct_glyphs, order, read_settings, settings_text
 from screens_cases import walker_tick
 import geometry
@@ -324,7 +325,30 @@ def dialog_through_xwayland(args):
         check(stored == want, f"OK stored {stored}, not {want}")
 
 
-CASES = {f.__name__: f for f in [fallback_on_weston, dialog_through_xwayland,
+def clock_in_japanese(args):
+    """The clock in a Japanese locale, drawn with FreeType: the X11 case's
+    comparison, of shots grim takes."""
+    for charmap, name, encoding in JAPANESE_LOCALES:
+        with Sway(args) as sway:
+            sway.write_settings(settings(1, 5))
+            japanese = japanese_locale(sway, charmap, name, encoding)
+
+            def clock_shot(env, shot_name):
+                sway.move(0, 0)
+                before = time.strftime("%H")
+                proc = sway.start("/s", extra_env=env)
+                sway.wait_ready(proc)
+                time.sleep(0.8)
+                shot = sway.screenshot(shot_name)
+                after = time.strftime("%H")
+                sway.key("a")
+                check(sway.ends_within(proc, 5), "a key did not end the saver")
+                return shot, before if before == after else None
+
+            check_clock_in_locale(clock_shot, sway.env, japanese, name)
+
+
+CASES = {f.__name__: f for f in [fallback_on_weston, dialog_through_xwayland, clock_in_japanese,
     pet_where_the_walker_puts_it, overlay_surface, key_ends, click_ends, moves, clock_fixed_upper_right,
     clock_scrolling_middle_row, two_outputs, output_added, scale_two, second_instance, compositor_killed, idle_start]}
 
