@@ -84,7 +84,7 @@ def pet_where_the_walker_puts_it(args):
 def overlay_surface(args):
     # The saver asked sway's own layer shell for an overlay surface and sway
     # configured it over the whole output: the protocol text here agrees
-    # with sway's. Sway's Xwayland runs and DISPLAY names it, as on a
+    # with sway's. Sway offers Xwayland and DISPLAY names it, as on a
     # Wayland desktop: the saver still takes Wayland, not X11.
     with Sway(args, xwayland=True) as sway:
         sway.use_xwayland()
