@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "keys.h"
+#include "pointer_counter.h"
 #include "profile_text.h"
 #include "runtime.h"
 
@@ -32,7 +33,7 @@ class FakeRuntime : public Runtime {
   std::string time_of_day = "9:05:07";
   // Where the clock's letters lie; nothing: unknown.
   std::optional<TwipRect> clock_ink;
-  int cursor_counter = 0;
+  PointerCounter cursor;
   int show_cursor_calls = 0;
   TwipSize picture_size{1500, 1500};
   // path -> (section, key) -> value: the keys of a file the test made.
@@ -73,8 +74,7 @@ class FakeRuntime : public Runtime {
   std::optional<TwipRect> TextInk(const std::string&, const TextFont&) override { return clock_ink; }
   int ShowCursor(bool show) override {
     ++show_cursor_calls;
-    cursor_counter += show ? 1 : -1;
-    return cursor_counter;
+    return cursor.Change(show);
   }
   TwipSize PictureSize(Picture picture) override { return picture == Picture::None ? TwipSize{} : picture_size; }
   std::string ReadProfileString(const std::string& section, const std::string& key, const std::string& fallback,
