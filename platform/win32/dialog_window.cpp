@@ -14,8 +14,6 @@ namespace nupika::win32 {
 namespace {
 
 constexpr wchar_t kClassName[] = L"NupikaDialogWindow";
-// Control ids: the element's place in the form's table, from here.
-constexpr int kFirstControlId = 1000;
 constexpr DWORD kFrameStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS;
 // A modal frame has no icon in its title bar.
 constexpr DWORD kFrameExStyle = WS_EX_DLGMODALFRAME;

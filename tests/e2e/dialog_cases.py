@@ -261,8 +261,8 @@ def check_native_controls(dialog):
     design puts it, within a pixel."""
     controls = dialog.found["controls"]
     check(len(controls) == len(order()), f"{len(controls)} controls, not {len(order())}")
-    for index, name in enumerate(order()):
-        control = controls.get(1000 + index)
+    for name in order():
+        control = controls.get(name)
         check(control is not None, f"{name}: no control")
         want = client_rect(name, dialog.dpi)
         got = (control["x"], control["y"], control["w"], control["h"])

@@ -221,11 +221,11 @@ def dialog_fits_without_font_mapping(args):
         names = order()
         check(len(found) == sum(1 for name in names if not name.startswith(("Frame1", "Frame2", "Image"))),
               f"captions of {len(found)} controls read")
-        cut = [f"{names[i - 1000]} ({w} px text in {room} px, {face})"
-               for i, (w, room, _, _, face) in found.items() if w > room]
+        cut = [f"{name} ({w} px text in {room} px, {face})"
+               for name, (w, room, _, _, face) in found.items() if w > room]
         check(not cut, f"captions wider than their controls: {', '.join(cut)}")
         for name in ("Text1", "Command1"):
-            _, _, weight, extra, face = found[1000 + names.index(name)]
+            _, _, weight, extra, face = found[name]
             check(weight >= 700, f"{name} is not bold: weight {weight} in {face}")
             check(extra > 20, f"{name}'s letters in {face} are hardly bolder than regular ones ({extra} % more ink)")
         dialog.proc.kill()
