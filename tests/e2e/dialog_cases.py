@@ -7,7 +7,7 @@ import subprocess
 import time
 
 import geometry
-from harness import Session, check, wait_for
+from harness import NOBODY, Session, check, wait_for
 
 TITLE = "ヌピカスクリーンセーバー"
 PINK = (255, 192, 192)
@@ -407,7 +407,7 @@ def dialog_read_only_folder(args):
             os.chmod(folder, 0o755)
         os.chmod(session.program, 0o755)
         os.chmod(session.env["XDG_RUNTIME_DIR"], 0o777)
-        dialog = start_dialog(session, "/c", user=65534)
+        dialog = start_dialog(session, "/c", user=NOBODY)
         dialog.click("Check1")
         dialog.click("Command1", settle=1.0)
         check(dialog.proc.poll() is None, "OK in a read-only folder ended the program")

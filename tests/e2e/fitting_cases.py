@@ -10,10 +10,9 @@ import time
 
 from clock_cases import DARK_YELLOW, pixels_of, settings as clock_settings
 from dialog_cases import message_windows, order, settings_bytes, start_dialog
-from harness import Session, Skip, check, wait_for
+from harness import NOBODY, Session, Skip, as_user, check, wait_for
 from saver_cases import check_ended
 
-NOBODY = 65534
 # The user's own lines, which no OK may lose; long enough that the file
 # with the dialog's keys added no longer fits the page a full disk has left.
 OWN_LINES = "; kept by hand\r\n[Mine]\r\n" + "".join(f"note{i}=the user's own line {i}\r\n" for i in range(140)) + \
@@ -111,8 +110,7 @@ def settings_link_of_another_user(args):
             f.write(secret)
         os.chmod(private, 0o600)
         link = os.path.join(session.folder, "pelvo.ini")
-        subprocess.run(["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups",
-                        "ln", "-s", private, link], check=True)
+        subprocess.run(as_user(NOBODY, ["ln", "-s", private, link]), check=True)
         check(os.lstat(link).st_uid == NOBODY, "the link is not the other user's")
 
         proc = session.start_saver(pointer_at=None)

@@ -15,11 +15,8 @@ import time
 from PIL import Image
 
 from clock_cases import DARK_YELLOW, clock_rect, pixels_of, settings
-from harness import Session, check, wait_for
+from harness import NOBODY, Session, as_user, check, wait_for, write_settings
 from pet_cases import lit_box, matching_tick
-
-NOBODY = 65534  # the daemon will not start hacks as root
-
 
 def running_copies(program):
     """Live processes running this program file (zombies have no exe)."""
@@ -148,11 +145,9 @@ def install_as_the_readme_says(session, settings_text=None):
     with open(os.path.join(home, ".xscreensaver"), "w") as f:
         f.write(lines + DAEMON_QUIET)
     if settings_text is not None:
-        with open(os.path.join(os.path.dirname(program), "pelvo.ini"), "w", newline="\r\n") as f:
-            f.write(settings_text)
+        write_settings(os.path.dirname(program), settings_text)
     subprocess.run(["chown", "-R", f"{NOBODY}:{NOBODY}", home], check=True)
-    as_nobody = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups",
-                 "env", "-i", f"DISPLAY={session.x.display}", f"HOME={home}", "PATH=/usr/bin:/bin"]
+    as_nobody = as_user(NOBODY, ["env", "-i", f"DISPLAY={session.x.display}", f"HOME={home}", "PATH=/usr/bin:/bin"])
     return home, program, as_nobody
 
 
@@ -356,16 +351,8 @@ def other_texts_end_at_once(args):
         plain = session.env
         for switches, extra in cases:
             session.env = dict(plain, **extra)
-            proc = session.start(*switches)
-            showed = False
-            while proc.poll() is None and time.monotonic() - proc.started < 30:
-                showed = showed or session.full_screen_window()
-                time.sleep(0.02)
-            elapsed = time.monotonic() - proc.started
-            name = " ".join(switches) + (" with XSCREENSAVER_WINDOW" if extra else "")
-            check(not showed, f"{name!r} showed a window")
-            limit = 1.0 if args.backend == "linux" else 5.0
-            check(elapsed < limit, f"{name!r}: the process took {elapsed:.1f} s to end")
+            session.check_ends_unseen(session.start(*switches),
+                                      " ".join(switches) + (" with XSCREENSAVER_WINDOW" if extra else ""))
 
 
 CASES = {
