@@ -111,11 +111,7 @@ void DrawFacedButton(const DialogWindow& w, const DRAWITEMSTRUCT& item) {
 void Rescale(DialogWindow& w, const DeviceScale& scale, const RECT* suggested);
 
 LRESULT CALLBACK DialogWndProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_NCCREATE) {
-    auto* created = reinterpret_cast<CREATESTRUCTW*>(lparam);
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created->lpCreateParams));
-  }
-  auto* w = reinterpret_cast<DialogWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  auto* w = WindowObject<DialogWindow>(hwnd, message, lparam);
   if (!w) return DefWindowProcW(hwnd, message, wparam, lparam);
 
   switch (message) {
