@@ -205,52 +205,58 @@ def ink_columns(shot, box):
     return [any(shot.getpixel((x, y)) == DARK_YELLOW for y in range(y0, y1)) for x in range(x0, x1)]
 
 
+# Each charmap, the locale's name, and the encoding of its time text.
+JAPANESE_LOCALES = (("UTF-8", "ja_JP.UTF-8", "utf-8"), ("EUC-JP", "ja_JP.eucJP", "euc_jp"))
+
+
 def clock_in_japanese(args):
     """Under ja_JP.UTF-8 the clock reads 14時35分22秒, and so under
     ja_JP.eucJP, whose text comes in EUC-JP: its digits are drawn in the
     clock's face exactly as in the C locale, and the 時 after the hour comes
     from a face that has it, as wide as a Japanese face draws it, not as the
     narrow missing-glyph box."""
-    for charmap, name, encoding in (("UTF-8", "ja_JP.UTF-8", "utf-8"), ("EUC-JP", "ja_JP.eucJP", "euc_jp")):
-        clock_in_locale(args, charmap, name, encoding)
+    for charmap, name, encoding in JAPANESE_LOCALES:
+        with Session(args) as session:
+            session.write_settings(settings(1, 5))
+            japanese = japanese_locale(session, charmap, name, encoding)
+            check_clock_in_locale(lambda env, shot: clock_shot(session, env, shot), session.env, japanese, name)
 
 
-def clock_in_locale(args, charmap, name, encoding):
-    with Session(args) as session:
-        session.write_settings(settings(1, 5))
-        japanese = japanese_locale(session, charmap, name, encoding)
-        for _ in range(2):  # once more if the hour turned over between the two
-            plain, hour = clock_shot(session, session.env, f"clock-C-beside-{name}")
-            ja, ja_hour = clock_shot(session, japanese, f"clock-{name}")
-            if hour and hour == ja_hour:
-                break
-        check(hour and hour == ja_hour, "the hour turned between the two runs twice")
-        box = clock_rect(session, 20, 20)
-        c_ink, ja_ink = ink_columns(plain, box), ink_columns(ja, box)
-        check(any(c_ink) and any(ja_ink), "no clock at the upper left")
-        start = c_ink.index(True)
-        # The hour: the same pixels in both, up to where the C locale's colon
-        # and the Japanese 時 part.
-        split = next((i for i in range(box[2] - box[0])
-                      if any(plain.getpixel((box[0] + i, y)) != ja.getpixel((box[0] + i, y))
-                             for y in range(box[1], box[3]))), None)
-        size = 48  # 36 points at 96 dpi
-        check(split is not None and split - start >= size * 0.8,
-              f"{name}: the hour's digits differ from the C locale's {split - start if split else None} px in")
-        # From the first ink past the hour, three quarters of an em hold as
-        # much full ink as a Japanese face's 時 does there (the narrow, hollow
-        # missing-glyph box, and the next digit's start, hold half as much).
-        last_digit = max(i for i in range(start, split) if c_ink[i] and not c_ink[i + 1]) + 1
-        first = box[0] + ja_ink.index(True, last_digit)
-        band = int(size * 0.75)
-        drawn = sum(1 for x in range(first, first + band) for y in range(box[1], box[3])
-                    if ja.getpixel((x, y)) == DARK_YELLOW)
-        mask = ImageFont.truetype(IPA_GOTHIC, size).getmask("時")
-        columns = [x for x in range(mask.size[0]) if any(mask.getpixel((x, y)) for y in range(mask.size[1]))]
-        reference = sum(1 for x in range(columns[0], columns[0] + band) for y in range(mask.size[1])
-                        if x < mask.size[0] and mask.getpixel((x, y)) >= 250)
-        check(drawn >= 0.8 * reference,
-              f"{name}: past the hour {drawn} pixels of ink, where a Japanese face's 時 has {reference}")
+def check_clock_in_locale(clock_shot, plain_env, japanese_env, name):
+    """Compares the clock at the upper left as `clock_shot(env, name)` shows
+    it, with the hour it showed, in the C locale and in the Japanese `name`."""
+    for _ in range(2):  # once more if the hour turned over between the two
+        plain, hour = clock_shot(plain_env, f"clock-C-beside-{name}")
+        ja, ja_hour = clock_shot(japanese_env, f"clock-{name}")
+        if hour and hour == ja_hour:
+            break
+    check(hour and hour == ja_hour, "the hour turned between the two runs twice")
+    box = clock_rect(None, 20, 20)
+    c_ink, ja_ink = ink_columns(plain, box), ink_columns(ja, box)
+    check(any(c_ink) and any(ja_ink), "no clock at the upper left")
+    start = c_ink.index(True)
+    # The hour: the same pixels in both, up to where the C locale's colon
+    # and the Japanese 時 part.
+    split = next((i for i in range(box[2] - box[0])
+                  if any(plain.getpixel((box[0] + i, y)) != ja.getpixel((box[0] + i, y))
+                         for y in range(box[1], box[3]))), None)
+    size = 48  # 36 points at 96 dpi
+    check(split is not None and split - start >= size * 0.8,
+          f"{name}: the hour's digits differ from the C locale's {split - start if split else None} px in")
+    # From the first ink past the hour, three quarters of an em hold as
+    # much full ink as a Japanese face's 時 does there (the narrow, hollow
+    # missing-glyph box, and the next digit's start, hold half as much).
+    last_digit = max(i for i in range(start, split) if c_ink[i] and not c_ink[i + 1]) + 1
+    first = box[0] + ja_ink.index(True, last_digit)
+    band = int(size * 0.75)
+    drawn = sum(1 for x in range(first, first + band) for y in range(box[1], box[3])
+                if ja.getpixel((x, y)) == DARK_YELLOW)
+    mask = ImageFont.truetype(IPA_GOTHIC, size).getmask("時")
+    columns = [x for x in range(mask.size[0]) if any(mask.getpixel((x, y)) for y in range(mask.size[1]))]
+    reference = sum(1 for x in range(columns[0], columns[0] + band) for y in range(mask.size[1])
+                    if x < mask.size[0] and mask.getpixel((x, y)) >= 250)
+    check(drawn >= 0.8 * reference,
+          f"{name}: past the hour {drawn} pixels of ink, where a Japanese face's 時 has {reference}")
 
 
 CASES = {

@@ -1,6 +1,6 @@
 """What the tests look for on the screen, read from the program's own
-tables by the layout tool (layout.cpp): the dialog's controls in pixels and
-the order of the pet's frames."""
+tables by the layout tool (layout.cpp): the dialog's controls in pixels, its
+title and the order of the pet's frames."""
 
 import functools
 import os
@@ -23,6 +23,12 @@ def dialog(dpi=96):
         name, *rect = line.split()
         controls[name] = tuple(map(int, rect))
     return client, controls
+
+
+@functools.lru_cache(maxsize=None)
+def title():
+    """The dialog's title."""
+    return _lines("title")[0]
 
 
 @functools.lru_cache(maxsize=None)

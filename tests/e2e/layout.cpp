@@ -3,6 +3,7 @@
 //   layout dialog [DPI]  ->  "client W H", then "NAME x y w h" per control in
 //                            table order (pixels within the client area at
 //                            DPI, 96 by default, mapped as the backends map)
+//   layout title         ->  the dialog's title
 //   layout frames        ->  the pet's frame files, frame 0 first, one a line
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,11 @@ int main(int argc, char** argv) {
     std::printf("%s", NUPIKA_FRAME_FILES);
     return 0;
   }
+  if (argc == 2 && std::strcmp(argv[1], "title") == 0) {
+    nupika::testing::FakeRuntime runtime;
+    std::printf("%s\n", nupika::Nup(runtime).Title());
+    return 0;
+  }
   if (argc >= 2 && std::strcmp(argv[1], "dialog") == 0 && argc <= 3) {
     const nupika::DeviceScale scale(argc == 3 ? std::atoi(argv[2]) : 0);
     nupika::testing::FakeRuntime runtime;
@@ -30,6 +36,6 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  std::fprintf(stderr, "usage: layout dialog [DPI] | layout frames\n");
+  std::fprintf(stderr, "usage: layout dialog [DPI] | layout title | layout frames\n");
   return 2;
 }

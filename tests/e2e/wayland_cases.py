@@ -16,6 +16,8 @@ import traceback
 import harness
 from harness import check, wait_for
 from clock_cases import check_fixed_upper_right, check_scrolling_middle_row, settings
+from desktop_cases import JAPANESE_LOCALES, check_clock_in_locale, japanese_locale
+from dialog_cases import PINK, Dialog, client_size, distinct_glyphs, order, read_settings, settings_text
 from screens_cases import walker_tick
 import geometry
 from saver_cases import PLACES
@@ -82,8 +84,10 @@ def pet_where_the_walker_puts_it(args):
 def overlay_surface(args):
     # The saver asked sway's own layer shell for an overlay surface and sway
     # configured it over the whole output: the protocol text here agrees
-    # with sway's.
-    with Sway(args) as sway:
+    # with sway's. Sway offers Xwayland and DISPLAY names it, as on a
+    # Wayland desktop: the saver still takes Wayland, not X11.
+    with Sway(args, xwayland=True) as sway:
+        sway.use_xwayland()
         sway.move(0, 0)
         log = os.path.join(sway.run_dir, "client.log")
         proc = sway.start(command=["sh", "-c", f'exec "$0" /s 2>"{log}"', sway.program],
@@ -95,6 +99,7 @@ def overlay_surface(args):
         check("zwlr_layer_surface_v1@" in text and ".configure(" in text and f", {sway.width}, {sway.height})" in text,
               "sway did not configure the layer surface to the output's size")
         check("error" not in text.lower(), "a protocol error")
+        check(not [v for v in sway.views() if v["shell"] == "xwayland"], "an X11 window shows beside the saver")
         sway.key("x")
         check(sway.ends_within(proc, 5), "a key did not end the saver")
 
@@ -255,7 +260,95 @@ def fallback_on_weston(args):
         check(sway.ends_within(proc, 1.5), "the saver outlived weston")
 
 
-CASES = {f.__name__: f for f in [fallback_on_weston, 
+class XwaylandDialog(Dialog):
+    """The dialog as sway shows it, an Xwayland window: found in sway's tree
+    by its title, clicked with the virtual pointer."""
+
+    def locate(self):
+        views = [v for v in self.session.views() if v["shell"] == "xwayland" and v["name"] == geometry.title()]
+        if not views:
+            return False
+        frame, inside = views[0]["rect"], views[0]["window_rect"]
+        self.client = (frame["x"] + inside["x"], frame["y"] + inside["y"])
+        self.window = (*self.client, inside["width"], inside["height"])
+        return True
+
+    def click(self, name, settle=0.3):
+        # Xwayland drops the first click after a pointer that came into its
+        # window in a single jump (any X client's, xev's too): the pointer
+        # comes in as a mouse does, over more than one report.
+        x, y = self.point(name, dx=6)
+        for step in ((x - 3, y), (x, y)):
+            self.session.move(*step)
+            time.sleep(0.1)
+        self.session.pointer("click")
+        time.sleep(settle)
+        # Off the controls, where sway's pointer hides nothing the test reads.
+        self.session.move(self.client[0] + 2, self.client[1] + 2)
+        time.sleep(0.1)
+
+
+def dialog_through_xwayland(args):
+    """On a Wayland desktop "/c" opens the dialog through Xwayland: a window
+    of its title, in Japanese glyphs, with the stored boxes; a click follows
+    the rules, and OK stores what the dialog shows and where it stood."""
+    with Sway(args, xwayland=True) as sway:
+        sway.use_xwayland()
+        sway.write_settings(settings_text(1500, 3000, [1, 0, 0, 0, 0, 1, 0, 0, 0]))
+        sway.move(0, 0)
+        dialog = XwaylandDialog(sway, sway.start("/c"))
+
+        def painted():
+            if dialog.proc.poll() is not None or not dialog.locate():
+                return False
+            return sway.screenshot("dialog").getpixel((dialog.client[0] + 2, dialog.client[1] + 2)) == PINK
+
+        check(wait_for(painted, 10, interval=0.2), "no dialog in sway's tree, painted, within 10 s")
+        check(dialog.window[2:] == client_size(), f"the dialog's window is {dialog.window[2:]}, not {client_size()}")
+        shot = sway.screenshot("dialog")
+        cx, cy = dialog.client
+        crop = shot.crop((cx, cy, cx + client_size()[0], cy + client_size()[1]))
+        crop.save(os.path.join(args.artifacts, "dialog-client.png"))
+        glyphs = distinct_glyphs(crop, [geometry.dialog()[1][n] for n in order()
+                                        if not n.startswith(("Frame", "Image", "Command"))])
+        check(glyphs >= 60, f"only {glyphs} different glyph shapes in the captions: boxes instead of Japanese?")
+        check(dialog.states(shot) == "100001000", f"the boxes show {dialog.states(shot)}, not the file's")
+        dialog.click("Check3")
+        shown = dialog.states(sway.screenshot("clicked"))
+        check(shown == "101000000", f"after a click on Check3 the boxes show {shown}")
+        place = dialog.client
+        dialog.click("Command1")
+        check(sway.ends_within(dialog.proc, 5), "OK did not end the program")
+        stored = read_settings(sway)
+        want = {("Window", "top1"): str(place[1] * 15), ("Window", "left1"): str(place[0] * 15),
+                **{("time", f"Val{n}"): v for n, v in enumerate(shown, 1)}}
+        check(stored == want, f"OK stored {stored}, not {want}")
+
+
+def clock_in_japanese(args):
+    """The clock in a Japanese locale, drawn with FreeType: the X11 case's
+    comparison, of shots grim takes."""
+    for charmap, name, encoding in JAPANESE_LOCALES:
+        with Sway(args) as sway:
+            sway.write_settings(settings(1, 5))
+            japanese = japanese_locale(sway, charmap, name, encoding)
+
+            def clock_shot(env, shot_name):
+                sway.move(0, 0)
+                before = time.strftime("%H")
+                proc = sway.start("/s", extra_env=env)
+                sway.wait_ready(proc)
+                time.sleep(0.8)
+                shot = sway.screenshot(shot_name)
+                after = time.strftime("%H")
+                sway.key("a")
+                check(sway.ends_within(proc, 5), "a key did not end the saver")
+                return shot, before if before == after else None
+
+            check_clock_in_locale(clock_shot, sway.env, japanese, name)
+
+
+CASES = {f.__name__: f for f in [fallback_on_weston, dialog_through_xwayland, clock_in_japanese,
     pet_where_the_walker_puts_it, overlay_surface, key_ends, click_ends, moves, clock_fixed_upper_right,
     clock_scrolling_middle_row, two_outputs, output_added, scale_two, second_instance, compositor_killed, idle_start]}
 

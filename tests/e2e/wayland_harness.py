@@ -1,9 +1,11 @@
 """A Wayland desktop for one test: headless sway with its own runtime
 folder, run as another user (sway will not run as root), a copy of the
 program beside its own pelvo.ini, screenshots with grim, keys with wtype
-and a pointer driven by the tests' virtual-pointer probe."""
+and a pointer driven by the tests' virtual-pointer probe; on request, sway's
+Xwayland for X programs."""
 
 import glob
+import json
 import os
 import shutil
 import subprocess
@@ -22,13 +24,15 @@ def as_nobody(command):
 
 
 class Sway:
-    def __init__(self, args, width=1024, height=768, config=""):
+    def __init__(self, args, width=1024, height=768, config="", xwayland=False):
         self.args = args
         self.width, self.height = width, height
         self.temp = tempfile.mkdtemp(prefix="nupika-e2e-wayland-")
         os.chmod(self.temp, 0o755)
         self.folder = os.path.join(self.temp, "ヌピカ saver")
         os.makedirs(self.folder)
+        # The program's folder and its pelvo.ini are the desktop user's own.
+        os.chown(self.folder, NOBODY, NOBODY)
         self.program = os.path.join(self.folder, os.path.basename(args.program))
         shutil.copy2(args.program, self.program)
         self.run_dir = os.path.join(self.temp, "run")
@@ -37,7 +41,8 @@ class Sway:
             os.makedirs(folder, mode=0o700)
             os.chown(folder, NOBODY, NOBODY)
         with open(os.path.join(self.temp, "sway.config"), "w") as f:
-            f.write(f"output HEADLESS-1 mode {width}x{height}\nxwayland disable\n{config}")
+            f.write(f"output HEADLESS-1 mode {width}x{height}\nxwayland {'enable' if xwayland else 'disable'}\n"
+                    f"{config}")
         self.env = {
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
             "HOME": self.home,
@@ -106,6 +111,30 @@ class Sway:
 
     def write_settings(self, text):
         write_settings(self.folder, text)
+        os.chown(os.path.join(self.folder, "pelvo.ini"), NOBODY, NOBODY)
+
+    def use_xwayland(self):
+        """Sets DISPLAY to sway's Xwayland, as sway sets it for what it starts."""
+        path = os.path.join(self.run_dir, "display")
+        result = self.swaymsg("exec", f'echo "$DISPLAY" > "{path}.part" && mv "{path}.part" "{path}"')
+        check(result.returncode == 0, f"swaymsg exec failed: {result.stderr.strip()}")
+        check(wait_for(lambda: os.path.exists(path), 5), "sway ran nothing for exec")
+        with open(path) as f:
+            display = f.read().strip()
+        check(display.startswith(":"), f"sway gives its children DISPLAY={display!r}: no Xwayland")
+        self.env["DISPLAY"] = display
+
+    def views(self):
+        """The windows sway manages, tiled or floating, from its tree."""
+        result = self.swaymsg("-t", "get_tree")
+        check(result.returncode == 0, f"swaymsg -t get_tree failed: {result.stderr.strip()}")
+        found, nodes = [], [json.loads(result.stdout)]
+        while nodes:
+            node = nodes.pop()
+            if "shell" in node:
+                found.append(node)
+            nodes += node.get("nodes", []) + node.get("floating_nodes", [])
+        return found
 
     def swaymsg(self, *words):
         return self.command("swaymsg", *words)
@@ -139,7 +168,7 @@ class Sway:
         """Drives the virtual pointer, which stays for the session (as a
         mouse would) once the first step has made it."""
         if self.pointer_proc is None:
-            self.pointer_proc = subprocess.Popen(as_nobody([self.args.pointer, "-"]), env=self.env,
+            self.pointer_proc = subprocess.Popen(as_nobody([self.args.pointer]), env=self.env,
                                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         self.pointer_proc.stdin.write(" ".join(map(str, steps)) + "\n")
         self.pointer_proc.stdin.flush()
