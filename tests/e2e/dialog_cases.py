@@ -444,7 +444,8 @@ def dialog_under_a_window_manager(args):
                 frame[:] = [tuple(map(int, line.split()[1:5])) for line in session.probe_lines("titled", TITLE)]
                 return proc.poll() is None and frame and frame[0][2:] != client_size()
 
-            check(wait_for(framed, 10), "no framed dialog")
+            check(wait_for(framed, 10), f"round {round_}: no framed dialog (windows of its title: {frame}, "
+                                        f"the program {'ended with ' + str(proc.returncode) if proc.poll() is not None else 'runs'})")
             # The window manager frames it first, then the dialog moves the frame to its place.
             check(wait_for(lambda: framed() and frame[0][:2] == (300, 200), 5),
                   f"round {round_}: the frame's corner is at {frame[0][:2]}, not (300, 200)")
