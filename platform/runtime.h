@@ -94,6 +94,7 @@ class Runtime {
   }
   // Shows (true) or hides (false) the pointer one step and returns the new
   // display counter; the pointer is visible while the counter is 0 or more.
+  // A system that keeps no such counter keeps a PointerCounter.
   virtual int ShowCursor(bool show) = 0;
   // The size in twips a picture element takes when it shows this picture.
   virtual TwipSize PictureSize(Picture picture) = 0;

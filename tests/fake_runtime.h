@@ -6,10 +6,10 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <tuple>
+#include <utility>
 #include <vector>
 
-#include "keys.h"
+#include "pointer_counter.h"
 #include "profile_text.h"
 #include "runtime.h"
 
@@ -32,13 +32,11 @@ class FakeRuntime : public Runtime {
   std::string time_of_day = "9:05:07";
   // Where the clock's letters lie; nothing: unknown.
   std::optional<TwipRect> clock_ink;
-  int cursor_counter = 0;
+  PointerCounter cursor;
   int show_cursor_calls = 0;
   TwipSize picture_size{1500, 1500};
-  // path -> (section, key) -> value: the keys of a file the test made.
-  std::map<std::string, std::map<std::pair<std::string, std::string>, std::string>> files;
-  // path -> the whole text, once the program has written one there; its
-  // keys are in `files` too.
+  // path -> the file's whole text, as the test made it or the program last
+  // replaced it; the profile function reads its keys from there.
   std::map<std::string, std::string> texts;
   // What the next replacements fail with; None: they succeed.
   FileError write_error = FileError::None;
@@ -73,40 +71,25 @@ class FakeRuntime : public Runtime {
   std::optional<TwipRect> TextInk(const std::string&, const TextFont&) override { return clock_ink; }
   int ShowCursor(bool show) override {
     ++show_cursor_calls;
-    cursor_counter += show ? 1 : -1;
-    return cursor_counter;
+    return cursor.Change(show);
   }
   TwipSize PictureSize(Picture picture) override { return picture == Picture::None ? TwipSize{} : picture_size; }
   std::string ReadProfileString(const std::string& section, const std::string& key, const std::string& fallback,
                                 std::size_t capacity, const std::string& path) override {
-    auto file = files.find(path);
-    if (file == files.end()) return fallback;
-    auto value = file->second.find({section, key});
-    if (value == file->second.end()) return fallback;
-    return value->second.substr(0, capacity - 1);
+    auto text = texts.find(path);
+    if (text == texts.end()) return fallback;
+    return profile::FindValue(text->second, section, key).value_or(fallback).substr(0, capacity - 1);
   }
   WholeFile ReadWholeFile(const std::string& path) override {
-    WholeFile whole;
-    if (auto text = texts.find(path); text != texts.end()) {
-      whole.exists = true;
-      whole.bytes = text->second;
-    } else if (auto file = files.find(path); file != files.end()) {
-      whole.exists = true;
-      for (const auto& [name, value] : file->second) {
-        whole.bytes = profile::SetValue(whole.bytes, name.first, name.second, value);
-      }
-    }
-    return whole;
+    auto text = texts.find(path);
+    if (text == texts.end()) return {};
+    return {true, text->second};
   }
   FileError ReplaceWholeFile(const std::string& path, const std::string& bytes) override {
     replacements.push_back(bytes);
     if (write_error != FileError::None) return write_error;
     if (disk_room && bytes.size() > *disk_room) return FileError::DiskFull;
     texts[path] = bytes;
-    auto& keys = files[path];
-    for (const SettingKey& k : kSettingKeys) keys[{k.section, k.key}];
-    for (auto& [name, value] : keys) value = profile::FindValue(bytes, name.first, name.second).value_or("");
-    std::erase_if(keys, [](const auto& entry) { return entry.second.empty(); });
     return FileError::None;
   }
   [[noreturn]] void EndProgram() override {
@@ -126,6 +109,20 @@ class FakeRuntime : public Runtime {
     ++hosted_shown;
     hosted_window = window;
     form.Load();
+  }
+
+  // Sets one key of the file at `path` as an editor would, making the file
+  // when there is none.
+  void SetKey(const std::string& path, const std::string& section, const std::string& key,
+              const std::string& value) {
+    texts[path] = profile::SetValue(texts[path], section, key, value);
+  }
+  // One key of the file at `path` as the profile function reads it; "" when
+  // the file or the key is missing.
+  std::string Key(const std::string& path, const std::string& section, const std::string& key) const {
+    auto text = texts.find(path);
+    if (text == texts.end()) return "";
+    return profile::FindValue(text->second, section, key).value_or("");
   }
 };
 

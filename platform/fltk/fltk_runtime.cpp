@@ -140,9 +140,9 @@ std::optional<TwipRect> FltkRuntime::TextInk(const std::string& text, const Text
 }
 
 int FltkRuntime::ShowCursor(bool show) {
-  cursor_counter_ += show ? 1 : -1;
-  SaverWindow::CursorChanged(cursor_counter_ >= 0);
-  return cursor_counter_;
+  const int counter = pointer_.Change(show);
+  SaverWindow::CursorChanged(pointer_.Visible());
+  return counter;
 }
 
 TwipSize FltkRuntime::PictureSize(Picture picture) {
@@ -172,7 +172,7 @@ void FltkRuntime::EndProgram() {
 void FltkRuntime::ShowModal(SaverForm& form) {
   OpenSaverDisplay();
   AfterLoad forgetful(form, [this] { ForgetSettings(); });
-  SaverWindow window(forgetful, Layout(), cursor_counter_ >= 0);
+  SaverWindow window(forgetful, Layout(), pointer_.Visible());
   window.Run();
 }
 

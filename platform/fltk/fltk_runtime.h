@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "pointer_counter.h"
 #include "profile_file.h"
 #include "runtime.h"
 #include "screen_layout.h"
@@ -52,7 +53,7 @@ class FltkRuntime final : public Runtime {
   std::string command_text_;
   SaverLayout layout_;
   bool layout_read_ = false;
-  int cursor_counter_ = 0;
+  PointerCounter pointer_;
   // The time of day as last formatted, and the second it is of.
   std::string time_of_day_;
   std::time_t time_of_day_at_ = -1;

@@ -8,6 +8,7 @@
 #include "instance_lock.h"
 #include "instance_lock_name.h"
 #include "main_procedure.h"
+#include "pointer_counter.h"
 #include "saver_surfaces.h"
 #include "scene_pixels.h"
 
@@ -43,9 +44,9 @@ class WaylandRuntime final : public Runtime {
     return saver_.TextInk(text, font);
   }
   int ShowCursor(bool show) override {
-    cursor_counter_ += show ? 1 : -1;
-    saver_.SetCursorVisible(cursor_counter_ >= 0);
-    return cursor_counter_;
+    const int counter = pointer_.Change(show);
+    saver_.SetCursorVisible(pointer_.Visible());
+    return counter;
   }
   TwipSize PictureSize(Picture picture) override {
     const DeviceScale scale = saver_.Scale();
@@ -74,7 +75,7 @@ class WaylandRuntime final : public Runtime {
   Runtime& base_;
   SaverSurfaces saver_;
   std::function<void()> forget_settings_;
-  int cursor_counter_ = 0;
+  PointerCounter pointer_;
   int lock_ = -1;
 };
 

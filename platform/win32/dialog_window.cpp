@@ -14,8 +14,6 @@ namespace nupika::win32 {
 namespace {
 
 constexpr wchar_t kClassName[] = L"NupikaDialogWindow";
-// Control ids: the element's place in the form's table, from here.
-constexpr int kFirstControlId = 1000;
 constexpr DWORD kFrameStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS;
 // A modal frame has no icon in its title bar.
 constexpr DWORD kFrameExStyle = WS_EX_DLGMODALFRAME;
@@ -113,11 +111,7 @@ void DrawFacedButton(const DialogWindow& w, const DRAWITEMSTRUCT& item) {
 void Rescale(DialogWindow& w, const DeviceScale& scale, const RECT* suggested);
 
 LRESULT CALLBACK DialogWndProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_NCCREATE) {
-    auto* created = reinterpret_cast<CREATESTRUCTW*>(lparam);
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created->lpCreateParams));
-  }
-  auto* w = reinterpret_cast<DialogWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  auto* w = WindowObject<DialogWindow>(hwnd, message, lparam);
   if (!w) return DefWindowProcW(hwnd, message, wparam, lparam);
 
   switch (message) {

@@ -208,11 +208,7 @@ void OnDisplaysChanged(SaverWindow& w) {
 }
 
 LRESULT CALLBACK SaverWndProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_NCCREATE) {
-    auto* created = reinterpret_cast<CREATESTRUCTW*>(lparam);
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created->lpCreateParams));
-  }
-  auto* w = reinterpret_cast<SaverWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  auto* w = WindowObject<SaverWindow>(hwnd, message, lparam);
   if (!w) return DefWindowProcW(hwnd, message, wparam, lparam);
 
   const float x = w->layout.StageX(GET_X_LPARAM(lparam));

@@ -7,7 +7,7 @@ import subprocess
 import time
 
 import geometry
-from harness import Session, check, wait_for
+from harness import NOBODY, Session, check, wait_for
 
 TITLE = "ヌピカスクリーンセーバー"
 PINK = (255, 192, 192)
@@ -261,8 +261,8 @@ def check_native_controls(dialog):
     design puts it, within a pixel."""
     controls = dialog.found["controls"]
     check(len(controls) == len(order()), f"{len(controls)} controls, not {len(order())}")
-    for index, name in enumerate(order()):
-        control = controls.get(1000 + index)
+    for name in order():
+        control = controls.get(name)
         check(control is not None, f"{name}: no control")
         want = client_rect(name, dialog.dpi)
         got = (control["x"], control["y"], control["w"], control["h"])
@@ -407,7 +407,7 @@ def dialog_read_only_folder(args):
             os.chmod(folder, 0o755)
         os.chmod(session.program, 0o755)
         os.chmod(session.env["XDG_RUNTIME_DIR"], 0o777)
-        dialog = start_dialog(session, "/c", user=65534)
+        dialog = start_dialog(session, "/c", user=NOBODY)
         dialog.click("Check1")
         dialog.click("Command1", settle=1.0)
         check(dialog.proc.poll() is None, "OK in a read-only folder ended the program")
@@ -444,7 +444,8 @@ def dialog_under_a_window_manager(args):
                 frame[:] = [tuple(map(int, line.split()[1:5])) for line in session.probe_lines("titled", TITLE)]
                 return proc.poll() is None and frame and frame[0][2:] != client_size()
 
-            check(wait_for(framed, 10), "no framed dialog")
+            check(wait_for(framed, 10), f"round {round_}: no framed dialog (windows of its title: {frame}, "
+                                        f"the program {'ended with ' + str(proc.returncode) if proc.poll() is not None else 'runs'})")
             # The window manager frames it first, then the dialog moves the frame to its place.
             check(wait_for(lambda: framed() and frame[0][:2] == (300, 200), 5),
                   f"round {round_}: the frame's corner is at {frame[0][:2]}, not (300, 200)")

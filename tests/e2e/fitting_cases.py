@@ -10,10 +10,9 @@ import time
 
 from clock_cases import DARK_YELLOW, pixels_of, settings as clock_settings
 from dialog_cases import message_windows, order, settings_bytes, start_dialog
-from harness import Session, Skip, check, wait_for
+from harness import NOBODY, Session, Skip, as_user, check, wait_for
 from saver_cases import check_ended
 
-NOBODY = 65534
 # The user's own lines, which no OK may lose; long enough that the file
 # with the dialog's keys added no longer fits the page a full disk has left.
 OWN_LINES = "; kept by hand\r\n[Mine]\r\n" + "".join(f"note{i}=the user's own line {i}\r\n" for i in range(140)) + \
@@ -111,8 +110,7 @@ def settings_link_of_another_user(args):
             f.write(secret)
         os.chmod(private, 0o600)
         link = os.path.join(session.folder, "pelvo.ini")
-        subprocess.run(["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups",
-                        "ln", "-s", private, link], check=True)
+        subprocess.run(as_user(NOBODY, ["ln", "-s", private, link]), check=True)
         check(os.lstat(link).st_uid == NOBODY, "the link is not the other user's")
 
         proc = session.start_saver(pointer_at=None)
@@ -221,11 +219,11 @@ def dialog_fits_without_font_mapping(args):
         names = order()
         check(len(found) == sum(1 for name in names if not name.startswith(("Frame1", "Frame2", "Image"))),
               f"captions of {len(found)} controls read")
-        cut = [f"{names[i - 1000]} ({w} px text in {room} px, {face})"
-               for i, (w, room, _, _, face) in found.items() if w > room]
+        cut = [f"{name} ({w} px text in {room} px, {face})"
+               for name, (w, room, _, _, face) in found.items() if w > room]
         check(not cut, f"captions wider than their controls: {', '.join(cut)}")
         for name in ("Text1", "Command1"):
-            _, _, weight, extra, face = found[1000 + names.index(name)]
+            _, _, weight, extra, face = found[name]
             check(weight >= 700, f"{name} is not bold: weight {weight} in {face}")
             check(extra > 20, f"{name}'s letters in {face} are hardly bolder than regular ones ({extra} % more ink)")
         dialog.proc.kill()

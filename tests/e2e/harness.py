@@ -11,6 +11,12 @@ import time
 from PIL import Image
 
 WINE_ENV = {"WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml="}
+NOBODY = 65534  # the other user of the cases; the daemons will not run as root
+
+
+def as_user(user, command):
+    """`command` run as that user id, with none of our groups."""
+    return ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups", *command]
 
 
 def wait_for(condition, timeout, interval=0.05):
@@ -135,7 +141,7 @@ class Session:
         if self.backend == "wine":
             command = ["wine", *command]
         if user is not None:
-            command = ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups", *command]
+            command = as_user(user, command)
         proc = subprocess.Popen(command, env=self.env, cwd=self.temp, stdin=subprocess.DEVNULL,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                 start_new_session=True)
@@ -221,6 +227,21 @@ class Session:
 
     def ends_within(self, proc, seconds):
         return ends_within(proc, seconds)
+
+    def at_once(self):
+        """How long a start that shows nothing may take to end: under Wine
+        the process start itself takes most of it."""
+        return 1.0 if self.backend == "linux" else 5.0
+
+    def check_ends_unseen(self, proc, name):
+        """`proc` ends within at_once() without covering the screen meanwhile."""
+        showed = False
+        while proc.poll() is None and time.monotonic() - proc.started < 30:
+            showed = showed or self.full_screen_window()
+            time.sleep(0.02)
+        elapsed = time.monotonic() - proc.started
+        check(not showed, f"{name!r} showed a window")
+        check(elapsed < self.at_once(), f"{name!r}: the process took {elapsed:.1f} s to end")
 
 
 # -- wine prefix, shared by the wine tests of one run -------------------

@@ -6,6 +6,7 @@ and on Windows the requests themselves, start nothing."""
 
 import contextlib
 import os
+import shlex
 import shutil
 import signal
 import subprocess
@@ -14,11 +15,8 @@ import time
 from PIL import Image
 
 from clock_cases import DARK_YELLOW, clock_rect, pixels_of, settings
-from harness import Session, check, wait_for
+from harness import NOBODY, Session, as_user, check, wait_for, write_settings
 from pet_cases import lit_box, matching_tick
-
-NOBODY = 65534  # the daemon will not start hacks as root
-
 
 def running_copies(program):
     """Live processes running this program file (zombies have no exe)."""
@@ -124,6 +122,35 @@ dpmsEnabled: False
 """
 
 
+def install_as_the_readme_says(session, settings_text=None):
+    """Installs the program into a HOME of an unprivileged user, as the
+    README installs it, with the README's ~/.xscreensaver (its example home
+    replaced by this one) and the test daemon's quiet lines; the settings
+    file beside the installed program holds `settings_text` when given.
+    Returns the HOME, the installed program and the user's command prefix."""
+    # That user must reach its HOME.
+    os.chmod(session.temp, 0o755)
+    home = os.path.join(session.temp, "home")
+    os.makedirs(home)
+    build = os.path.dirname(session.args.program)
+    installed = subprocess.run(["cmake", "--install", build, "--prefix", os.path.join(home, ".local")],
+                               check=True, capture_output=True, text=True, timeout=60).stdout
+    program = os.path.join(home, ".local", "lib", "nupika", "nupika")
+    # The path the install printed, absolute, as the daemon's tools need it.
+    lines = readme_xscreensaver_file().replace(README_HOME, home)
+    check(f"Installing: {program}\n" in installed, f"the install did not print {program}")
+    check(f'"Nupika" {program} --root' in lines, f"the README's lines do not name {program}")
+    for line in lines.splitlines():
+        check(line in installed.splitlines(), f"the install does not print the README's line {line!r}")
+    with open(os.path.join(home, ".xscreensaver"), "w") as f:
+        f.write(lines + DAEMON_QUIET)
+    if settings_text is not None:
+        write_settings(os.path.dirname(program), settings_text)
+    subprocess.run(["chown", "-R", f"{NOBODY}:{NOBODY}", home], check=True)
+    as_nobody = as_user(NOBODY, ["env", "-i", f"DISPLAY={session.x.display}", f"HOME={home}", "PATH=/usr/bin:/bin"])
+    return home, program, as_nobody
+
+
 def stop_keeping_log(args, proc, log_path):
     """Ends a daemon's tool and everything it started (its helpers and the
     hack have process groups of their own), keeping its log."""
@@ -141,33 +168,12 @@ def stop_keeping_log(args, proc, log_path):
 def daemon(args):
     """XScreenSaver on the session's Xvfb, run by an unprivileged user whose
     HOME holds the program as the README installs it and a ~/.xscreensaver
-    that lists only this hack. Yields the session, the installed program and
-    a runner of xscreensaver-command."""
+    that lists only this hack. Yields the session, the installed program, a
+    runner of xscreensaver-command and the daemon's process id."""
     with Session(args) as session:
-        # That user must reach its HOME.
-        os.chmod(session.temp, 0o755)
-        home = os.path.join(session.temp, "home")
-        os.makedirs(home)
-        build = os.path.dirname(args.program)
-        installed = subprocess.run(["cmake", "--install", build, "--prefix", os.path.join(home, ".local")],
-                                   check=True, capture_output=True, text=True, timeout=60).stdout
-        program = os.path.join(home, ".local", "lib", "nupika", "nupika")
-        # The README's lines with its example home replaced: the path the
-        # install printed, absolute, as the daemon's tools need it.
-        lines = readme_xscreensaver_file().replace(README_HOME, home)
-        check(f"Installing: {program}\n" in installed, f"the install did not print {program}")
-        check(f'"Nupika" {program} --root' in lines, f"the README's lines do not name {program}")
-        for line in lines.splitlines():
-            check(line in installed.splitlines(), f"the install does not print the README's line {line!r}")
-        with open(os.path.join(home, ".xscreensaver"), "w") as f:
-            f.write(lines + DAEMON_QUIET)
         # As the settings dialog leaves it beside the installed program: the
         # clock on, standing still at the upper left.
-        with open(os.path.join(os.path.dirname(program), "pelvo.ini"), "w", newline="\r\n") as f:
-            f.write(settings(1, 5))
-        subprocess.run(["chown", "-R", f"{NOBODY}:{NOBODY}", home], check=True)
-        as_nobody = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups",
-                     "env", "-i", f"DISPLAY={session.x.display}", f"HOME={home}", "PATH=/usr/bin:/bin"]
+        _, program, as_nobody = install_as_the_readme_says(session, settings(1, 5))
 
         def command(*words):
             return subprocess.run([*as_nobody, "xscreensaver-command", *words], capture_output=True,
@@ -178,10 +184,9 @@ def daemon(args):
             proc = subprocess.Popen([*as_nobody, "xscreensaver", "-no-splash", "-verbose"],
                                     stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
                                     start_new_session=True)
-        session.daemon_pid = proc.pid
         try:
             check(wait_for(lambda: command("-time").returncode == 0, 20), "the daemon did not come up")
-            yield session, program, command
+            yield session, program, command, proc.pid
         finally:
             stop_keeping_log(args, proc, log_path)
 
@@ -189,11 +194,11 @@ def daemon(args):
 def xscreensaver_blanks_with_the_pet(args):
     """-activate shows the pet, and the clock as the settings beside the
     installed program ask; -deactivate ends the hack within a second."""
-    with daemon(args) as (session, program, command):
+    with daemon(args) as (session, program, command, daemon_pid):
         check(not running_copies(program), "the hack runs before the screen is blanked")
         check(command("-activate").returncode == 0, "xscreensaver-command -activate failed")
         check(wait_for(lambda: running_copies(program), 10), "the daemon did not start the hack")
-        others = other_hacks(session.daemon_pid, program)
+        others = other_hacks(daemon_pid, program)
         check(not others, f"the daemon runs other hacks too: {others}")
         shots = []
 
@@ -227,21 +232,12 @@ def settings_tool_previews_the_pet(args):
     ~/.xscreensaver: it starts the hack for its preview pane with
     --root --window-id, and the pane shows the pet."""
     with Session(args) as session:
-        os.chmod(session.temp, 0o755)
-        home = os.path.join(session.temp, "home")
-        os.makedirs(home)
-        subprocess.run(["cmake", "--install", os.path.dirname(args.program), "--prefix", os.path.join(home, ".local")],
-                       check=True, capture_output=True, timeout=60)
-        program = os.path.join(home, ".local", "lib", "nupika", "nupika")
-        with open(os.path.join(home, ".xscreensaver"), "w") as f:
-            f.write(readme_xscreensaver_file().replace(README_HOME, home) + DAEMON_QUIET)
+        home, program, as_nobody = install_as_the_readme_says(session)
         descriptions = os.path.join(session.temp, "config")
         shutil.copytree(SYSTEM_DESCRIPTIONS, descriptions)
         shutil.copy(os.path.join(home, ".local", "share", "xscreensaver", "config", "nupika.xml"), descriptions)
-        subprocess.run(["chown", "-R", f"{NOBODY}:{NOBODY}", home], check=True)
-        tool = [f"mount --bind {descriptions} {SYSTEM_DESCRIPTIONS} && exec setpriv --reuid={NOBODY} "
-                f"--regid={NOBODY} --clear-groups env -i DISPLAY={session.x.display} HOME={home} "
-                f"PATH=/usr/bin:/bin LANG=C.UTF-8 xscreensaver-settings"]
+        tool = [f"mount --bind {descriptions} {SYSTEM_DESCRIPTIONS} && "
+                f"exec {shlex.join(as_nobody)} LANG=C.UTF-8 xscreensaver-settings"]
         log_path = os.path.join(session.temp, "settings.log")
         with open(log_path, "w") as log:
             proc = subprocess.Popen(["unshare", "--mount", "--propagation", "private", "sh", "-c", *tool],
@@ -355,16 +351,8 @@ def other_texts_end_at_once(args):
         plain = session.env
         for switches, extra in cases:
             session.env = dict(plain, **extra)
-            proc = session.start(*switches)
-            showed = False
-            while proc.poll() is None and time.monotonic() - proc.started < 30:
-                showed = showed or session.full_screen_window()
-                time.sleep(0.02)
-            elapsed = time.monotonic() - proc.started
-            name = " ".join(switches) + (" with XSCREENSAVER_WINDOW" if extra else "")
-            check(not showed, f"{name!r} showed a window")
-            limit = 1.0 if args.backend == "linux" else 5.0
-            check(elapsed < limit, f"{name!r}: the process took {elapsed:.1f} s to end")
+            session.check_ends_unseen(session.start(*switches),
+                                      " ".join(switches) + (" with XSCREENSAVER_WINDOW" if extra else ""))
 
 
 CASES = {

@@ -73,24 +73,14 @@ def unknown_switch(args):
     long_text = ["/s" + "x" * (100 * 1024)] if args.backend == "linux" else ["/s" + "x" * 30000]
     with Session(args) as session:
         for switch in [["/x"], ["/s1"], ["/p", "123"], ["/s", "/s"], ["/sヌピカ"], ["/s\t"], long_text]:
-            proc = session.start(*switch)
-            showed = False
-            while proc.poll() is None and time.monotonic() - proc.started < 30:
-                showed = showed or session.full_screen_window()
-                time.sleep(0.02)
-            elapsed = time.monotonic() - proc.started
-            name = " ".join(switch)[:20]
-            check(not showed, f"{name!r} showed a window")
-            # Under Wine the process start itself takes most of the budget.
-            limit = 1.0 if args.backend == "linux" else 5.0
-            check(elapsed < limit, f"{name!r}: the process took {elapsed:.1f} s to end")
+            session.check_ends_unseen(session.start(*switch), " ".join(switch)[:20])
 
 
 def second_instance(args):
     with started_saver(args) as (session, first):
         second = session.start("/s")
-        limit = 1.0 if args.backend == "linux" else 5.0
-        check(session.ends_within(second, limit), f"a second start did not end within {limit} s")
+        check(session.ends_within(second, session.at_once()),
+              f"a second start did not end within {session.at_once()} s")
         time.sleep(0.3)
         check(first.poll() is None and session.saver_ready(first), "the first saver did not keep running")
 

@@ -32,8 +32,9 @@ def run_probe(session, *words, timeout=60):
 
 def parse(lines):
     """The probe's listing as a dict:
-    {"window": (x, y, w, h), "client": (x, y, w, h), "owner": int, "focus": ID,
-     "controls": {ID: {"class", "x", "y", "w", "h", "check", "style"}}}"""
+    {"window": (x, y, w, h), "client": (x, y, w, h), "owner": int, "focus": NAME,
+     "controls": {NAME: {"class", "x", "y", "w", "h", "check", "style"}}}, each
+    control named as its element is in the dialog's table ("none": no focus)."""
     result = {"controls": {}}
     for line in lines:
         words = line.split()
@@ -41,11 +42,13 @@ def parse(lines):
             continue
         if words[0] in ("window", "client"):
             result[words[0]] = tuple(int(w) for w in words[1:5])
-        elif words[0] in ("owner", "focus"):
-            result[words[0]] = int(words[1])
+        elif words[0] == "owner":
+            result["owner"] = int(words[1])
+        elif words[0] == "focus":
+            result["focus"] = words[1]
         elif words[0] == "control":
-            ident, cls, x, y, w, h, check, style = words[1:9]
-            result["controls"][int(ident)] = {
+            name, cls, x, y, w, h, check, style = words[1:9]
+            result["controls"][name] = {
                 "class": cls, "x": int(x), "y": int(y), "w": int(w), "h": int(h),
                 "check": int(check), "style": int(style, 16)}
     return result
@@ -78,7 +81,7 @@ def message_texts(session):
 
 
 def captions(session):
-    """{control id: (text width, room, weight, extra ink %, face)} for every captioned control."""
+    """{element name: (text width, room, weight, extra ink %, face)} for every captioned control."""
     code, lines = run_probe(session, "captions")
     if code != 0:
         raise Failure(f"could not read the dialog's captions: {' / '.join(lines) or 'no output'}")
@@ -86,7 +89,7 @@ def captions(session):
     for line in lines:
         words = line.split(" ", 6)
         if words[0] == "caption" and len(words) >= 6:
-            found[int(words[1])] = (int(words[2]), int(words[3]), int(words[4]), int(words[5]),
+            found[words[1]] = (int(words[2]), int(words[3]), int(words[4]), int(words[5]),
                                     words[6] if len(words) > 6 else "")
     return found
 

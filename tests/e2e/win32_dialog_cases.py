@@ -8,16 +8,11 @@ import win32_controls
 from dialog_cases import order, settings_bytes, settings_text, start_dialog
 from harness import Session, check, wait_for
 
-FIRST_ID = 1000
 BS_TYPE = 0x0F
 BS_3STATE, BS_GROUPBOX, BS_OWNERDRAW, BS_PUSHBUTTON = 0x05, 0x07, 0x0B, 0x00
 SS_TYPE, SS_BITMAP = 0x1F, 0x0E
 ES_READONLY, WS_BORDER = 0x0800, 0x00800000
 BST = {0: 0, 1: 1, 2: 2}  # BST_UNCHECKED, BST_CHECKED, BST_INDETERMINATE
-
-
-def ident(name):
-    return FIRST_ID + order().index(name)
 
 
 def native_kind(control):
@@ -58,14 +53,14 @@ def dialog_win32_controls(args):
         dialog = start_dialog(session, "/c")
         found = dialog.found
         for name in order():
-            control = found["controls"].get(ident(name))
-            check(control is not None, f"{name}: no control {ident(name)}")
+            control = found["controls"].get(name)
+            check(control is not None, f"{name}: no control")
             check(native_kind(control) == expected_kind(name),
                   f"{name}: a {native_kind(control)}, not a {expected_kind(name)}")
-        got = [found["controls"][ident(f"Check{n}")]["check"] for n in range(1, 10)]
+        got = [found["controls"][f"Check{n}"]["check"] for n in range(1, 10)]
         want = [BST.get(v, 0) for v in boxes]
         check(got == want, f"the boxes' native states are {got}, not {want}")
-        check(found["focus"] == ident("Check1"), f"the focus at open is on {found['focus']}, not Check1")
+        check(found["focus"] == "Check1", f"the focus at open is on {found['focus']}, not Check1")
 
         # Keys go to the window under the pointer: no window manager here.
         session.xdotool("mousemove", *dialog.point("Frame1"))
@@ -74,7 +69,7 @@ def dialog_win32_controls(args):
         for key, names in (("Tab", round_trip), ("shift+Tab", list(reversed(round_trip[:-1])) + ["Check1"])):
             for name in names:
                 session.xdotool("key", key)
-                check(wait_for(lambda: win32_controls.controls(session)["focus"] == ident(name), 5, 0.1),
+                check(wait_for(lambda: win32_controls.controls(session)["focus"] == name, 5, 0.1),
                       f"{key}: the focus is on {win32_controls.controls(session)['focus']}, not {name}")
         check(dialog.proc.poll() is None, "the keyboard's round ended the program")
         dialog.proc.kill()

@@ -1,10 +1,11 @@
 // Reads the settings dialog of a running nupika.scr back from the window
 // system, for the wine tests: a console program run under Wine beside it.
 //
-//   win32_dialog_probe.exe            the window, its owner, the focus and every control
+//   win32_dialog_probe.exe            the window, its owner, the focus and every control, each
+//                                     control named as its element is in the dialog's table
 //   win32_dialog_probe.exe messages   "messages <n>": how many message boxes of the dialog show,
 //                                     then "says <text>" for each text one of them shows
-//   win32_dialog_probe.exe captions   "caption <id> <text width> <room> <weight> <extra ink> <face>"
+//   win32_dialog_probe.exe captions   "caption <name> <text width> <room> <weight> <extra ink> <face>"
 //                                     for every control with a caption: its text's extent in the
 //                                     control's font, the width the control has for it, the
 //                                     font's weight, the percent more ink its text leaves than
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include "dialog_fonts.h"
+#include "dialog_window.h"
 #include "nup_elements.h"
 
 namespace {
@@ -35,9 +37,6 @@ namespace {
 constexpr wchar_t kTitle[] = L"ヌピカスクリーンセーバー";
 // The dialog's window class; its message boxes share its title.
 constexpr wchar_t kClass[] = L"NupikaDialogWindow";
-// The dialog's control ids: the element's place in its table, from here.
-constexpr int kFirstControlId = 1000;
-
 std::string Utf8(const wchar_t* text) {
   const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
   if (n <= 1) return {};
@@ -67,6 +66,21 @@ HWND FindDialog() {
   return nullptr;
 }
 
+// The element of the table a control of the dialog stands for; nothing for
+// a window that is none of them.
+const nupika::DialogElement* ElementOf(HWND control) {
+  const std::vector<nupika::DialogElement>& elements = nupika::NupElements();
+  const int index = GetDlgCtrlID(control) - nupika::win32::kFirstControlId;
+  if (index < 0 || index >= static_cast<int>(elements.size())) return nullptr;
+  return &elements[static_cast<std::size_t>(index)];
+}
+
+// The element's name, or "id<N>" for a window that stands for none.
+std::string NameOf(HWND control) {
+  const nupika::DialogElement* element = ElementOf(control);
+  return element ? element->name : "id" + std::to_string(GetDlgCtrlID(control));
+}
+
 BOOL CALLBACK AddChild(HWND hwnd, LPARAM data) {
   reinterpret_cast<std::vector<HWND>*>(data)->push_back(hwnd);
   return TRUE;
@@ -87,12 +101,12 @@ void ListAll(HWND dialog) {
   Line("owner " + std::to_string(reinterpret_cast<std::uintptr_t>(owner)));
   GUITHREADINFO info{};
   info.cbSize = sizeof info;
-  int focus = 0;
+  std::string focus = "none";
   if (GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info) && info.hwndFocus &&
       IsChild(dialog, info.hwndFocus)) {
-    focus = GetDlgCtrlID(info.hwndFocus);
+    focus = NameOf(info.hwndFocus);
   }
-  Line("focus " + std::to_string(focus));
+  Line("focus " + focus);
 
   std::vector<HWND> children;
   EnumChildWindows(dialog, AddChild, reinterpret_cast<LPARAM>(&children));
@@ -107,7 +121,7 @@ void ListAll(HWND dialog) {
     const LRESULT check = button ? SendMessageW(child, BM_GETCHECK, 0, 0) : -1;
     char style[16];
     std::snprintf(style, sizeof style, "%08lx", static_cast<unsigned long>(GetWindowLongW(child, GWL_STYLE)));
-    Line("control " + std::to_string(GetDlgCtrlID(child)) + " " + Utf8(name) + " " +
+    Line("control " + NameOf(child) + " " + Utf8(name) + " " +
          std::to_string(r.left - origin.x) + " " + std::to_string(r.top - origin.y) + " " +
          std::to_string(r.right - r.left) + " " + std::to_string(r.bottom - r.top) + " " + std::to_string(check) +
          " " + style);
@@ -189,10 +203,9 @@ void ListCaptions(HWND dialog) {
   EnumChildWindows(dialog, AddChild, reinterpret_cast<LPARAM>(&children));
   std::sort(children.begin(), children.end(),
             [](HWND a, HWND b) { return GetDlgCtrlID(a) < GetDlgCtrlID(b); });
-  const std::vector<nupika::DialogElement>& elements = nupika::NupElements();
   for (HWND child : children) {
-    const int element = GetDlgCtrlID(child) - kFirstControlId;
-    if (element < 0 || element >= static_cast<int>(elements.size())) continue;
+    const nupika::DialogElement* element = ElementOf(child);
+    if (!element) continue;
     wchar_t text[512] = {};
     SendMessageW(child, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text));
     if (!text[0]) continue;
@@ -202,8 +215,7 @@ void ListCaptions(HWND dialog) {
     GetWindowRect(child, &r);
     HDC dc = GetDC(child);
     const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
-    HFONT font = nupika::win32::CreateLookFont(elements[static_cast<std::size_t>(element)].font,
-                                               nupika::DeviceScale(dpi));
+    HFONT font = nupika::win32::CreateLookFont(element->font, nupika::DeviceScale(dpi));
     HGDIOBJ previous = SelectObject(dc, font);
     SIZE extent{};
     GetTextExtentPoint32W(dc, text, lstrlenW(text), &extent);
@@ -216,7 +228,7 @@ void ListCaptions(HWND dialog) {
     const int room = CaptionRoom(child, kind, GetWindowLongW(child, GWL_STYLE), r.right - r.left, dpi);
     const int extra_ink = ExtraInk(font, text);
     DeleteObject(font);
-    Line("caption " + std::to_string(GetDlgCtrlID(child)) + " " + std::to_string(extent.cx) + " " +
+    Line("caption " + std::string(element->name) + " " + std::to_string(extent.cx) + " " +
          std::to_string(room) + " " + std::to_string(metrics.tmWeight) + " " + std::to_string(extra_ink) + " " +
          Utf8(face));
   }

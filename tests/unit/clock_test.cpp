@@ -95,8 +95,7 @@ TEST(ClockPlace, AStandingClockKeepsItsLettersOnTheScreen) {
     SCOPED_TRACE(std::string("Val ") + c.chosen);
     FakeRuntime rt;
     rt.clock_ink = c.ink;
-    auto& file = rt.files["/opt/nupika/pelvo.ini"];
-    for (const char n : std::string(c.chosen)) file[{"time", std::string("Val") + n}] = "1";
+    for (const char n : std::string(c.chosen)) rt.SetKey("/opt/nupika/pelvo.ini", "time", std::string("Val") + n, "1");
     Nocto nocto(rt);
     nocto.Load();
     nocto.TimerTick(nocto.Timer6);
@@ -117,10 +116,9 @@ TEST(ClockPlace, TextWiderThanTheScreenShowsItsStart) {
 
 TEST(ClockSetup, ReadsTheNineOptionsFromTheSettingsFile) {
   FakeRuntime rt;
-  auto& file = rt.files["/opt/nupika/pelvo.ini"];
-  file[{"time", "Val1"}] = "1";
-  file[{"time", "Val6"}] = "1";
-  file[{"time", "Val2"}] = "0";
+  rt.SetKey("/opt/nupika/pelvo.ini", "time", "Val1", "1");
+  rt.SetKey("/opt/nupika/pelvo.ini", "time", "Val6", "1");
+  rt.SetKey("/opt/nupika/pelvo.ini", "time", "Val2", "0");
   Nocto nocto(rt);
   nocto.Load();
   EXPECT_EQ(nocto.Timer6.Interval(), 60);
@@ -225,7 +223,7 @@ TEST(ClockScene, ShownOnlyWithAColourOfItsOwnAndAText) {
   }
   // Before the first step the clock is "label1" in the default colour: unseen.
   FakeRuntime rt;
-  rt.files["/opt/nupika/pelvo.ini"][{"time", "Val1"}] = "1";
+  rt.SetKey("/opt/nupika/pelvo.ini", "time", "Val1", "1");
   Nocto nocto(rt);
   nocto.Load();
   EXPECT_FALSE(nocto.Scene().ClockShown());

@@ -12,9 +12,8 @@ class Damage : public ::testing::Test {
  protected:
   void Load(bool clock) {
     if (clock) {
-      auto& file = rt.files["/opt/nupika/pelvo.ini"];
-      file[{"time", "Val1"}] = "1";
-      file[{"time", "Val5"}] = "1";  // fixed, upper left: far from the pet
+      rt.SetKey("/opt/nupika/pelvo.ini", "time", "Val1", "1");
+      rt.SetKey("/opt/nupika/pelvo.ini", "time", "Val5", "1");  // fixed, upper left: far from the pet
     }
     nocto.Load();
   }

@@ -22,7 +22,7 @@ constexpr char kIni[] = "/opt/nupika/pelvo.ini";
 // A dialog loaded from a settings file holding `values` ("time" keys).
 struct Dialog {
   explicit Dialog(std::map<std::pair<std::string, std::string>, std::string> values = {}) {
-    rt.files[kIni] = std::move(values);
+    for (const auto& [name, value] : values) rt.SetKey(kIni, name.first, name.second, value);
     nup.Load();
   }
   std::string Boxes() const {
@@ -283,7 +283,7 @@ TEST(Nup, OkFillsInTheMiddleRowForAShownClockWithoutAPlace) {
     Dialog d(Options(c.boxes));
     EXPECT_THROW(d.nup.Click(Command1), ProgramEnded);
     std::string stored;
-    for (int n = 1; n <= 9; ++n) stored += d.rt.files[kIni][{"time", "Val" + std::to_string(n)}];
+    for (int n = 1; n <= 9; ++n) stored += d.rt.Key(kIni, "time", "Val" + std::to_string(n));
     EXPECT_EQ(stored, c.stored) << c.boxes;
   }
 }
@@ -324,13 +324,14 @@ TEST(Nup, AFailedSaveSaysWhyAndStaysOpen) {
   };
   for (const Case& c : cases) {
     Dialog d(Options("100000100"));
+    const std::string before = d.rt.texts[kIni];
     d.rt.write_error = c.error;
     d.nup.Click(Command1);  // does not end
     EXPECT_EQ(d.rt.ended, 0);
     ASSERT_EQ(d.rt.messages.size(), 1u);
     EXPECT_EQ(d.rt.messages[0].first, "ヌピカスクリーンセーバー");
     EXPECT_EQ(d.rt.messages[0].second, std::string("設定を保存できませんでした。\n\n") + kIni + "\n\n" + c.reason);
-    EXPECT_FALSE(d.rt.texts.count(kIni));
+    EXPECT_EQ(d.rt.texts[kIni], before);
     // The user may still cancel, or try again once the file can be written.
     d.rt.write_error = FileError::None;
     EXPECT_THROW(d.nup.Click(Command1), ProgramEnded);

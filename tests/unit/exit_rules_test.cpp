@@ -49,13 +49,13 @@ TEST(Cursor, HiddenAtLeastOneStepAndRestoredToZero) {
   };
   for (const Case c : {Case{0, -1, 1, 1}, Case{-1, -2, 1, 2}, Case{-3, -4, 1, 4}, Case{2, -1, 3, 1}}) {
     FakeRuntime rt;
-    rt.cursor_counter = c.entry;
+    rt.cursor = PointerCounter{c.entry};
     HideCursor(rt);
-    EXPECT_EQ(rt.cursor_counter, c.hidden) << c.entry;
+    EXPECT_EQ(rt.cursor.Value(), c.hidden) << c.entry;
     EXPECT_EQ(rt.show_cursor_calls, c.hide_calls) << c.entry;
     rt.show_cursor_calls = 0;
     EXPECT_THROW(QuitSaver(rt), ProgramEnded);
-    EXPECT_EQ(rt.cursor_counter, 0) << c.entry;
+    EXPECT_EQ(rt.cursor.Value(), 0) << c.entry;
     EXPECT_EQ(rt.show_cursor_calls, c.restore_calls) << c.entry;
   }
 }
@@ -63,9 +63,9 @@ TEST(Cursor, HiddenAtLeastOneStepAndRestoredToZero) {
 TEST(Cursor, CounterIsReadAsSixteenBits) {
   // A counter that only looks negative once cut to 16 bits is taken as hidden.
   FakeRuntime rt;
-  rt.cursor_counter = 65536;
+  rt.cursor = PointerCounter{65536};
   HideCursor(rt);
-  EXPECT_EQ(rt.cursor_counter, 65535);
+  EXPECT_EQ(rt.cursor.Value(), 65535);
 }
 
 class NoctoEvents : public ::testing::Test {
@@ -76,7 +76,7 @@ class NoctoEvents : public ::testing::Test {
 };
 
 TEST_F(NoctoEvents, LoadHidesThePointerAndStartsThePet) {
-  EXPECT_EQ(rt.cursor_counter, -1);
+  EXPECT_EQ(rt.cursor.Value(), -1);
   EXPECT_EQ(nocto.Timer1.Interval(), 70);
   EXPECT_EQ(nocto.Timer6.Interval(), 0);
   EXPECT_EQ(nocto.gnup.picture, Picture::None);
@@ -84,13 +84,13 @@ TEST_F(NoctoEvents, LoadHidesThePointerAndStartsThePet) {
 
 TEST_F(NoctoEvents, AnyKeyEndsWithThePointerBack) {
   EXPECT_THROW(nocto.KeyDown(), ProgramEnded);
-  EXPECT_EQ(rt.cursor_counter, 0);
+  EXPECT_EQ(rt.cursor.Value(), 0);
 }
 
 TEST_F(NoctoEvents, ClickOnTheSurfaceEnds) {
   nocto.MouseDown(15, 15);
   EXPECT_THROW(nocto.MouseUp(15, 15), ProgramEnded);
-  EXPECT_EQ(rt.cursor_counter, 0);
+  EXPECT_EQ(rt.cursor.Value(), 0);
 }
 
 TEST_F(NoctoEvents, ClockRectangleSwallowsMouseEvents) {

@@ -15,13 +15,13 @@ TEST(SaverClose, EndsTheProgramWithThePointerBackWhateverTheCounterWas) {
   for (const int before : {0, -1, -5, 3}) {
     SCOPED_TRACE(before);
     FakeRuntime rt;
-    rt.cursor_counter = before;
+    rt.cursor = PointerCounter{before};
     Nocto nocto(rt);
     nocto.Load();
-    EXPECT_LT(rt.cursor_counter, 0);
+    EXPECT_LT(rt.cursor.Value(), 0);
     EXPECT_THROW(nocto.Close(), ProgramEnded);
     EXPECT_EQ(rt.ended, 1);
-    EXPECT_GE(rt.cursor_counter, 0);
+    EXPECT_GE(rt.cursor.Value(), 0);
   }
 }
 

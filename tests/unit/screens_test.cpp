@@ -298,7 +298,8 @@ TEST(DamageAtScale, TheScrollingClockRedrawsAsOftenAsItsPixelsMove) {
     testing::FakeRuntime runtime;
     runtime.scale = DeviceScale(dpi);
     runtime.stage = runtime.scale.ToTwips(dpi * 20, dpi * 11);
-    runtime.files[runtime.program_folder + "/pelvo.ini"] = {{{"time", "Val1"}, "1"}, {{"time", "Val3"}, "1"}};
+    runtime.SetKey(runtime.program_folder + "/pelvo.ini", "time", "Val1", "1");
+    runtime.SetKey(runtime.program_folder + "/pelvo.ini", "time", "Val3", "1");
     Nocto nocto(runtime);
     nocto.Load();
     nocto.TakeDamage();

@@ -149,8 +149,10 @@ TEST(Settings, OptionsAndPositionsFromTheirKeys) {
   };
   for (const auto& c : cases) {
     FakeRuntime rt;
-    auto& file = rt.files["/opt/nupika/pelvo.ini"];
-    if (c.text) file[{"time", "Val7"}] = file[{"Window", "top1"}] = *c.text;
+    if (c.text) {
+      rt.SetKey(kPath, "time", "Val7", *c.text);
+      rt.SetKey(kPath, "Window", "top1", *c.text);
+    }
     SCOPED_TRACE(c.text.value_or("<missing>"));
     EXPECT_EQ(ReadOption(rt, 7), c.option);
     EXPECT_EQ(ReadPosition(rt, kTop1), c.top);

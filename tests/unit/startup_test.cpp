@@ -42,7 +42,7 @@ TEST(MainProcedure, SaverSwitchOpensTheSaverWithThePointerHidden) {
   rt.command_text = "/S";
   MainProcedure(rt);
   EXPECT_EQ(rt.modal_shown, 1);
-  EXPECT_EQ(rt.cursor_counter, -1);
+  EXPECT_EQ(rt.cursor.Value(), -1);
 }
 
 TEST(MainProcedure, OtherTextsShowNothing) {

@@ -192,9 +192,8 @@ TEST(TimerSchedule, ADrivenFormsTimersStartAgainWhenSetAndAreLetGoWithTheSchedul
 // looks at what the window shows.
 TEST(TimerSchedule, TheScrollingClockRidesOnThePetsWakeupsAndShowsEveryColour) {
   testing::FakeRuntime rt;
-  auto& file = rt.files["/opt/nupika/pelvo.ini"];
-  file[{"time", "Val1"}] = "1";
-  file[{"time", "Val3"}] = "1";
+  rt.SetKey("/opt/nupika/pelvo.ini", "time", "Val1", "1");
+  rt.SetKey("/opt/nupika/pelvo.ini", "time", "Val3", "1");
   Nocto nocto(rt);
   nocto.Load();
   TimerSchedule schedule;
