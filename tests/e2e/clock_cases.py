@@ -28,19 +28,26 @@ def pixels_of(shot, colour, box=None):
     return [(ox + i % w, oy + i // w) for i, p in enumerate(region.getdata()) if p == colour]
 
 
-def check_fixed_upper_right(screenshot, width):
-    """The fixed clock in the upper right of a `width`-pixel stage, shot by
-    `screenshot(name)`: dark yellow text in its place alone (a time wider
-    than the box moved left just enough to end on the screen), light grey
-    three seconds on."""
+def fixed_upper_right_place(shot, width):
+    """Where the fixed upper-right clock's dark yellow text may be on a
+    `width`-pixel stage: its box, or for a time wider than the box, moved
+    left just enough to end on the screen, the stage's right end."""
     box = clock_rect(None, width * 15 - 2650, 20)
-    time.sleep(1.0)
-    shot = screenshot("dark-yellow")
     lit = pixels_of(shot, DARK_YELLOW)
     check(len(lit) > 30, "no dark yellow text")
     left = min(x for x, _ in lit)
     if max(x for x, _ in lit) - left + 1 > box[2] - box[0]:
         box = (width - (box[2] - box[0]) * 3, box[1], width - 1, box[3])
+    return box, lit
+
+
+def check_fixed_upper_right(screenshot, width):
+    """The fixed clock in the upper right of a `width`-pixel stage, shot by
+    `screenshot(name)`: dark yellow text in its place alone (a time wider
+    than the box moved left just enough to end on the screen), light grey
+    three seconds on."""
+    time.sleep(1.0)
+    box, lit = fixed_upper_right_place(screenshot("dark-yellow"), width)
     outside = [p for p in lit if not (box[0] <= p[0] < box[2] and box[1] <= p[1] < box[3])]
     check(not outside, f"clock pixels outside its place {box}, e.g. {outside[:3]}")
     time.sleep(3.0)
@@ -86,6 +93,29 @@ def check_scrolling_middle_row(screenshot, width, height):
     check(abs(x1 * 15 - (W / 2 - 1300)) < 600, f"the text started at x {x1}, not mid-row")
 
 
+def clock_over_pet(args):
+    """The pet walks under the fixed upper-right clock (about a second in)
+    and away again: wherever they met and parted, nothing of either stays
+    behind. Outside the clock's place the lit pixels are one frame's worth
+    at every moment."""
+    with started_saver(args, settings=settings(1, 6)) as (session, proc):
+        width = session.x.width
+        time.sleep(0.5)
+        box, _ = fixed_upper_right_place(session.screenshot("clock"), width)
+        deadline = time.monotonic() + 7.0
+        while time.monotonic() < deadline:
+            shot = session.screenshot("crossing")
+            # Blacked out where the clock may be (its italic letters' softened
+            # edges reach a pixel or two past its box), the rest must be the
+            # pet alone.
+            shot.paste((0, 0, 0), (box[0] - 4, 0, width, box[3] + 4))
+            lit = shot.point(lambda v: 255 if v else 0).convert("L").getbbox()
+            check(lit is None or (lit[2] - lit[0] <= 100 and lit[3] - lit[1] <= 100),
+                  f"lit pixels outside the clock's place {box} span {lit}, more than one frame")
+            time.sleep(0.2)
+        check(proc.poll() is None, "the saver ended by itself")
+
+
 def scrolling_middle_row(args):
     with started_saver(args, settings=settings(1, 3)) as (session, proc):
         check_scrolling_middle_row(session.screenshot, session.x.width, session.x.height)
@@ -104,6 +134,7 @@ def clock_off(args):
 
 CASES = {
     "clock_fixed_upper_right": fixed_upper_right,
+    "clock_over_pet": clock_over_pet,
     "clock_scrolling_middle_row": scrolling_middle_row,
     "clock_off": clock_off,
 }
