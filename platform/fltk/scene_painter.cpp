@@ -15,8 +15,8 @@ namespace nupika::fltk {
 namespace {
 
 // A step's fills and copies go to Xlib itself: FLTK's calls only pass them
-// on, and its code is so much more to page in at a wakeup. Its pen stays
-// FLTK's, whose colour it remembers.
+// on, through a clip to 16 bits that window coordinates never need. The pen
+// stays FLTK's, whose colour it remembers.
 void Fill(const PixelRect& r) {
   XFillRectangle(fl_display, fl_window, fl_gc, r.x, r.y, static_cast<unsigned>(r.w), static_cast<unsigned>(r.h));
 }
