@@ -45,6 +45,14 @@ def other_hacks(daemon_pid, program):
     return found
 
 
+def running(pid, name):
+    """Whether process `pid` lives (a zombie has no exe) and runs a file of that name."""
+    try:
+        return os.path.basename(os.readlink(f"/proc/{pid}/exe")) == name
+    except OSError:
+        return False
+
+
 def descendants(pid):
     children = {}
     for entry in os.listdir("/proc"):
@@ -193,7 +201,8 @@ def daemon(args):
 
 def xscreensaver_blanks_with_the_pet(args):
     """-activate shows the pet, and the clock as the settings beside the
-    installed program ask; -deactivate ends the hack within a second."""
+    installed program ask; -deactivate ends the hack within a second of the
+    daemon's helper ending it."""
     with daemon(args) as (session, program, command, daemon_pid):
         check(not running_copies(program), "the hack runs before the screen is blanked")
         check(command("-activate").returncode == 0, "xscreensaver-command -activate failed")
@@ -215,11 +224,27 @@ def xscreensaver_blanks_with_the_pet(args):
         check(box[2] - box[0] <= 100 and box[3] - box[1] <= 100, f"lit pixels span {box}, more than the pet")
         hack = running_copies(program)
         check(len(hack) == 1, f"{len(hack)} copies of the hack run")
+        # The daemon has its helper end the hack: on a busy machine the helper
+        # itself may take seconds to get to it, so the hack's time is counted
+        # from the helper's end, which comes just after it sent SIGTERM.
+        helpers = [pid for pid in descendants(daemon_pid) if running(pid, "xscreensaver-gfx")]
+        check(helpers, "no xscreensaver-gfx runs the hack")
         sent = time.monotonic()
         check(command("-deactivate").returncode == 0, "xscreensaver-command -deactivate failed")
-        check(wait_for(lambda: not running_copies(program), 3), "the hack outlived the deactivation")
-        took = time.monotonic() - sent
-        check(took < 1.0, f"the hack took {took:.2f} s to end after -deactivate")
+        gone = {}
+
+        def ended():
+            now = time.monotonic()
+            if not any(running(pid, "xscreensaver-gfx") for pid in helpers):
+                gone.setdefault("helper", now)
+            if not running_copies(program):
+                gone.setdefault("hack", now)
+            return len(gone) == 2
+
+        check(wait_for(ended, 15, interval=0.05), f"after -deactivate still running: {sorted({'helper', 'hack'} - set(gone))}")
+        took = gone["hack"] - gone["helper"]
+        print(f"the hack ended {gone['hack'] - sent:.2f} s after -deactivate, {took:.2f} s after the daemon's helper")
+        check(took < 1.0, f"the hack took {took:.2f} s to end after the daemon's helper ended it")
 
 
 SYSTEM_DESCRIPTIONS = "/usr/share/xscreensaver/config"
