@@ -239,6 +239,10 @@ int SaverWindow::handle(int event) {
 
 void SaverWindow::draw() {
   painter_.DrawAll(w(), h());
+  // FLTK leaves an exposure's clip on the window, and the steps that follow
+  // draw without making it current again: unclipped, they reach the whole
+  // window, not the part that was exposed.
+  if (fl_clip_region()) fl_clip_region(nullptr);
   drawn_ = true;
 }
 

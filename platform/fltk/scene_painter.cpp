@@ -147,13 +147,13 @@ void ScenePainter::DrawAll(int w, int h) {
   fl_pop_clip();
   const SaverScene& scene = form_.Scene();
   const PixelRect shown = Intersection(stage, {0, 0, w, h});
+  PixelRect pet_ink;
   if (const ServerPicture* image = PictureFor(scene.pet_picture, layout_.scale)) {
     const PixelRect& ink = image->ink;
-    lit_.push_back(Intersection(
-        shown, {layout_.WindowX(scene.pet.left) + ink.x, layout_.WindowY(scene.pet.top) + ink.y, ink.w, ink.h}));
+    pet_ink = {layout_.WindowX(scene.pet.left) + ink.x, layout_.WindowY(scene.pet.top) + ink.y, ink.w, ink.h};
   }
-  if (scene.ClockShown()) lit_.push_back(Intersection(shown, layout_.ToWindow(scene.clock)));
-  Redrawn({}, {});
+  const PixelRect clock = scene.ClockShown() ? layout_.ToWindow(scene.clock) : PixelRect{};
+  Redrawn({}, {Intersection(shown, pet_ink), Intersection(shown, clock)});
 }
 
 void ScenePainter::Blacken(const PixelRect& r, const PixelRect& keep) {

@@ -44,18 +44,39 @@ def matching_tick(args, session, shot, size=None):
 def pet_where_the_walker_puts_it(args):
     with started_saver(args) as (session, proc):
         time.sleep(1.0)
-        first = session.screenshot("pet-1")
-        box = lit_box(first)
-        check(box is not None, "no pet on the screen")
-        check(box[2] - box[0] <= 100 and box[3] - box[1] <= 100, f"the lit pixels span {box}, more than one frame")
-        tick = matching_tick(args, session, first)
-        check(tick is not None, f"the pixels at {box} are no frame at any place the walker reaches")
-        time.sleep(0.7)
-        second = session.screenshot("pet-2")
-        later = matching_tick(args, session, second)
-        check(later is not None and later > tick, f"the pet did not move on (ticks {tick}, then {later})")
-        check(lit_box(second) != box, "the pet stands where it stood")
-        check(proc.poll() is None, "the saver ended by itself")
+        check_walking(args, session, proc)
+
+
+def pet_after_a_window_above_went(args):
+    """A small window shown above the saver and gone again (a notification,
+    say): the saver redraws what it uncovered, and the pet then walks on
+    anywhere on the screen, not only within what was uncovered."""
+    from hosted_cases import host_window
+    with started_saver(args) as (session, proc):
+        time.sleep(0.5)
+        _, above = host_window(session, 0, 0, 60, 60)
+        time.sleep(0.3)
+        above.kill()
+        above.wait()
+        time.sleep(0.5)
+        check_walking(args, session, proc)
+
+
+def check_walking(args, session, proc):
+    """The pet where the walker puts it at some tick, and at a later tick
+    0.7 s on."""
+    first = session.screenshot("pet-1")
+    box = lit_box(first)
+    check(box is not None, "no pet on the screen")
+    check(box[2] - box[0] <= 100 and box[3] - box[1] <= 100, f"the lit pixels span {box}, more than one frame")
+    tick = matching_tick(args, session, first)
+    check(tick is not None, f"the pixels at {box} are no frame at any place the walker reaches")
+    time.sleep(0.7)
+    second = session.screenshot("pet-2")
+    later = matching_tick(args, session, second)
+    check(later is not None and later > tick, f"the pet did not move on (ticks {tick}, then {later})")
+    check(lit_box(second) != box, "the pet stands where it stood")
+    check(proc.poll() is None, "the saver ended by itself")
 
 
 def click_on_pet(args):
@@ -74,4 +95,5 @@ def click_on_pet(args):
 CASES = {
     "pet_where_the_walker_puts_it": pet_where_the_walker_puts_it,
     "click_on_pet": click_on_pet,
+    "pet_after_a_window_above_went": pet_after_a_window_above_went,
 }
