@@ -3,7 +3,7 @@ its place, its colours and its scrolling."""
 
 import time
 
-from harness import check
+from harness import check, wait_for
 from saver_cases import started_saver
 
 DARK_YELLOW = (128, 128, 0)    # palette entry 6, the first colour
@@ -100,8 +100,10 @@ def clock_over_pet(args):
     at every moment."""
     with started_saver(args, settings=settings(1, 6)) as (session, proc):
         width = session.x.width
-        time.sleep(0.5)
-        box, _ = fixed_upper_right_place(session.screenshot("clock"), width)
+        shots = []
+        check(wait_for(lambda: shots.append(session.screenshot("clock")) or len(pixels_of(shots[-1], DARK_YELLOW)) > 30,
+                       10, 0.2), "no clock shown")
+        box, _ = fixed_upper_right_place(shots[-1], width)
         deadline = time.monotonic() + 7.0
         while time.monotonic() < deadline:
             shot = session.screenshot("crossing")

@@ -10,14 +10,13 @@ import time
 
 from PIL import ImageFont
 
+import geometry
 from clock_cases import DARK_YELLOW, clock_rect, settings
 from hardening_cases import check_ends_with_the_display
 from harness import Session, Xvfb, check, wait_for
 from hosted_cases import host_window, window_shot
 from pet_cases import matching_tick
 from screens_cases import run
-
-TITLE = "ヌピカスクリーンセーバー"
 
 
 def preview_request(args):
@@ -81,16 +80,16 @@ def window_names(args):
         found = []
 
         def search():
-            out = subprocess.run(["xdotool", "search", "--name", TITLE], env=session.env, capture_output=True,
+            out = subprocess.run(["xdotool", "search", "--name", geometry.title()], env=session.env, capture_output=True,
                                  text=True, timeout=10)
             found[:] = out.stdout.split()
             return bool(found)
 
-        check(wait_for(search, 10), f"xdotool search --name {TITLE} finds nothing")
+        check(wait_for(search, 10), f"xdotool search --name {geometry.title()} finds nothing")
         window = found[0]
         props = xprop(session, window, "WM_NAME", "WM_ICON_NAME", "WM_CLASS", "_NET_WM_NAME")
         for name in ("WM_NAME", "WM_ICON_NAME", "_NET_WM_NAME"):
-            check(re.search(rf'^{name}\(\w+\) = "{TITLE}"$', props, re.M), f"{name} reads otherwise:\n{props}")
+            check(re.search(rf'^{name}\(\w+\) = "{geometry.title()}"$', props, re.M), f"{name} reads otherwise:\n{props}")
         check('WM_CLASS(STRING) = "nupika", "Nupika"' in props, f"WM_CLASS:\n{props}")
         dialog.kill()
         dialog.wait()

@@ -9,7 +9,6 @@ import time
 import geometry
 from harness import NOBODY, Session, check, wait_for
 
-TITLE = "ヌピカスクリーンセーバー"
 PINK = (255, 192, 192)
 
 
@@ -85,7 +84,7 @@ class Dialog:
             self.owner = found["owner"]
             self.found = found
             return True
-        for line in self.session.probe_lines("titled", TITLE):
+        for line in self.session.probe_lines("titled", geometry.title()):
             wid, x, y, w, h, owner = map(int, line.split())
             if (w, h) == client_size(self.dpi):  # no window manager here: no frame either
                 self.id, self.window, self.client, self.owner = wid, (x, y, w, h), (x, y), owner
@@ -395,7 +394,7 @@ def message_windows(dialog):
     if dialog.session.backend == "wine":
         import win32_controls
         return win32_controls.message_count(dialog.session)
-    return len([line for line in dialog.session.probe_lines("titled", TITLE)
+    return len([line for line in dialog.session.probe_lines("titled", geometry.title())
                 if tuple(map(int, line.split()[3:5])) != client_size()])
 
 
@@ -441,7 +440,7 @@ def dialog_under_a_window_manager(args):
             frame = []
 
             def framed():
-                frame[:] = [tuple(map(int, line.split()[1:5])) for line in session.probe_lines("titled", TITLE)]
+                frame[:] = [tuple(map(int, line.split()[1:5])) for line in session.probe_lines("titled", geometry.title())]
                 return proc.poll() is None and frame and frame[0][2:] != client_size()
 
             check(wait_for(framed, 10), f"round {round_}: no framed dialog (windows of its title: {frame}, "

@@ -314,8 +314,10 @@ def dialog_through_xwayland(args):
         check(glyphs >= 60, f"only {glyphs} different glyph shapes in the captions: boxes instead of Japanese?")
         check(dialog.states(shot) == "100001000", f"the boxes show {dialog.states(shot)}, not the file's")
         dialog.click("Check3")
-        shown = dialog.states(sway.screenshot("clicked"))
-        check(shown == "101000000", f"after a click on Check3 the boxes show {shown}")
+        shown = "101000000"
+        seen = []
+        check(wait_for(lambda: seen.append(dialog.states(sway.screenshot("clicked"))) or seen[-1] == shown, 5, 0.2),
+              f"after a click on Check3 the boxes show {seen[-1]}")
         place = dialog.client
         dialog.click("Command1")
         check(sway.ends_within(dialog.proc, 5), "OK did not end the program")

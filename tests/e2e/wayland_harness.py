@@ -13,14 +13,13 @@ import tempfile
 
 from PIL import Image
 
-from harness import check, end_all, ends_within, wait_for, write_settings
+from harness import NOBODY, as_user, check, end_all, ends_within, wait_for, write_settings
 
-NOBODY = 65534
 BACKGROUND = (63, 63, 63)  # what headless sway shows where no client draws
 
 
 def as_nobody(command):
-    return ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups", *command]
+    return as_user(NOBODY, command)
 
 
 class Sway:
