@@ -15,10 +15,6 @@ const ServerPicture* PictureFor(Picture picture, const DeviceScale& scale) {
   static std::map<std::pair<int, int>, ServerPicture> cache;
   if (static_cast<int>(picture) < 0) return nullptr;  // Picture::None, a name X's headers take
   const auto key = std::make_pair(scale.Dpi(), static_cast<int>(picture));
-  // Asked for several times a step, mostly for the frame asked for last.
-  static std::pair<int, int> last_key{-1, -1};
-  static const ServerPicture* last = nullptr;
-  if (key == last_key) return last;
   auto found = cache.find(key);
   if (found == cache.end()) {
     ServerPicture& made = cache[key];
@@ -37,9 +33,7 @@ const ServerPicture* PictureFor(Picture picture, const DeviceScale& scale) {
     }
     found = cache.find(key);
   }
-  last_key = key;
-  last = found->second.pixmap ? &found->second : nullptr;
-  return last;
+  return found->second.pixmap ? &found->second : nullptr;
 }
 
 bool PrepareNextPetPicture(const DeviceScale& scale) {

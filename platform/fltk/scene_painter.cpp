@@ -27,11 +27,14 @@ void Copy(Fl_Offscreen from, int x, int y, const PixelRect& to) {
             to.y);
 }
 
+// `r` moved by `x`, `y`: a picture's ink, say, where its corner stands.
+PixelRect Offset(const PixelRect& r, int x, int y) { return {r.x + x, r.y + y, r.w, r.h}; }
+
 // Blackens `r` around `keep`, a part of it that is about to be drawn over.
-// `black`: whether the pen is black already, as it is once set for a paint.
-void FillAround(const PixelRect& r, const PixelRect& keep, bool& black) {
-  if (!black) fl_color(FL_BLACK);
-  black = true;
+// Setting the pen each time costs nothing: Xlib sends a colour only when it
+// changes.
+void FillAround(const PixelRect& r, const PixelRect& keep) {
+  fl_color(FL_BLACK);
   if (keep.w <= 0 || keep.h <= 0) {
     Fill(r);
     return;
@@ -116,7 +119,6 @@ void ScenePainter::PaintDamage(const std::vector<TwipRect>& damage, int w, int h
   // milliseconds), which would hold back the pet's first frame.
   const SaverScene& scene = form_.Scene();
   const PixelRect clock = scene.ClockShown() ? layout_.ToWindow(scene.clock) : PixelRect{};
-  black_pen_ = false;  // whatever drew last, this paint sets its own pen once
   bool clock_damaged = false;
   for (const TwipRect& t : damage) {
     const PixelRect r = layout_.ToWindow(t);
@@ -140,8 +142,7 @@ void ScenePainter::DrawAll(int w, int h) {
   const PixelRect& stage = layout_.stage;
   // Clipped to what was exposed, the rest stays as it was, lit or not.
   if (!fl_clip_region()) lit_.clear();
-  bool black = false;
-  FillAround({0, 0, w, h}, Intersection(stage, {0, 0, w, h}), black);
+  FillAround({0, 0, w, h}, Intersection(stage, {0, 0, w, h}));
   fl_push_clip(stage.x, stage.y, stage.w, stage.h);
   DrawScene({0, 0, w, h});
   fl_pop_clip();
@@ -149,8 +150,7 @@ void ScenePainter::DrawAll(int w, int h) {
   const PixelRect shown = Intersection(stage, {0, 0, w, h});
   PixelRect pet_ink;
   if (const ServerPicture* image = PictureFor(scene.pet_picture, layout_.scale)) {
-    const PixelRect& ink = image->ink;
-    pet_ink = {layout_.WindowX(scene.pet.left) + ink.x, layout_.WindowY(scene.pet.top) + ink.y, ink.w, ink.h};
+    pet_ink = Offset(image->ink, layout_.WindowX(scene.pet.left), layout_.WindowY(scene.pet.top));
   }
   const PixelRect clock = scene.ClockShown() ? layout_.ToWindow(scene.clock) : PixelRect{};
   Redrawn({}, {Intersection(shown, pet_ink), Intersection(shown, clock)});
@@ -164,7 +164,7 @@ void ScenePainter::Blacken(const PixelRect& r, const PixelRect& keep) {
     // Wholly within, it is black now but for `keep`, noted below.
     it = part == *it ? lit_.erase(it) : it + 1;
   }
-  if (!dirty.Empty()) FillAround(dirty, Intersection(keep, dirty), black_pen_);
+  if (!dirty.Empty()) FillAround(dirty, Intersection(keep, dirty));
   Redrawn({}, {keep});
 }
 
@@ -206,23 +206,13 @@ void ScenePainter::Paint(PixelRect r, int w, int h) {
     return;
   }
   if (pet_here && !clock_here) {
-    const PixelRect& ink = image->ink;
-    const PixelRect keep = Intersection(Intersection(pet, r), {pet.x + ink.x, pet.y + ink.y, ink.w, ink.h});
-    Blacken(r, keep);
-    if (keep.w > 0 && keep.h > 0) {
-      Copy(image->pixmap, keep.x - pet.x, keep.y - pet.y, keep);
-    }
+    CopyInk(image->pixmap, pet.x, pet.y, image->ink, pet, r);
     return;
   }
   if (clock_here && !pet_here && ClockCacheCurrent()) {
     // The cache's corner stands a pixel up and left of the text's origin.
-    const int cx = layout_.WindowX(scene.clock.left) - 1, cy = layout_.WindowY(scene.clock.top) - 1;
-    const PixelRect& ink = clock_cache_.ink;
-    const PixelRect keep = Intersection(Intersection(clock, r), {cx + ink.x, cy + ink.y, ink.w, ink.h});
-    Blacken(r, keep);
-    if (keep.w > 0 && keep.h > 0) {
-      Copy(clock_cache_.pixmap, keep.x - cx, keep.y - cy, keep);
-    }
+    CopyInk(clock_cache_.pixmap, layout_.WindowX(scene.clock.left) - 1, layout_.WindowY(scene.clock.top) - 1,
+            clock_cache_.ink, clock, r);
     return;
   }
   // Text over the pet: drawn off screen and copied in one piece.
@@ -235,10 +225,16 @@ void ScenePainter::Paint(PixelRect r, int w, int h) {
   fl_begin_offscreen(buffer_);
   DrawScene(r);
   fl_end_offscreen();
-  black_pen_ = false;
   fl_copy_offscreen(r.x, r.y, r.w, r.h, buffer_, 0, 0);
-  const PixelRect ink = image ? image->ink : PixelRect{};
-  Redrawn(r, {Intersection(r, {pet.x + ink.x, pet.y + ink.y, ink.w, ink.h}), Intersection(r, clock)});
+  const PixelRect ink = image ? Offset(image->ink, pet.x, pet.y) : PixelRect{};
+  Redrawn(r, {Intersection(r, ink), Intersection(r, clock)});
+}
+
+void ScenePainter::CopyInk(Fl_Offscreen from, int x, int y, const PixelRect& ink, const PixelRect& box,
+                           const PixelRect& r) {
+  const PixelRect keep = Intersection(Intersection(box, r), Offset(ink, x, y));
+  Blacken(r, keep);
+  if (!keep.Empty()) Copy(from, keep.x - x, keep.y - y, keep);
 }
 
 bool ScenePainter::ClockCacheCurrent() const {
@@ -298,7 +294,6 @@ void ScenePainter::UpdateClockCache() {
   clock_cache_.ink = Intersection({left + ink.x - 1, 1 + text.baseline + ink.y - 1, ink.w + 3, ink.h + 2},
                                   {0, 0, clock_cache_.w, clock_cache_.h});
   fl_end_offscreen();
-  black_pen_ = false;  // the text's colour
 }
 
 void ScenePainter::DrawScene(const PixelRect& r) {

@@ -41,6 +41,9 @@ class ScenePainter {
   // Blackens `r` around `keep`, which is drawn over next; only the pixels
   // that may be lit are filled, since the rest of the drawable is black.
   void Blacken(const PixelRect& r, const PixelRect& keep);
+  // Blackens `r` but where `from`'s ink (`ink` from its corner at `x`, `y`)
+  // falls within `box`, and copies that part straight from `from`.
+  void CopyInk(Fl_Offscreen from, int x, int y, const PixelRect& ink, const PixelRect& box, const PixelRect& r);
   // `r` was drawn whole, and is lit no more than at `lit`.
   void Redrawn(const PixelRect& r, std::initializer_list<PixelRect> lit);
   // Draws the clock's text with its left edge at `x` and its box's top at `y`.
@@ -57,7 +60,6 @@ class ScenePainter {
   // on it. Each step blackens only their part of its damage, as few pixels
   // and fills as a bare client blackens where its sprite was.
   std::vector<PixelRect> lit_;
-  bool black_pen_ = false;  // within a paint: the pen is black
   // The clock's text on black, drawn once per text or colour: while the pet
   // is elsewhere, each step of a scrolling clock is a copy of it.
   struct ClockCache {
