@@ -28,6 +28,15 @@ def pixels_of(shot, colour, box=None):
     return [(ox + i % w, oy + i // w) for i, p in enumerate(region.getdata()) if p == colour]
 
 
+def first_colour_shot(screenshot, name):
+    """A shot with the clock in its first colour, dark yellow; on a busy
+    machine the first text (fontconfig starting) may come late."""
+    shots = []
+    check(wait_for(lambda: shots.append(screenshot(name)) or len(pixels_of(shots[-1], DARK_YELLOW)) > 30, 10, 0.2),
+          "no dark yellow text")
+    return shots[-1]
+
+
 def fixed_upper_right_place(shot, width):
     """Where the fixed upper-right clock's dark yellow text may be on a
     `width`-pixel stage: its box, or for a time wider than the box, moved
@@ -47,7 +56,7 @@ def check_fixed_upper_right(screenshot, width):
     than the box moved left just enough to end on the screen), light grey
     three seconds on."""
     time.sleep(1.0)
-    box, lit = fixed_upper_right_place(screenshot("dark-yellow"), width)
+    box, lit = fixed_upper_right_place(first_colour_shot(screenshot, "dark-yellow"), width)
     outside = [p for p in lit if not (box[0] <= p[0] < box[2] and box[1] <= p[1] < box[3])]
     check(not outside, f"clock pixels outside its place {box}, e.g. {outside[:3]}")
     time.sleep(3.0)
@@ -100,10 +109,7 @@ def clock_over_pet(args):
     at every moment."""
     with started_saver(args, settings=settings(1, 6)) as (session, proc):
         width = session.x.width
-        shots = []
-        check(wait_for(lambda: shots.append(session.screenshot("clock")) or len(pixels_of(shots[-1], DARK_YELLOW)) > 30,
-                       10, 0.2), "no clock shown")
-        box, _ = fixed_upper_right_place(shots[-1], width)
+        box, _ = fixed_upper_right_place(first_colour_shot(session.screenshot, "clock"), width)
         deadline = time.monotonic() + 7.0
         while time.monotonic() < deadline:
             shot = session.screenshot("crossing")
