@@ -16,6 +16,8 @@
 #include <FL/x.H>
 #include <X11/Xatom.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -412,6 +414,11 @@ int DialogWindow::Dispatch(int event, Fl_Window* window) {
 }  // namespace
 
 void RunDialogWindow(DialogForm& form, const DeviceScale& scale) {
+  if (!AnyFontInstalled()) {
+    std::fprintf(stderr, "nupika: no fonts: fontconfig finds none, and the settings dialog needs one with "
+                         "Japanese glyphs (Debian: fonts-ipafont-gothic)\n");
+    std::exit(kNoFontsExitCode);
+  }
   g_japanese_sample = DefaultFontTexts(form);
   // Whatever FLTK draws in its default face (the message box's button, say)
   // is Japanese too.

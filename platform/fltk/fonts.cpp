@@ -9,6 +9,18 @@
 
 namespace nupika::fltk {
 
+bool AnyFontInstalled() {
+  static const bool any = [] {
+    if (!FcInit()) return false;
+    for (const FcSetName set : {FcSetSystem, FcSetApplication}) {
+      const FcFontSet* fonts = FcConfigGetFonts(nullptr, set);
+      if (fonts && fonts->nfont > 0) return true;
+    }
+    return false;
+  }();
+  return any;
+}
+
 static bool Installed(const char* family) {
   FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
   if (!pattern) return false;
@@ -156,6 +168,7 @@ Fallbacks& FallbacksFor(const TextFont& font) {
 }  // namespace
 
 std::vector<FaceRun> FaceRuns(const TextFont& font, std::string_view text) {
+  if (!AnyFontInstalled()) return {};
   Fallbacks& fallbacks = FallbacksFor(font);
   std::vector<FaceRun> runs;
   const auto* p = reinterpret_cast<const FcChar8*>(text.data());

@@ -11,6 +11,13 @@
 
 namespace nupika::fltk {
 
+// Whether fontconfig has any font at all. FLTK ends the program at the
+// first text it is asked to draw when it has none.
+bool AnyFontInstalled();
+
+// The exit code of a settings dialog that has no font to draw its texts in.
+inline constexpr int kNoFontsExitCode = 3;
+
 // An FLTK font for the first of `families` that fontconfig has installed
 // (blank names are passed over)
 // (FLTK itself falls back to nothing, so Japanese text needs a font that
@@ -31,7 +38,7 @@ struct FaceRun {
 // first installed of the font's families has stay in that face, and each
 // other goes to the first face of fontconfig's fallback list for it that
 // has the character (a Japanese time format's 時, 分, 秒). A character no
-// face has stays in the first.
+// face has stays in the first. No runs at all when there is no font.
 std::vector<FaceRun> FaceRuns(const TextFont& font, std::string_view text);
 
 // The family fontconfig chooses for Japanese sans-serif text, when the one

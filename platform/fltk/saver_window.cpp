@@ -22,7 +22,14 @@ SaverWindow* SaverWindow::current_ = nullptr;
 
 namespace {
 
+// A grab held by another client is often let go within moments (a menu,
+// a key held down): asked for quickly at first, then at a calmer pace.
+constexpr TimerSchedule::Ms kQuickGrabRetryMs = 20;
+constexpr TimerSchedule::Ms kQuickGrabsForMs = 2000;
 constexpr TimerSchedule::Ms kGrabRetryMs = 250;
+// Well within a second, and no busy fight with a program that raises
+// itself back over the saver.
+constexpr TimerSchedule::Ms kRaiseGapMs = 100;
 
 void IgnoreWarning(const char*, ...) {}
 
@@ -100,6 +107,7 @@ SaverWindow::SaverWindow(SaverForm& form, SaverLayout& layout, bool cursor_visib
 
 SaverWindow::~SaverWindow() {
   Fl::remove_handler(OnScreensChanged);
+  Fl::remove_system_handler(OnRootEvent);
   if (current_ == this) current_ = nullptr;
 }
 
@@ -114,9 +122,18 @@ void SaverWindow::Run() {
   // FLTK shows a new window within one monitor; this one spans them all.
   const PixelRect& r = layout_.window;
   XMoveResizeWindow(fl_display, fl_xid(this), r.x, r.y, static_cast<unsigned>(r.w), static_cast<unsigned>(r.h));
-  // Copies need no exposure events back: nothing ever covers this window.
+  // Copies need no exposure events back: nothing covers this window for
+  // long, and what a popup covered comes back as an exposure.
   make_current();
   XSetGraphicsExposures(fl_display, fl_gc, False);
+  // A popup or notification mapped later stands above an override-redirect
+  // window too: the root's children tell when one is mapped or raised.
+  const Window root = RootWindow(fl_display, fl_screen);
+  XWindowAttributes root_attributes;
+  if (XGetWindowAttributes(fl_display, root, &root_attributes)) {
+    XSelectInput(fl_display, root, root_attributes.your_event_mask | SubstructureNotifyMask);
+  }
+  Fl::add_system_handler(OnRootEvent, this);
   ApplyCursor();
   GrabInput();
   Loop();
@@ -137,7 +154,12 @@ void SaverWindow::Loop() {
     const TimerSchedule::Ms now = Now();
     if ((!keyboard_grabbed_ || !pointer_grabbed_) && now >= next_grab_) {
       TakeGrabs();
-      next_grab_ = now + kGrabRetryMs;
+      next_grab_ = now + (now - grabs_from_ < kQuickGrabsForMs ? kQuickGrabRetryMs : kGrabRetryMs);
+    }
+    if (restack_due_ && now >= next_raise_) {
+      restack_due_ = false;
+      KeepOnTop();
+      next_raise_ = now + kRaiseGapMs;
     }
     const std::optional<TimerSchedule::Ms> wake = schedule_.PlanWake();
     if (wake && *wake <= now) {
@@ -149,6 +171,7 @@ void SaverWindow::Loop() {
     if (drawn_ && PreparePicturesWhileIdle(pictures_ready_, layout_.scale, wake)) continue;
     std::optional<TimerSchedule::Ms> until = wake;
     if (!keyboard_grabbed_ || !pointer_grabbed_) until = std::min(until.value_or(next_grab_), next_grab_);
+    if (restack_due_) until = std::min(until.value_or(next_raise_), next_raise_);
     readable = FlushAndWait(until);
   }
 }
@@ -183,15 +206,15 @@ void SaverWindow::ReleaseInput() {
 }
 
 void SaverWindow::GrabInput() {
-  // The window must be viewable before it can take the grabs; a window
-  // manager may take a moment to map it, and another client may hold a
-  // grab briefly, so keep trying for a while as screen savers do.
-  for (int attempt = 0; attempt < 100 && !TakeGrabs(); ++attempt) Fl::wait(0.02);
+  // An override-redirect window is viewable as soon as it is mapped, so the
+  // grabs can be had at once unless another client holds one. The loop asks
+  // again while the pet already walks: a client that holds a grab for good
+  // (a locked screen's, a game's) has our keys meanwhile.
+  TakeGrabs();
   if (const Window xid = fl_xid(this)) XSetInputFocus(fl_display, xid, RevertToParent, CurrentTime);
   Fl::focus(this);
-  // A client that holds a grab for good (a locked screen's, a game's) has
-  // our keys meanwhile; the saver runs on and takes the grab once it is free.
-  next_grab_ = Now() + kGrabRetryMs;
+  grabs_from_ = Now();
+  next_grab_ = grabs_from_ + kQuickGrabRetryMs;
 }
 
 bool SaverWindow::TakeGrabs() {
@@ -205,6 +228,54 @@ bool SaverWindow::TakeGrabs() {
                                     GrabModeAsync, GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
   }
   return keyboard_grabbed_ && pointer_grabbed_;
+}
+
+int SaverWindow::OnRootEvent(void* event, void* window) {
+  const XEvent& e = *static_cast<const XEvent*>(event);
+  auto& self = *static_cast<SaverWindow*>(window);
+  const Window xid = fl_xid(&self);
+  const Window root = RootWindow(fl_display, fl_screen);
+  bool restacked = false;
+  switch (e.type) {
+    case MapNotify:
+      restacked = e.xmap.event == root && e.xmap.window != xid;
+      break;
+    case ConfigureNotify:
+      restacked = e.xconfigure.event == root && e.xconfigure.window != xid;
+      break;
+    case CirculateNotify:
+      restacked = e.xcirculate.event == root && e.xcirculate.window != xid && e.xcirculate.place == PlaceOnTop;
+      break;
+    default:
+      break;
+  }
+  if (restacked) self.restack_due_ = true;
+  return 0;  // FLTK and other handlers see it too
+}
+
+void SaverWindow::KeepOnTop() {
+  const Window xid = fl_xid(this);
+  Window root_return, parent;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (!xid || !XQueryTree(fl_display, RootWindow(fl_display, fl_screen), &root_return, &parent, &children, &count)) {
+    return;
+  }
+  // Bottom to top: what comes after this window stands above it. A window
+  // may be gone by the time it is asked about; its error is no news.
+  XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  bool mine_seen = false, covered = false;
+  for (unsigned int i = 0; i < count && !covered; ++i) {
+    if (children[i] == xid) {
+      mine_seen = true;
+    } else if (mine_seen) {
+      XWindowAttributes a;
+      covered = XGetWindowAttributes(fl_display, children[i], &a) && a.map_state == IsViewable;
+    }
+  }
+  XSetErrorHandler(previous);
+  if (children) XFree(children);
+  if (covered) XRaiseWindow(fl_display, xid);
 }
 
 int SaverWindow::handle(int event) {

@@ -40,6 +40,10 @@ class SaverWindow final : public Fl_Window {
   void GrabInput();
   // Takes whichever grab it does not hold yet; true once it holds both.
   bool TakeGrabs();
+  // Another top-level was mapped or restacked: a popup may stand above.
+  static int OnRootEvent(void* event, void* window);
+  // Raises the window when a viewable top-level stands above it.
+  void KeepOnTop();
   // Waits for the next event or tick, handles it, and again, for good.
   void Loop();
   // Redraws what the last event changed.
@@ -52,6 +56,9 @@ class SaverWindow final : public Fl_Window {
   bool keyboard_grabbed_ = false;
   bool pointer_grabbed_ = false;
   TimerSchedule::Ms next_grab_ = 0;  // the next try for a grab it lacks
+  TimerSchedule::Ms grabs_from_ = 0;  // when it first asked for them
+  bool restack_due_ = false;
+  TimerSchedule::Ms next_raise_ = 0;  // raises are spaced, should another program raise itself back
   bool drawn_ = false;
   bool pictures_ready_ = false;
   TimerSchedule schedule_;

@@ -84,7 +84,10 @@ const TextLayout& LaidOut(const TextFont& font, const std::string& text, int siz
   last.made = true;
   last.runs = FaceRuns(font, text);
   last.starts.clear();
-  fl_font(last.runs.empty() ? FL_TIMES : last.runs.front().font, size);
+  last.ink = {};
+  // No text, or no font to draw it in: nothing is drawn.
+  if (last.runs.empty()) return last;
+  fl_font(last.runs.front().font, size);
   last.baseline = fl_height() - fl_descent();
   int x = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   bool any = false;

@@ -15,6 +15,10 @@
 //                   draws), with no background of its own (what is not drawn
 //                   keeps its old pixels); prints its id once mapped and
 //                   lives until killed
+//   probe popup X Y W H
+//                   an override-redirect window (a notification, a menu)
+//                   whose background is #12F034, so the server paints it at
+//                   every exposure; prints its id once mapped, lives until killed
 //   probe grabs     "free" when keyboard and pointer can be grabbed, that
 //                   is, no other client holds them, else "held"
 //   probe eachgrab  the same for each of them: "keyboard free|held pointer free|held"
@@ -231,6 +235,28 @@ static int SaverHost(Display* display, char** geometry) {
   for (XEvent e;;) XNextEvent(display, &e);
 }
 
+static int Popup(Display* display, char** geometry) {
+  const int x = std::atoi(geometry[0]), y = std::atoi(geometry[1]);
+  const int w = std::atoi(geometry[2]), h = std::atoi(geometry[3]);
+  XVisualInfo visual;
+  if (!XMatchVisualInfo(display, DefaultScreen(display), 24, TrueColor, &visual)) return 2;
+  XSetWindowAttributes a{};
+  a.background_pixel = Component(0x12, visual.red_mask) | Component(0xF0, visual.green_mask) |
+                       Component(0x34, visual.blue_mask);
+  a.override_redirect = True;
+  const Window window = XCreateWindow(display, DefaultRootWindow(display), x, y, w, h, 0, CopyFromParent, InputOutput,
+                                      CopyFromParent, CWBackPixel | CWOverrideRedirect, &a);
+  XSelectInput(display, window, StructureNotifyMask);
+  XMapWindow(display, window);
+  for (XEvent e;;) {
+    XNextEvent(display, &e);
+    if (e.type == MapNotify) break;
+  }
+  std::printf("0x%lx\n", window);
+  std::fflush(stdout);
+  for (XEvent e;;) XNextEvent(display, &e);
+}
+
 static int Grabs(Display* display) {
   const Window root = DefaultRootWindow(display);
   const bool keyboard = XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
@@ -264,7 +290,7 @@ static int HoldKeyboard(Display* display) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: probe cursor|windows|keywindow|titled T|close ID|host|wm|grabs|eachgrab|holdkeyboard|saverhost X Y W H DEPTH\n");
+    std::fprintf(stderr, "usage: probe cursor|windows|keywindow|titled T|close ID|host|wm|grabs|eachgrab|holdkeyboard|saverhost X Y W H DEPTH|popup X Y W H\n");
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -283,6 +309,7 @@ int main(int argc, char** argv) {
                  : std::strcmp(argv[1], "eachgrab") == 0 ? EachGrab(display)
                  : std::strcmp(argv[1], "holdkeyboard") == 0 ? HoldKeyboard(display)
                  : argc == 7 && std::strcmp(argv[1], "saverhost") == 0 ? SaverHost(display, argv + 2)
+                 : argc == 6 && std::strcmp(argv[1], "popup") == 0 ? Popup(display, argv + 2)
                                                                     : 2;
   XCloseDisplay(display);
   return rc;

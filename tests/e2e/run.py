@@ -11,6 +11,7 @@ import time
 import traceback
 
 import clock_cases
+import daemon_cases
 import desktop_cases
 import dialog_cases
 import fitting_cases
@@ -27,7 +28,8 @@ CASES = {**saver_cases.CASES, **saver_cases.LINUX_ONLY, **pet_cases.CASES, **clo
          **dialog_cases.CASES, **dialog_cases.LINUX_ONLY,
          **hosted_cases.CASES, **win32_dialog_cases.CASES,
          **hardening_cases.CASES, **hardening_cases.LINUX_ONLY, **hardening_cases.WINE_ONLY,
-         **screens_cases.CASES, **desktop_cases.CASES, **fitting_cases.CASES}
+         **screens_cases.CASES, **desktop_cases.CASES, **fitting_cases.CASES,
+         **daemon_cases.CASES}
 
 
 def main():

@@ -1,0 +1,133 @@
+"""The saver where users' desktops put it: under XSecureLock, with popups
+mapped over it, with the keyboard held by another program at its start, and
+on a machine without a single font."""
+
+import os
+import subprocess
+import time
+
+from clock_cases import settings
+from harness import NOBODY, Session, as_user, check, wait_for
+from hardening_cases import check_released
+from hosted_cases import HOST_COLOUR, install_as_the_readme_says, running_copies
+from pet_cases import frame, lit_box, track
+from saver_cases import check_ended, started_saver
+
+
+def popup(session, x, y, w, h):
+    """An override-redirect window painted HOST_COLOUR by the server at every
+    exposure, as a notification is; returns its id."""
+    proc = subprocess.Popen([session.args.probe, "popup", str(x), str(y), str(w), str(h)],
+                            env=session.env, stdout=subprocess.PIPE, text=True, start_new_session=True)
+    session.procs.append(proc)
+    window = proc.stdout.readline().strip()
+    check(window.startswith("0x"), f"no popup at {x}, {y}")
+    return window
+
+
+def shows_popup(session, name):
+    return HOST_COLOUR in set(session.screenshot(name).getdata())
+
+
+def popups_are_covered_again(args):
+    """A popup mapped over the saver, and one under it raised over it, are
+    covered again within a second; the pet walks on."""
+    ways = {
+        "mapped over the saver": lambda session: popup(session, 200, 300, 240, 120),
+        "raised over the saver": lambda session: session.xdotool("windowraise", session.under),
+    }
+    for way, bring in ways.items():
+        with Session(args) as session:
+            session.under = popup(session, 200, 300, 240, 120)
+            proc = session.start_saver()
+            check(wait_for(lambda: not shows_popup(session, "covered"), 5), "the saver did not cover the popup")
+            bring(session)
+            check(wait_for(lambda: not shows_popup(session, "covered-again"), 1.0, interval=0.02),
+                  f"a popup {way} still shows after a second")
+            check(proc.poll() is None, f"the saver ended when a popup was {way}")
+            session.xdotool("key", "a")
+            check_ended(session, proc, f"a key after a popup was {way}")
+
+
+def walking_pet(args, session, shot, places):
+    """The tick, after the first, whose place and frame the screenshot shows."""
+    for tick, x, y, index in places:
+        if tick < 2 or index < 0:
+            continue
+        picture = frame(args, index)
+        if list(shot.crop((x, y, x + picture.width, y + picture.height)).getdata()) == list(picture.getdata()):
+            return tick
+    return None
+
+
+def pet_walks_while_the_keyboard_is_held(args):
+    """Another client holds the keyboard: the pet walks from the first steps
+    (the grab is asked for again meanwhile), not only after the tries."""
+    with Session(args) as session:
+        places = track(args, session, ticks=60)
+        hold = subprocess.Popen([args.probe, "holdkeyboard"], env=session.env, stdout=subprocess.PIPE, text=True,
+                                start_new_session=True)
+        session.procs.append(hold)
+        check(hold.stdout.readline().strip() == "held", "the other client could not take the keyboard")
+        session.xdotool("mousemove", 0, 0)
+        proc = session.start("/s")
+        seen = []
+        # Far less than the two seconds the tries once took, far more than
+        # the few steps the walk needs to show.
+        check(wait_for(lambda: seen.append(walking_pet(args, session, session.screenshot("held"), places))
+                       or seen[-1] is not None, 1.5, interval=0.0),
+              "the pet did not walk within 1.5 s of the start while another client held the keyboard")
+        hold.kill()
+        hold.wait()
+        check(wait_for(lambda: session.probe("eachgrab").startswith("keyboard held"), 5),
+              "the saver did not take the keyboard once it was free")
+        session.xdotool("key", "a")
+        check_ended(session, proc, "a key once the keyboard was free")
+
+
+NO_FONTS = """<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
+<fontconfig><cachedir>{cache}</cachedir></fontconfig>
+"""
+
+
+def no_fonts(args):
+    """Fontconfig without a single font: the saver with the clock on blanks,
+    hides the pointer, walks the pet and ends on a key; the dialog says what
+    is missing and ends with 3; neither prints FLTK's font error."""
+    with Session(args) as session:
+        config = os.path.join(session.temp, "fonts.conf")
+        with open(config, "w") as f:
+            f.write(NO_FONTS.format(cache=os.path.join(session.temp, "font-cache")))
+        session.env["FONTCONFIG_FILE"] = config
+        session.write_settings(settings(1, 3))
+        session.xdotool("mousemove", 0, 0)
+        log = open(os.path.join(session.temp, "saver.err"), "w+")
+        proc = subprocess.Popen([session.program, "/s"], env=session.env, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=log, start_new_session=True)
+        session.procs.append(proc)
+        session.wait_ready(proc)
+        places = track(args, session)
+        check(wait_for(lambda: walking_pet(args, session, session.screenshot("no-fonts"), places), 5, interval=0.2),
+              "no walking pet without fonts")
+        shot = session.screenshot("no-fonts")
+        box = lit_box(shot)
+        check(box[2] - box[0] <= 100 and box[3] - box[1] <= 100, f"lit pixels span {box}, more than the pet")
+        session.xdotool("key", "a")
+        check_ended(session, proc, "a key without fonts")
+        check(proc.returncode == 0, f"the saver without fonts ended with {proc.returncode}")
+        log.seek(0)
+        check(log.read() == "", "the saver printed something without fonts")
+
+        dialog = subprocess.run([session.program, "/c"], env=session.env, stdin=subprocess.DEVNULL,
+                                capture_output=True, text=True, timeout=20)
+        check(dialog.returncode == 3, f"the dialog without fonts ended with {dialog.returncode}")
+        check("no fonts" in dialog.stderr and "Unable to find fonts" not in dialog.stderr,
+              f"the dialog without fonts said {dialog.stderr!r}")
+
+
+CASES = {
+    "popups_are_covered_again": popups_are_covered_again,
+    "pet_walks_while_the_keyboard_is_held": pet_walks_while_the_keyboard_is_held,
+    "no_fonts": no_fonts,
+}
