@@ -13,5 +13,8 @@ install(CODE [[
   message(STATUS "For XScreenSaver, a new ~/.xscreensaver (see the README for an existing one):\n"
     "mode:     one\n"
     "selected: 0\n"
-    "programs: \"Nupika\" ${CMAKE_INSTALL_PREFIX}/lib/nupika/nupika --root \\n")
+    "timeout:  0:10:00\n"
+    "programs: \"Nupika\" ${CMAKE_INSTALL_PREFIX}/lib/nupika/nupika --root \\n\n"
+    "timeout: is how long the screen stays idle before it starts (hours:minutes:seconds);\n"
+    "change it there, or as Blank After in xscreensaver-settings.")
 ]])

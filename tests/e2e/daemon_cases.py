@@ -3,6 +3,7 @@ mapped over it, with the keyboard held by another program at its start, and
 on a machine without a single font."""
 
 import os
+import shutil
 import subprocess
 import time
 
@@ -126,8 +127,66 @@ def no_fonts(args):
               f"the dialog without fonts said {dialog.stderr!r}")
 
 
+
+
+STAND_IN_AUTH = """#!/bin/sh
+# Stands in for a password prompt: asked for, it waits until the test lets
+# it say the password was right.
+touch {asked}
+while [ ! -e {unlock} ]; do sleep 0.1; done
+exit 0
+"""
+
+
+def xsecurelock_runs_it_as_its_saver(args):
+    """XSecureLock with XSECURELOCK_SAVER set to the installed program, as
+    the README says: the pet walks on the locked screen and behind the
+    prompt; once unlocked, the program is gone, nothing covers the screen,
+    the pointer shows and the input is free."""
+    with Session(args) as session:
+        home, program, as_nobody = install_as_the_readme_says(session, settings(1, 5))
+        asked, unlock = os.path.join(home, "asked"), os.path.join(home, "unlock")
+        auth = os.path.join(home, "auth_stand_in")
+        with open(auth, "w") as f:
+            f.write(STAND_IN_AUTH.format(asked=asked, unlock=unlock))
+        os.chmod(auth, 0o755)
+        os.chown(auth, NOBODY, NOBODY)
+        log_path = os.path.join(session.temp, "xsecurelock.log")
+        with open(log_path, "w") as log:
+            locker = subprocess.Popen([*as_nobody, f"XSECURELOCK_SAVER={program}", f"XSECURELOCK_AUTH={auth}",
+                                       "xsecurelock"], stdin=subprocess.DEVNULL, stdout=log,
+                                      stderr=subprocess.STDOUT, start_new_session=True)
+        session.procs.append(locker)
+        try:
+            places = track(args, session)
+            walking = []
+
+            def pet_walks(name):
+                walking.append(walking_pet(args, session, session.screenshot(name), places))
+                return walking[-1] is not None
+
+            check(wait_for(lambda: pet_walks("locked"), 15, interval=0.2), "no walking pet on the locked screen")
+            check(running_copies(program), "the locker does not run the installed program")
+            session.xdotool("key", "a")
+            check(wait_for(lambda: os.path.exists(asked), 10), "a key did not bring the locker's prompt")
+            first = walking[-1]
+            check(wait_for(lambda: pet_walks("prompt") and walking[-1] > first, 5, interval=0.2),
+                  "the pet does not walk on behind the prompt")
+            open(unlock, "w").close()
+            check(session.ends_within(locker, 10), "the locker did not end once the password was right")
+            check(locker.returncode == 0, f"the locker ended with {locker.returncode}")
+            check(wait_for(lambda: not running_copies(program), 5), "the program still runs after unlocking")
+            check(not session.full_screen_window(), "a window still covers the screen after unlocking")
+            check_released(session, "unlocking")
+            check(lit_box(session.screenshot("unlocked")) is None, "pixels of the pet stay after unlocking")
+        finally:
+            os.makedirs(args.artifacts, exist_ok=True)
+            shutil.copy(log_path, args.artifacts)
+
+
 CASES = {
     "popups_are_covered_again": popups_are_covered_again,
     "pet_walks_while_the_keyboard_is_held": pet_walks_while_the_keyboard_is_held,
     "no_fonts": no_fonts,
+    "xsecurelock_runs_it_as_its_saver": xsecurelock_runs_it_as_its_saver,
 }

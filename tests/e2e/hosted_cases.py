@@ -117,10 +117,10 @@ def readme_xscreensaver_file():
     return block.strip("`").strip() + "\n"
 
 
-# What a test daemon needs beyond the README's lines: no waiting, locking,
-# fading or splash, and no power saving on the test's server.
+# What a test daemon needs beyond the README's lines: no locking, fading or
+# splash, and no power saving on the test's server. The README's timeout
+# stands: the cases end long before it.
 DAEMON_QUIET = """\
-timeout: 1:00:00
 cycle: 0
 lock: False
 fade: False
@@ -130,12 +130,13 @@ dpmsEnabled: False
 """
 
 
-def install_as_the_readme_says(session, settings_text=None):
+def install_as_the_readme_says(session, settings_text=None, idle=None):
     """Installs the program into a HOME of an unprivileged user, as the
     README installs it, with the README's ~/.xscreensaver (its example home
     replaced by this one) and the test daemon's quiet lines; the settings
-    file beside the installed program holds `settings_text` when given.
-    Returns the HOME, the installed program and the user's command prefix."""
+    file beside the installed program holds `settings_text` when given, and
+    `idle` (H:MM:SS) replaces the README's timeout when given. Returns the
+    HOME, the installed program and the user's command prefix."""
     # That user must reach its HOME.
     os.chmod(session.temp, 0o755)
     home = os.path.join(session.temp, "home")
@@ -150,6 +151,10 @@ def install_as_the_readme_says(session, settings_text=None):
     check(f'"Nupika" {program} --root' in lines, f"the README's lines do not name {program}")
     for line in lines.splitlines():
         check(line in installed.splitlines(), f"the install does not print the README's line {line!r}")
+    timeouts = [line for line in lines.splitlines() if line.startswith("timeout:")]
+    check(len(timeouts) == 1, "the README's lines give no timeout: the daemon would wait ten hours")
+    if idle is not None:
+        lines = lines.replace(timeouts[0], f"timeout: {idle}")
     with open(os.path.join(home, ".xscreensaver"), "w") as f:
         f.write(lines + DAEMON_QUIET)
     if settings_text is not None:
@@ -173,21 +178,22 @@ def stop_keeping_log(args, proc, log_path):
 
 
 @contextlib.contextmanager
-def daemon(args):
+def daemon(args, idle=None, log_name="xscreensaver.log"):
     """XScreenSaver on the session's Xvfb, run by an unprivileged user whose
     HOME holds the program as the README installs it and a ~/.xscreensaver
-    that lists only this hack. Yields the session, the installed program, a
-    runner of xscreensaver-command and the daemon's process id."""
+    that lists only this hack (its timeout `idle` when given). Yields the
+    session, the installed program, a runner of xscreensaver-command and the
+    daemon's process id."""
     with Session(args) as session:
         # As the settings dialog leaves it beside the installed program: the
         # clock on, standing still at the upper left.
-        _, program, as_nobody = install_as_the_readme_says(session, settings(1, 5))
+        _, program, as_nobody = install_as_the_readme_says(session, settings(1, 5), idle)
 
         def command(*words):
             return subprocess.run([*as_nobody, "xscreensaver-command", *words], capture_output=True,
                                   text=True, timeout=20)
 
-        log_path = os.path.join(session.temp, "xscreensaver.log")
+        log_path = os.path.join(session.temp, log_name)
         with open(log_path, "w") as log:
             proc = subprocess.Popen([*as_nobody, "xscreensaver", "-no-splash", "-verbose"],
                                     stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
@@ -245,6 +251,30 @@ def xscreensaver_blanks_with_the_pet(args):
         took = gone["hack"] - gone["helper"]
         print(f"the hack ended {gone['hack'] - sent:.2f} s after -deactivate, {took:.2f} s after the daemon's helper")
         check(took < 1.0, f"the hack took {took:.2f} s to end after the daemon's helper ended it")
+
+
+def xscreensaver_starts_it_on_idle(args):
+    """With the README's lines and a short timeout in place of theirs, the
+    daemon blanks with the pet once the screen has been idle that long, and
+    a key ends the hack."""
+    with daemon(args, idle=IDLE_TIMEOUT, log_name="xscreensaver-idle.log") as (session, program, command, _):
+        started = time.monotonic()
+        check(wait_for(lambda: running_copies(program), IDLE_SECONDS + 30, interval=0.2),
+              f"the daemon did not start the hack after {IDLE_SECONDS + 30} s idle")
+        print(f"the hack started {time.monotonic() - started:.1f} s after the daemon came up idle")
+        places = []
+
+        def pet_shown():
+            places.append(matching_tick(args, session, session.screenshot("idle")))
+            return places[-1] is not None
+
+        check(wait_for(pet_shown, 10, interval=0.3), "no pet on the screen the daemon blanked on idle")
+        session.xdotool("key", "shift")
+        check(wait_for(lambda: not running_copies(program), 15), "the hack still runs after a key")
+
+
+# The least timeout the daemon takes: below it, it counts as none (ten hours).
+IDLE_TIMEOUT, IDLE_SECONDS = "0:00:05", 5
 
 
 SYSTEM_DESCRIPTIONS = "/usr/share/xscreensaver/config"
@@ -382,6 +412,7 @@ def other_texts_end_at_once(args):
 
 CASES = {
     "hosted_xscreensaver": xscreensaver_blanks_with_the_pet,
+    "hosted_xscreensaver_on_idle": xscreensaver_starts_it_on_idle,
     "hosted_settings_tool_preview": settings_tool_previews_the_pet,
     "hosted_small_windows": small_windows_keep_the_input,
     "hosted_exposed_and_resized": exposed_and_resized_window_is_redrawn,
