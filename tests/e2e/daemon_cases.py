@@ -184,6 +184,59 @@ def xsecurelock_runs_it_as_its_saver(args):
             shutil.copy(log_path, args.artifacts)
 
 
+# -- Wayland: the idle daemon and the compositor's own user ------------------
+
+def swayidle_runs_later_timeouts_while_it_shows(args):
+    """swayidle starts the saver on idle without waiting for it, either way
+    the README allows (no -w, or -w with the saver in the background): a later
+    timeout (a marker where a lock or the screens' switching off would be)
+    fires while the saver still shows; a key ends the saver."""
+    from wayland_harness import Sway
+    ways = {"without -w": [], "with -w, the saver in the background": ["-w"]}
+    for way, wait in ways.items():
+        with Sway(args) as sway:
+            sway.move(0, 0)
+            marker = os.path.join(sway.run_dir, "later-timeout")
+            saver = f"'{sway.program}' /s" + (" &" if wait else "")
+            idle = sway.start(command=["swayidle", *wait, "timeout", "1", saver, "timeout", "3", f"touch '{marker}'"])
+            check(wait_for(sway.covered, 6, interval=0.2), f"swayidle {way} did not start the saver")
+            check(wait_for(lambda: os.path.exists(marker), 10, interval=0.2),
+                  f"swayidle {way}: the later timeout did not fire while the saver showed")
+            check(sway.covered(), f"swayidle {way}: the saver did not show when the later timeout fired")
+            sway.key("a")
+            check(wait_for(lambda: not sway.covered(), 5, interval=0.2), f"swayidle {way}: a key did not end the saver")
+            check(idle.poll() is None, f"swayidle {way} ended")
+
+
+def wayland_no_fonts(args):
+    """The Wayland saver with the clock on and no font at all: it covers the
+    output, the pet walks, a key ends it with 0."""
+    from wayland_harness import Sway
+    with Sway(args) as sway:
+        config = os.path.join(sway.temp, "fonts.conf")
+        with open(config, "w") as f:
+            f.write(NO_FONTS.format(cache=os.path.join(sway.run_dir, "font-cache")))
+        sway.write_settings(settings(1, 3))
+        sway.move(0, 0)
+        proc = sway.start("/s", extra_env={"FONTCONFIG_FILE": config})
+        sway.wait_ready(proc)
+        boxes = []
+
+        def walks():
+            boxes.append(lit_box(sway.screenshot("no-fonts")))
+            return len(boxes) > 1 and None not in boxes[-2:] and boxes[-1] != boxes[-2]
+
+        check(wait_for(walks, 5, interval=0.3), f"no walking pet without fonts: {boxes}")
+        box = boxes[-1]
+        check(box[2] - box[0] <= 100 and box[3] - box[1] <= 100, f"lit pixels span {box}, more than the pet")
+        sway.key("a")
+        check(sway.ends_within(proc, 5), "a key did not end the saver without fonts")
+        check(proc.returncode == 0, f"the saver without fonts ended with {proc.returncode}")
+
+
+WAYLAND = {f.__name__: f for f in [swayidle_runs_later_timeouts_while_it_shows, wayland_no_fonts]}
+
+
 CASES = {
     "popups_are_covered_again": popups_are_covered_again,
     "pet_walks_while_the_keyboard_is_held": pet_walks_while_the_keyboard_is_held,

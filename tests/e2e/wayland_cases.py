@@ -13,6 +13,7 @@ import sys
 import time
 import traceback
 
+import daemon_cases
 import harness
 from harness import check, wait_for
 from clock_cases import check_fixed_upper_right, check_scrolling_middle_row, settings
@@ -353,6 +354,7 @@ def clock_in_japanese(args):
 CASES = {f.__name__: f for f in [fallback_on_weston, dialog_through_xwayland, clock_in_japanese,
     pet_where_the_walker_puts_it, overlay_surface, key_ends, click_ends, moves, clock_fixed_upper_right,
     clock_scrolling_middle_row, two_outputs, output_added, scale_two, second_instance, compositor_killed, idle_start]}
+CASES.update(daemon_cases.WAYLAND)
 
 
 def main():
