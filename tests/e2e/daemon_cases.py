@@ -10,7 +10,7 @@ import time
 from clock_cases import settings
 from harness import NOBODY, Session, as_user, check, wait_for
 from hardening_cases import check_released
-from hosted_cases import HOST_COLOUR, install_as_the_readme_says, running_copies
+from hosted_cases import HOST_COLOUR, host_window, install_as_the_readme_says, running_copies, window_shot
 from pet_cases import frame, lit_box, track
 from saver_cases import check_ended, started_saver
 
@@ -94,8 +94,9 @@ NO_FONTS = """<?xml version="1.0"?>
 
 def no_fonts(args):
     """Fontconfig without a single font: the saver with the clock on blanks,
-    hides the pointer, walks the pet and ends on a key; the dialog says what
-    is missing and ends with 3; neither prints FLTK's font error."""
+    hides the pointer, walks the pet and ends on a key; the hack walks the
+    pet in a daemon's window; the dialog says what is missing and ends with
+    3; none prints FLTK's font error."""
     with Session(args) as session:
         config = os.path.join(session.temp, "fonts.conf")
         with open(config, "w") as f:
@@ -119,6 +120,16 @@ def no_fonts(args):
         check(proc.returncode == 0, f"the saver without fonts ended with {proc.returncode}")
         log.seek(0)
         check(log.read() == "", "the saver printed something without fonts")
+
+        # As a daemon's hack in a window of its own, the same.
+        size = (320, 240)
+        host, _ = host_window(session, 100, 100, *size)
+        hack = session.start("-window-id", host)
+        hack_places = track(args, session, size=size)
+        check(wait_for(lambda: walking_pet(args, session, window_shot(session, host, "hack"), hack_places), 5,
+                       interval=0.2), "no walking pet in the daemon's window without fonts")
+        hack.terminate()
+        check(session.ends_within(hack, 2), "SIGTERM did not end the hack without fonts")
 
         dialog = subprocess.run([session.program, "/c"], env=session.env, stdin=subprocess.DEVNULL,
                                 capture_output=True, text=True, timeout=20)
