@@ -3,7 +3,7 @@
 # it; a link to it on the usual PATH; and its description for XScreenSaver.
 set(NUPIKA_INSTALL_FOLDER lib/nupika)
 install(TARGETS nupika RUNTIME DESTINATION ${NUPIKA_INSTALL_FOLDER})
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/nupika.xml DESTINATION share/xscreensaver/config)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/nupika.xml DESTINATION share/xscreensaver/config COMPONENT shared)
 install(CODE [[
   set(root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
   file(MAKE_DIRECTORY "${root}/bin")
