@@ -18,6 +18,7 @@ import geometry
 import harness
 import hardening_cases
 import hosted_cases
+import package_cases
 import pet_cases
 import saver_cases
 import screens_cases
@@ -27,7 +28,8 @@ CASES = {**saver_cases.CASES, **saver_cases.LINUX_ONLY, **pet_cases.CASES, **clo
          **dialog_cases.CASES, **dialog_cases.LINUX_ONLY,
          **hosted_cases.CASES, **win32_dialog_cases.CASES,
          **hardening_cases.CASES, **hardening_cases.LINUX_ONLY, **hardening_cases.WINE_ONLY,
-         **screens_cases.CASES, **desktop_cases.CASES, **fitting_cases.CASES}
+         **screens_cases.CASES, **desktop_cases.CASES, **fitting_cases.CASES,
+         **package_cases.CASES}
 
 
 def main():
