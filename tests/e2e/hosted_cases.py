@@ -101,7 +101,7 @@ def old_pixels(shot):
 
 # -- the real daemon ----------------------------------------------------
 
-README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "README.md")
+README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs", "linux-x11.md")
 README_HOME = "/home/you"  # the README's example home, for the one the install was made in
 
 
