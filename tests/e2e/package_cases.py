@@ -8,13 +8,11 @@ import glob
 import os
 import subprocess
 import tempfile
-import shutil
 
 from clock_cases import DARK_YELLOW, clock_rect, pixels_of
 from dialog_cases import ends, start_dialog
-from harness import NOBODY, Session, as_user, check, wait_for
-from hosted_cases import running_copies, stop_keeping_log, window_shot
-from pet_cases import matching_tick
+from harness import NOBODY, Session, Skip, as_user, check, wait_for
+from hosted_cases import preview_shows_the_pet, stop_keeping_log
 
 PROGRAM = "/usr/libexec/xscreensaver/nupika"
 CLONE_NEWNS = 0x00020000
@@ -53,6 +51,8 @@ def package_installed_for_a_user(args):
     description in the system's folder, previews the hack; and an ordinary
     user's OK stores into ~/.config/nupika/pelvo.ini, which the saver then
     reads."""
+    if os.geteuid() != 0:
+        raise Skip("mounting over the system's folders takes root")
     with tempfile.TemporaryDirectory(prefix="nupika-package-") as folder:
         deb = build_package(args, folder)
         os.chmod(folder, 0o755)
@@ -112,29 +112,11 @@ def settings_tool_previews(args, session, user):
         proc = subprocess.Popen([*user, "xscreensaver-settings", "--debug"], stdin=subprocess.DEVNULL, stdout=log,
                                 stderr=subprocess.STDOUT, start_new_session=True)
     try:
-        def preview_window():
-            for pid in running_copies(PROGRAM):
-                with open(f"/proc/{pid}/cmdline") as f:
-                    words = f.read().split("\0")[1:-1]
-                if len(words) == 3 and words[:2] == ["--root", "--window-id"]:
-                    return words[2]
-            return None
-
-        check(wait_for(preview_window, 20, interval=0.2), "the settings tool started no preview of the packaged hack")
-        window = preview_window()
-        shots = []
-
-        def pet_shown():
-            shots.append(window_shot(session, window, "preview"))
-            return matching_tick(args, session, shots[-1], shots[-1].size) is not None
-
-        check(wait_for(pet_shown, 10, interval=0.3), f"no pet in the settings tool's preview pane {window}")
-        session.screenshot("settings-tool")
+        preview_shows_the_pet(args, session, PROGRAM)
     finally:
         stop_keeping_log(args, proc, log_path)
     with open(log_path, encoding="utf-8", errors="replace") as f:
         log = f.read()
-    shutil.copy(log_path, os.path.join(args.artifacts, "settings-debug.log"))
     check("reading /usr/share/xscreensaver/config/nupika.xml" in log,
           "the settings tool read no nupika.xml from the system folder")
 
