@@ -1,5 +1,5 @@
-// The settings file "pelvo.ini" beside the program, and the only ways any
-// code reaches it.
+// The settings file "pelvo.ini" (beside the program, or the user's own copy:
+// settings_location.h), and the only ways any code reaches it.
 #pragma once
 
 #include <cstdint>
