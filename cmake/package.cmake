@@ -9,10 +9,14 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 
 if(WIN32)
   install(PROGRAMS $<TARGET_FILE:nupika> DESTINATION . COMPONENT windows EXCLUDE_FROM_ALL)
-  install(FILES ${PROJECT_SOURCE_DIR}/docs/windows-readme.txt DESTINATION . RENAME README.txt
-          COMPONENT windows EXCLUDE_FROM_ALL)
-  install(FILES ${PROJECT_SOURCE_DIR}/docs/windows-licences.txt DESTINATION . RENAME LICENCES.txt
-          COMPONENT windows EXCLUDE_FROM_ALL)
+  # With Windows' line ends, which Notepad before Windows 10 needs.
+  foreach(text windows-readme:README windows-licences:LICENCES)
+    string(REPLACE ":" ";" names ${text})
+    list(GET names 0 source)
+    list(GET names 1 target)
+    configure_file(${PROJECT_SOURCE_DIR}/docs/${source}.txt ${PROJECT_BINARY_DIR}/${target}.txt @ONLY NEWLINE_STYLE CRLF)
+    install(FILES ${PROJECT_BINARY_DIR}/${target}.txt DESTINATION . COMPONENT windows EXCLUDE_FROM_ALL)
+  endforeach()
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME nupika-${PROJECT_VERSION}-windows)
   set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
