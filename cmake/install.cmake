@@ -3,14 +3,14 @@
 # it; a link to it on the usual PATH; and its description for XScreenSaver.
 set(NUPIKA_INSTALL_FOLDER lib/nupika)
 install(TARGETS nupika RUNTIME DESTINATION ${NUPIKA_INSTALL_FOLDER})
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/nupika.xml DESTINATION share/xscreensaver/config)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/nupika.xml DESTINATION share/xscreensaver/config COMPONENT shared)
 install(CODE [[
   set(root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
   file(MAKE_DIRECTORY "${root}/bin")
   file(CREATE_LINK ../lib/nupika/nupika "${root}/bin/nupika" SYMBOLIC)
   # The lines the README gives for ~/.xscreensaver, with this install's
   # absolute path: the daemon's settings tool expands no $HOME.
-  message(STATUS "For XScreenSaver, a new ~/.xscreensaver (see the README for an existing one):\n"
+  message(STATUS "For XScreenSaver, a new ~/.xscreensaver (docs/linux-x11.md has the lines for an existing one):\n"
     "mode:     one\n"
     "selected: 0\n"
     "timeout:  0:10:00\n"

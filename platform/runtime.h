@@ -54,6 +54,13 @@ struct SaverHostFacts {
   std::optional<std::string> window_variable;
 };
 
+// Where the system's programs keep a user's own files (the XDG base
+// directories): the environment's texts, unset: nothing.
+struct UserConfigFacts {
+  std::optional<std::string> xdg_config_home;
+  std::optional<std::string> home;
+};
+
 class Runtime {
  public:
   virtual ~Runtime() = default;
@@ -112,6 +119,17 @@ class Runtime {
   // Puts `bytes` in the place of the file at `path` as one change: after a
   // failure the old file is there as it was, byte for byte.
   virtual FileError ReplaceWholeFile(const std::string& path, const std::string& bytes) = 0;
+
+  // Where a user's own copy of the settings may go when the program's folder
+  // is not theirs to write; nothing on a system that keeps such copies for
+  // the program itself (Windows' VirtualStore).
+  virtual std::optional<UserConfigFacts> UserConfig() { return std::nullopt; }
+  // Whether the user may make and replace files in `folder`.
+  virtual bool MayWriteFolder(const std::string& /*folder*/) { return true; }
+  // Whether anything stands at `path` (a link counts, wherever it leads).
+  virtual bool PathExists(const std::string& /*path*/) { return false; }
+  // Makes `folder`, and any folder above it that is missing, for the user alone.
+  virtual FileError MakeFolders(const std::string& /*folder*/) { return FileError::None; }
 
   // Stops the process at once: no closing handler, no further event.
   [[noreturn]] virtual void EndProgram() = 0;

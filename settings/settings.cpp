@@ -1,6 +1,7 @@
 #include "settings.h"
 
 #include "profile_text.h"
+#include "settings_location.h"
 
 namespace nupika {
 namespace {
@@ -18,10 +19,10 @@ std::string AppFolder(Runtime& runtime) {
   return folder;
 }
 
-std::string SettingsPath(Runtime& runtime) { return AppFolder(runtime) + "pelvo.ini"; }
+std::string SettingsPath(Runtime& runtime) { return LocateSettings(runtime).file; }
 
 std::string ReadSetting(Runtime& runtime, const std::string& section, const std::string& key) {
-  std::string value = runtime.ReadProfileString(section, key, "", kValueCapacity, SettingsPath(runtime));
+  std::string value = runtime.ReadProfileString(section, key, "", kValueCapacity, LocateSettings(runtime).read_from);
   // What a C buffer of that size would hold, whatever the backend hands back.
   const std::size_t nul = value.find('\0');
   if (nul != std::string::npos) value.resize(nul);
@@ -30,18 +31,21 @@ std::string ReadSetting(Runtime& runtime, const std::string& section, const std:
 }
 
 FileError WriteSettings(Runtime& runtime, const SettingValues& values) {
-  const std::string path = SettingsPath(runtime);
+  const SettingsLocation location = LocateSettings(runtime);
   // Key by key through the profile functions, a failure half-way would
   // leave half of them stored: the new text is made whole first, the way
   // those functions edit it, and put in the file's place in one step.
-  WholeFile file = runtime.ReadWholeFile(path);
+  WholeFile file = runtime.ReadWholeFile(location.read_from);
   if (file.error != FileError::None) return file.error;
   std::string text = std::move(file.bytes);
   // Windows reads a file with a UTF-16 byte-order mark as Unicode; keys
   // added to it as 8-bit text would never be read back.
   if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) return FileError::UnicodeText;
   for (const auto& [key, value] : values) text = profile::SetValue(text, key->section, key->key, value);
-  return runtime.ReplaceWholeFile(path, text);
+  if (!location.make_folder.empty()) {
+    if (const FileError error = runtime.MakeFolders(location.make_folder); error != FileError::None) return error;
+  }
+  return runtime.ReplaceWholeFile(location.file, text);
 }
 
 std::int16_t ReadOption(Runtime& runtime, int n) {

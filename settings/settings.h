@@ -1,5 +1,5 @@
-// The settings file "pelvo.ini" beside the program, and the only ways any
-// code reaches it.
+// The settings file "pelvo.ini" (beside the program, or the user's own copy:
+// settings_location.h), and the only ways any code reaches it.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,8 @@ namespace nupika {
 
 // The program's folder, ending in the system's path separator.
 std::string AppFolder(Runtime& runtime);
-// AppFolder + "pelvo.ini".
+// The settings file (settings_location.h): AppFolder + "pelvo.ini", or the
+// user's own copy where the program's folder is not theirs to write.
 std::string SettingsPath(Runtime& runtime);
 
 // The value of `key` in `section`, at most 254 characters, up to the first

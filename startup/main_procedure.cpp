@@ -5,6 +5,7 @@
 #include "nocto.h"
 #include "nup.h"
 #include "settings.h"
+#include "settings_location.h"
 
 namespace nupika {
 
@@ -86,6 +87,17 @@ std::optional<HostWindow> ChooseHost(std::string_view text, const SaverHostFacts
 
 bool AsksForUsage(std::string_view text) { return text == "--help" || text == "-h"; }
 
+namespace {
+
+// The settings file, and where it is read from until OK first makes it.
+std::string SettingsText(const SettingsLocation& location) {
+  std::string text = location.file + " (written by the dialog's OK)\n";
+  if (location.read_from != location.file) text += "  read from " + location.read_from + " until then\n";
+  return text;
+}
+
+}  // namespace
+
 std::string UsageText(Runtime& runtime) {
   return "Usage: nupika /s | /c | -root | -window-id ID\n"
          "  /s, /S           run the screen saver\n"
@@ -96,7 +108,7 @@ std::string UsageText(Runtime& runtime) {
          "  both, the window id wins, and with nothing the window XSCREENSAVER_WINDOW names.\n"
          "  Any other text ends at once. A second copy ends at once (not for the daemon's).\n"
          "Settings: " +
-         SettingsPath(runtime) + " (written by the dialog's OK)\n";
+         SettingsText(LocateSettings(runtime));
 }
 
 void MainProcedure(Runtime& runtime) {

@@ -3,6 +3,7 @@
 // can see that it happened.
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -51,6 +52,12 @@ class FakeRuntime : public Runtime {
   std::vector<std::pair<std::string, std::string>> messages;
   int hosted_shown = 0;
   HostWindow hosted_window;
+  // Where a user's own copy of the settings may go; nothing, as on Windows.
+  std::optional<UserConfigFacts> user_config;
+  // The folders the user may not write, and those the program made.
+  std::vector<std::string> read_only_folders;
+  std::vector<std::string> made_folders;
+  FileError make_folder_error = FileError::None;
 
   bool PreviousInstance() override {
     ++previous_instance_asked;
@@ -91,6 +98,15 @@ class FakeRuntime : public Runtime {
     if (disk_room && bytes.size() > *disk_room) return FileError::DiskFull;
     texts[path] = bytes;
     return FileError::None;
+  }
+  std::optional<UserConfigFacts> UserConfig() override { return user_config; }
+  bool MayWriteFolder(const std::string& folder) override {
+    return std::find(read_only_folders.begin(), read_only_folders.end(), folder) == read_only_folders.end();
+  }
+  bool PathExists(const std::string& path) override { return texts.contains(path); }
+  FileError MakeFolders(const std::string& folder) override {
+    if (make_folder_error == FileError::None) made_folders.push_back(folder);
+    return make_folder_error;
   }
   [[noreturn]] void EndProgram() override {
     ++ended;

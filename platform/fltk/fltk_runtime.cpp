@@ -24,6 +24,7 @@
 #include "saver_window.h"
 #include "scene_painter.h"
 #include "screens.h"
+#include "user_files.h"
 
 namespace nupika::fltk {
 
@@ -86,6 +87,14 @@ bool FltkRuntime::PrintUsage(const std::string& text) {
   std::fputs(text.c_str(), stdout);
   return true;
 }
+
+std::optional<UserConfigFacts> FltkRuntime::UserConfig() { return UserConfigFromEnvironment(); }
+
+bool FltkRuntime::MayWriteFolder(const std::string& folder) { return fltk::MayWriteFolder(folder); }
+
+bool FltkRuntime::PathExists(const std::string& path) { return fltk::PathExists(path); }
+
+FileError FltkRuntime::MakeFolders(const std::string& folder) { return fltk::MakeFolders(folder); }
 
 SaverHostFacts FltkRuntime::SaverHost() {
   SaverHostFacts facts{true, std::nullopt};

@@ -36,6 +36,10 @@ class FltkRuntime final : public Runtime {
                                 const std::string& path) override;
   WholeFile ReadWholeFile(const std::string& path) override;
   FileError ReplaceWholeFile(const std::string& path, const std::string& bytes) override;
+  std::optional<UserConfigFacts> UserConfig() override;
+  bool MayWriteFolder(const std::string& folder) override;
+  bool PathExists(const std::string& path) override;
+  FileError MakeFolders(const std::string& folder) override;
   [[noreturn]] void EndProgram() override;
   void ShowModal(SaverForm& form) override;
   void ShowModal(DialogForm& form) override;

@@ -61,6 +61,10 @@ class WaylandRuntime final : public Runtime {
   FileError ReplaceWholeFile(const std::string& path, const std::string& bytes) override {
     return base_.ReplaceWholeFile(path, bytes);
   }
+  std::optional<UserConfigFacts> UserConfig() override { return base_.UserConfig(); }
+  bool MayWriteFolder(const std::string& folder) override { return base_.MayWriteFolder(folder); }
+  bool PathExists(const std::string& path) override { return base_.PathExists(path); }
+  FileError MakeFolders(const std::string& folder) override { return base_.MakeFolders(folder); }
   // The compositor takes the surfaces down and gives the pointer back.
   [[noreturn]] void EndProgram() override { std::_Exit(0); }
   void ShowModal(SaverForm& form) override {

@@ -101,7 +101,7 @@ def old_pixels(shot):
 
 # -- the real daemon ----------------------------------------------------
 
-README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "README.md")
+README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs", "linux-x11.md")
 README_HOME = "/home/you"  # the README's example home, for the one the install was made in
 
 
@@ -280,6 +280,29 @@ IDLE_TIMEOUT, IDLE_SECONDS = "0:00:05", 5
 SYSTEM_DESCRIPTIONS = "/usr/share/xscreensaver/config"
 
 
+def preview_shows_the_pet(args, session, program):
+    """The settings tool starts `program` for its preview pane with --root
+    --window-id, and the pane shows the pet."""
+    def preview_args():
+        for pid in running_copies(program):
+            with open(f"/proc/{pid}/cmdline") as f:
+                return f.read().split("\0")[1:-1]
+        return None
+
+    check(wait_for(preview_args, 20, interval=0.2), "the settings tool started no preview of the hack")
+    words = preview_args()
+    check(len(words) == 3 and words[:2] == ["--root", "--window-id"], f"the preview was started with {words}")
+    window = words[2]
+    shots = []
+
+    def pet_shown():
+        shots.append(window_shot(session, window, "preview"))
+        return matching_tick(args, session, shots[-1], shots[-1].size) is not None
+
+    check(wait_for(pet_shown, 10, interval=0.3), f"no pet in the settings tool's preview pane {window}")
+    session.screenshot("settings-tool")
+
+
 def settings_tool_previews_the_pet(args):
     """xscreensaver-settings, with the installed nupika.xml among the
     system's descriptions (a folder of the test's own bound over the
@@ -299,24 +322,7 @@ def settings_tool_previews_the_pet(args):
                                     stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
                                     start_new_session=True)
         try:
-            def preview_args():
-                for pid in running_copies(program):
-                    with open(f"/proc/{pid}/cmdline") as f:
-                        return f.read().split("\0")[1:-1]
-                return None
-
-            check(wait_for(preview_args, 20, interval=0.2), "the settings tool started no preview of the hack")
-            words = preview_args()
-            check(len(words) == 3 and words[:2] == ["--root", "--window-id"], f"the preview was started with {words}")
-            window = words[2]
-            shots = []
-
-            def pet_shown():
-                shots.append(window_shot(session, window, "preview"))
-                return matching_tick(args, session, shots[-1], shots[-1].size) is not None
-
-            check(wait_for(pet_shown, 10, interval=0.3), f"no pet in the settings tool's preview pane {window}")
-            session.screenshot("settings-tool")
+            preview_shows_the_pet(args, session, program)
         finally:
             stop_keeping_log(args, proc, log_path)
 

@@ -1,0 +1,63 @@
+#include "user_files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace nupika::fltk {
+namespace {
+
+std::optional<std::string> Variable(const char* name) {
+  const char* value = std::getenv(name);
+  if (!value) return std::nullopt;
+  return std::string(value);
+}
+
+FileError FolderErrorOf(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+      return FileError::DiskFull;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return FileError::NoPermission;
+    case ENOTDIR:
+    case EEXIST:  // a file, not a folder, stands in the way
+      return FileError::NotAFile;
+    default:
+      return FileError::Other;
+  }
+}
+
+}  // namespace
+
+UserConfigFacts UserConfigFromEnvironment() { return {Variable("XDG_CONFIG_HOME"), Variable("HOME")}; }
+
+bool MayWriteFolder(const std::string& folder) { return ::access(folder.c_str(), W_OK | X_OK) == 0; }
+
+bool PathExists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+FileError MakeFolders(const std::string& folder) {
+  // From the top down, each missing folder made (XDG asks 0700 of a
+  // config home it makes); one that is there is never changed.
+  for (std::size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
+    const std::string part = folder.substr(0, end);
+    struct stat st {};
+    if (::stat(part.c_str(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode)) return FileError::NotAFile;
+    } else if (errno != ENOENT) {
+      return FolderErrorOf(errno);
+    } else if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+      return FolderErrorOf(errno);
+    }
+    if (end == std::string::npos) return FileError::None;
+  }
+}
+
+}  // namespace nupika::fltk

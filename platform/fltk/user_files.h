@@ -1,0 +1,23 @@
+// The facts of a user's own files on Linux, for the settings' location
+// (settings/settings_location.h).
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "runtime.h"
+
+namespace nupika::fltk {
+
+// XDG_CONFIG_HOME and HOME as the environment holds them.
+UserConfigFacts UserConfigFromEnvironment();
+// Whether this user may make and replace files in `folder` (write and
+// search it).
+bool MayWriteFolder(const std::string& folder);
+// Whether anything stands at `path`, a link or a dangling one included.
+bool PathExists(const std::string& path);
+// Makes `folder` and the folders above it that are missing, each readable
+// by the user alone; a folder already there is left as it is.
+FileError MakeFolders(const std::string& folder);
+
+}  // namespace nupika::fltk
