@@ -339,6 +339,10 @@ void SaverSurfaces::Cover(OutputSurface& out) {
 }
 
 void SaverSurfaces::OutputDone(OutputSurface& out) {
+  // A compositor puts its own pointer image back as the outputs change
+  // (sway does for every output added, to load the image at its scale),
+  // without a new enter: the hidden pointer is hidden again.
+  ApplyCursor();
   if (out.configured) Relayout(out);
 }
 
@@ -620,8 +624,8 @@ void SaverSurfaces::SeatCapabilities(std::uint32_t caps) {
 void SaverSurfaces::PointerEnter(std::uint32_t serial, wl_surface* surface, double x, double y) {
   // Hidden anew on every surface it enters: the cursor is the surface's.
   enter_serial_ = serial;
-  if (!cursor_visible_) wl_pointer_set_cursor(pointer_, serial, nullptr, 0, 0);
   pointer_surface_ = surface ? static_cast<OutputSurface*>(wl_surface_get_user_data(surface)) : nullptr;
+  ApplyCursor();
   if (pointer_surface_) outputs_.PointerOn(pointer_surface_->id);
   // Crossing from one output's surface onto another's is a move, as it is
   // within the one window that spans the monitors on X11. Entering as a
@@ -643,9 +647,13 @@ void SaverSurfaces::PointerLeave() {
 
 void SaverSurfaces::SetCursorVisible(bool visible) {
   cursor_visible_ = visible;
+  ApplyCursor();
+}
+
+void SaverSurfaces::ApplyCursor() {
   // Shown again only as the program ends, when the compositor gives the
   // pointer its own look back.
-  if (!visible && pointer_ && pointer_surface_) wl_pointer_set_cursor(pointer_, enter_serial_, nullptr, 0, 0);
+  if (!cursor_visible_ && pointer_ && pointer_surface_) wl_pointer_set_cursor(pointer_, enter_serial_, nullptr, 0, 0);
 }
 
 void SaverSurfaces::PointerMotion(double x, double y) {

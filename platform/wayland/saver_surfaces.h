@@ -168,6 +168,8 @@ class SaverSurfaces {
   // Redraws what the last event changed.
   void Repaint();
   void PlanWake();
+  // Hides the pointer on the surface it is over, while it is to be hidden.
+  void ApplyCursor();
   // A pointer position on a surface (logical pixels) in stage twips.
   std::optional<TwipPoint> StagePoint(double x, double y) const;
   [[noreturn]] void Lost();

@@ -76,9 +76,7 @@ def pet_where_the_walker_puts_it(args):
         check(proc.poll() is None, "the saver ended by itself")
         # The pointer is hidden: where it stands, the output stays black.
         sway.move(300, 600)
-        shot = sway.screenshot("pointer", cursor=True)
-        around = shot.crop((290, 590, 340, 650))
-        check(lit_box(around) is None, f"the pointer shows at (300, 600): {lit_box(around)}")
+        hidden_pointer_at(sway, "pointer", (300, 600))
 
 
 def overlay_surface(args):
@@ -172,13 +170,27 @@ def two_outputs(args):
         check(sway.ends_within(proc, 5), "the third change of position, on the second output, did not end it")
 
 
+def hidden_pointer_at(sway, name, place, output=None):
+    """No pointer drawn where it stands (the output is black there)."""
+    x, y = place
+    around = sway.screenshot(name, output, cursor=True).crop((x - 10, y - 10, x + 40, y + 50))
+    check(lit_box(around) is None, f"the pointer shows at {place}: {lit_box(around)}")
+
+
 def output_added(args):
     with saver(args) as (sway, proc):
+        # The pointer over the stage: sway puts its own pointer image back
+        # as it loads one for the new output.
+        sway.move(*PLACES[0])
+        time.sleep(0.3)
         check(sway.swaymsg("create_output").returncode == 0, "sway made no second output")
         check(wait_for(lambda: sway.covered("HEADLESS-2"), 5), "the output added while it runs did not go black")
         shot = sway.screenshot("added", "HEADLESS-2")
         check(lit_box(shot) is None, f"lit pixels on the added output: {lit_box(shot)}")
+        time.sleep(0.5)
+        hidden_pointer_at(sway, "stage-pointer", PLACES[0], "HEADLESS-1")
         check(lit_box(sway.screenshot("stage", "HEADLESS-1")) is not None, "the pet left the first output")
+        check(proc.poll() is None, "the saver ended")
 
 
 def scale_two(args):
