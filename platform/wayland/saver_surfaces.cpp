@@ -17,6 +17,8 @@
 #include "xdg-output-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
+#include "display_choice.h"
+
 namespace nupika::wayland {
 
 namespace {
@@ -219,12 +221,59 @@ DeviceScale OutputSurface::Scale() const {
   return DeviceScale(DeviceScale::kStandardDpi * output_scale);
 }
 
+namespace {
+
+// Waits until the compositor has answered everything sent so far, or until
+// `deadline`; false when it did not answer by then or the connection failed.
+bool RoundtripBy(wl_display* display, TimerSchedule::Ms deadline) {
+  static const wl_callback_listener kAnswered = {
+      [](void* d, wl_callback* callback, std::uint32_t) {
+        *static_cast<bool*>(d) = true;
+        wl_callback_destroy(callback);
+      },
+  };
+  bool answered = false;
+  wl_callback* sync = wl_display_sync(display);
+  wl_callback_add_listener(sync, &kAnswered, &answered);
+  bool failed = false;
+  while (!answered && !failed) {
+    if (wl_display_prepare_read(display) != 0) {
+      failed = wl_display_dispatch_pending(display) < 0;
+      continue;
+    }
+    if (wl_display_flush(display) < 0 && errno != EAGAIN) {
+      wl_display_cancel_read(display);
+      failed = true;
+      break;
+    }
+    const TimerSchedule::Ms left = deadline - Now();
+    pollfd fd{wl_display_get_fd(display), POLLIN, 0};
+    const int ready = left > 0 ? ::poll(&fd, 1, static_cast<int>(std::ceil(left))) : 0;
+    if (ready < 0 && errno == EINTR) {
+      wl_display_cancel_read(display);
+      continue;
+    }
+    if (ready <= 0 || !(fd.revents & POLLIN)) {
+      wl_display_cancel_read(display);
+      failed = true;
+      break;
+    }
+    failed = wl_display_read_events(display) < 0 || wl_display_dispatch_pending(display) < 0;
+  }
+  if (!answered) wl_callback_destroy(sync);
+  return answered;
+}
+
+}  // namespace
+
 SaverSurfaces::SaverSurfaces(wl_display* display) : display_(display) {
   registry_ = wl_display_get_registry(display_);
   wl_registry_add_listener(registry_, &kRegistry, this);
-  wl_display_roundtrip(display_);  // the globals
-  wl_display_roundtrip(display_);  // what the outputs and the seat report
+  const TimerSchedule::Ms deadline = Now() + kCompositorAnswerMs;
+  // The globals, then what the outputs and the seat report.
+  answered_ = RoundtripBy(display_, deadline) && RoundtripBy(display_, deadline);
 }
+
 
 SaverSurfaces::~SaverSurfaces() {
   // The surfaces' objects go while the connection they belong to is open;
@@ -241,7 +290,7 @@ SaverSurfaces::~SaverSurfaces() {
   wl_display_disconnect(display_);
 }
 
-bool SaverSurfaces::Usable() const { return compositor_ && shm_ && (layer_shell_ || wm_base_); }
+bool SaverSurfaces::Usable() const { return answered_ && compositor_ && shm_ && (layer_shell_ || wm_base_); }
 
 void SaverSurfaces::Global(wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version) {
   const auto is = [interface](const wl_interface& i) { return std::strcmp(interface, i.name) == 0; };

@@ -112,8 +112,8 @@ class SaverSurfaces {
   explicit SaverSurfaces(wl_display* display);
   ~SaverSurfaces();
 
-  // The compositor offers what the saver needs: shared memory buffers and
-  // a shell to cover an output with.
+  // The compositor answered in time and offers what the saver needs: shared
+  // memory buffers and a shell to cover an output with.
   bool Usable() const;
 
   TwipSize StageTwips() const;
@@ -175,6 +175,7 @@ class SaverSurfaces {
   [[noreturn]] void Lost();
 
   wl_display* display_;
+  bool answered_ = false;
   wl_registry* registry_ = nullptr;
   wl_compositor* compositor_ = nullptr;
   std::uint32_t compositor_version_ = 0;

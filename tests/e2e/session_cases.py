@@ -1,0 +1,127 @@
+"""The Linux program in the sessions users have: which display a start
+takes, a compositor that never answers, a display that is not there."""
+
+import contextlib
+import glob
+import os
+import socket
+import subprocess
+import threading
+import time
+
+from harness import Session, check, wait_for
+
+
+@contextlib.contextmanager
+def silent_compositor(folder):
+    """A Unix socket in `folder` that takes connections and never writes a
+    byte; yields its name, for WAYLAND_DISPLAY."""
+    name = "wayland-silent"
+    listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    listener.bind(os.path.join(folder, name))
+    listener.listen(8)
+    taken = []
+
+    def take():
+        with contextlib.suppress(OSError):
+            while True:
+                taken.append(listener.accept()[0])
+
+    threading.Thread(target=take, daemon=True).start()
+    try:
+        yield name
+    finally:
+        listener.close()
+        for connection in taken:
+            connection.close()
+
+
+def run_dir(session):
+    return session.env["XDG_RUNTIME_DIR"]
+
+
+def lock_files(session):
+    """The instance locks in every folder a start may keep them in."""
+    return [os.path.basename(p) for folder in (run_dir(session), os.path.join(session.temp, ".cache", "nupika"))
+            for p in glob.glob(os.path.join(folder, "nupika*.lock"))]
+
+
+def run_to_end(session, switch, env, seconds):
+    return subprocess.run([session.program, switch], env=env, cwd=session.temp, capture_output=True, text=True,
+                          timeout=seconds)
+
+
+def silent_compositor_beside_x(args):
+    """WAYLAND_DISPLAY names a compositor that never answers and an X
+    server is there too: the saver shows on X within 2 s and a key ends it."""
+    with Session(args) as session, silent_compositor(run_dir(session)) as name:
+        session.env["WAYLAND_DISPLAY"] = name
+        session.xdotool("mousemove", 0, 0)
+        proc = session.start("/s")
+        check(wait_for(lambda: session.saver_ready(proc), 2), "the saver did not show on X within 2 s")
+        session.xdotool("key", "a")
+        check(session.ends_within(proc, 5), "a key did not end the saver")
+
+
+def silent_compositor_alone(args):
+    """The compositor never answers and there is no X server: the start
+    ends within 2 s as it does without a display, and leaves no lock."""
+    with Session(args) as session, silent_compositor(run_dir(session)) as name:
+        env = {k: v for k, v in session.env.items() if k != "DISPLAY"}
+        env["WAYLAND_DISPLAY"] = name
+        try:
+            out = run_to_end(session, "/s", env, 2)
+        except subprocess.TimeoutExpired:
+            check(False, "the saver did not end within 2 s of a compositor that never answers")
+        check(out.returncode == 1, f"it ended with {out.returncode}")
+        check("Can't open display" in out.stderr, f"it said {out.stderr!r}")
+        check(not lock_files(session), f"lock files left: {lock_files(session)}")
+
+
+def x11_start_says_nothing(args):
+    """An X11 session that names no compositor and has no runtime folder:
+    the saver runs and ends without a word on standard error (no look for a
+    compositor that is not there)."""
+    with Session(args) as session:
+        env = {k: v for k, v in session.env.items() if k not in ("WAYLAND_DISPLAY", "XDG_RUNTIME_DIR")}
+        errors = os.path.join(session.temp, "stderr")
+        session.xdotool("mousemove", 0, 0)
+        with open(errors, "w") as f:
+            proc = subprocess.Popen([session.program, "/s"], env=env, cwd=session.temp, stdin=subprocess.DEVNULL,
+                                    stdout=subprocess.DEVNULL, stderr=f, start_new_session=True)
+        session.procs.append(proc)
+        session.wait_ready(proc)
+        session.xdotool("key", "a")
+        check(session.ends_within(proc, 5), "a key did not end the saver")
+        with open(errors) as f:
+            said = f.read()
+        check(said == "", f"the saver said {said!r} on standard error")
+
+
+def dead_display(session):
+    """A display name no server answers at."""
+    number = int(session.x.display[1:]) + 1
+    while os.path.exists(f"/tmp/.X11-unix/X{number}"):
+        number += 1
+    return f":{number}"
+
+
+def no_lock_without_display(args):
+    """A start that cannot open its display says so, ends with 1 and leaves
+    no lock file; one that can makes its lock in the same folder."""
+    with Session(args) as session:
+        env = dict(session.env, DISPLAY=dead_display(session))
+        for switch in ("/s", "/c"):
+            out = run_to_end(session, switch, env, 10)
+            check(out.returncode == 1 and "Can't open display" in out.stderr,
+                  f"{switch} on a dead display ended with {out.returncode}, saying {out.stderr!r}")
+            check(not lock_files(session), f"{switch} on a dead display left {lock_files(session)}")
+        session.xdotool("mousemove", 0, 0)
+        proc = session.start("/s")
+        session.wait_ready(proc)
+        check(lock_files(session) == [f"nupika-{session.x.display}.lock"],
+              f"the saver on {session.x.display} keeps {lock_files(session)}")
+
+
+CASES = {f.__name__: f for f in [silent_compositor_beside_x, silent_compositor_alone, x11_start_says_nothing,
+                                 no_lock_without_display]}
