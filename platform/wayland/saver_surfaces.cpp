@@ -348,7 +348,6 @@ void SaverSurfaces::GlobalRemoved(std::uint32_t name) {
 
 void SaverSurfaces::Drop(OutputSurface& out) {
   if (pointer_surface_ == &out) pointer_surface_ = nullptr;
-  if (left_ == &out) left_ = nullptr;
   const bool was_stage = outputs_.Remove(out.id);
   // The scene goes on on the stage chosen anew, as the rules' next step
   // finds it.
@@ -659,7 +658,7 @@ void SaverSurfaces::SeatCapabilities(std::uint32_t caps) {
   } else if (!pointer && pointer_) {
     wl_pointer_destroy(pointer_);
     pointer_ = nullptr;
-    pointer_surface_ = left_ = nullptr;
+    pointer_surface_ = nullptr;
   }
   if (keyboard && !keyboard_) {
     keyboard_ = wl_seat_get_keyboard(seat_);
@@ -676,23 +675,12 @@ void SaverSurfaces::PointerEnter(std::uint32_t serial, wl_surface* surface, doub
   pointer_surface_ = surface ? static_cast<OutputSurface*>(wl_surface_get_user_data(surface)) : nullptr;
   ApplyCursor();
   if (pointer_surface_) outputs_.PointerOn(pointer_surface_->id);
-  // Crossing from one output's surface onto another's is a move, as it is
-  // within the one window that spans the monitors on X11. Entering as a
-  // surface appears under a pointer at rest is none.
-  const bool crossed = left_ && pointer_surface_ && left_ != pointer_surface_;
-  left_ = nullptr;
-  if (crossed) {
-    PointerMotion(x, y);
-    return;
-  }
-  pointer_x_ = x;
-  pointer_y_ = y;
+  // A place the pointer is seen at, like every report of it (exit_rules.h):
+  // the first as the saver shows, and one on crossing onto another output.
+  PointerMotion(x, y);
 }
 
-void SaverSurfaces::PointerLeave() {
-  left_ = pointer_surface_;
-  pointer_surface_ = nullptr;
-}
+void SaverSurfaces::PointerLeave() { pointer_surface_ = nullptr; }
 
 void SaverSurfaces::SetCursorVisible(bool visible) {
   cursor_visible_ = visible;

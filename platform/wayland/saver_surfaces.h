@@ -196,7 +196,6 @@ class SaverSurfaces {
   bool cursor_visible_ = true;
   OutputSurface* pointer_surface_ = nullptr;
   std::uint32_t enter_serial_ = 0;
-  OutputSurface* left_ = nullptr;  // the surface the pointer last left, until it enters one
   double pointer_x_ = 0, pointer_y_ = 0;
   ScenePixels scene_pixels_;
   TimerSchedule schedule_;

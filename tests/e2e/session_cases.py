@@ -1,5 +1,6 @@
-"""The Linux program in the sessions users have: which display a start
-takes, a compositor that never answers, a display that is not there."""
+"""The program in the sessions users have: which display a Linux start
+takes, a compositor that never answers, a display that is not there; a
+pointer resting away from the origin as the saver shows."""
 
 import contextlib
 import glob
@@ -10,6 +11,7 @@ import threading
 import time
 
 from harness import Session, check, wait_for
+from saver_cases import PLACES, check_ended, started_saver
 
 
 @contextlib.contextmanager
@@ -123,5 +125,18 @@ def no_lock_without_display(args):
               f"the saver on {session.x.display} keeps {lock_files(session)}")
 
 
+def moves_from_a_resting_place(args):
+    """The pointer rests away from the origin as the saver shows: the place
+    it is first seen at counts, and the user's second move ends the saver."""
+    first, second, third = PLACES
+    with started_saver(args, pointer_at=first) as (session, proc):
+        time.sleep(0.6)  # apart in time: Wine merges moves in quick succession
+        session.xdotool("mousemove", *second)
+        time.sleep(0.5)
+        check(proc.poll() is None, "the first move ended the saver")
+        session.xdotool("mousemove", *third)
+        check_ended(session, proc, "the second move")
+
+
 CASES = {f.__name__: f for f in [silent_compositor_beside_x, silent_compositor_alone, x11_start_says_nothing,
-                                 no_lock_without_display]}
+                                 no_lock_without_display, moves_from_a_resting_place]}

@@ -28,15 +28,15 @@ import subprocess
 
 
 @contextlib.contextmanager
-def saver(args, settings_text=None, config="", size=(1024, 768), before=None):
-    """Sway with the saver covering its output; the pointer rests at the origin."""
+def saver(args, settings_text=None, config="", size=(1024, 768), before=None, pointer_at=(0, 0)):
+    """Sway with the saver covering its output; the pointer rests at `pointer_at`."""
     with Sway(args, *size, config=config) as sway:
         if settings_text is not None:
             sway.write_settings(settings_text)
         if before:
             before(sway)
         # At the origin a first report is no move, as on X11.
-        sway.move(0, 0)
+        sway.move(*pointer_at)
         proc = sway.start("/s")
         sway.wait_ready(proc)
         yield sway, proc
@@ -127,6 +127,32 @@ def moves(args):
         time.sleep(0.5)
         check(proc.poll() is None, "two changes of position ended the saver")
         sway.move(*third)
+        check(sway.ends_within(proc, 5), "the third change of position did not end the saver")
+
+
+def moves_from_a_resting_place(args):
+    # The pointer rests away from the origin as the saver shows: the place
+    # it is first seen at counts, and the user's second move ends it, as on X11.
+    first, second, third = PLACES
+    with saver(args, pointer_at=first) as (sway, proc):
+        time.sleep(0.3)
+        sway.move(*second)
+        time.sleep(0.5)
+        check(proc.poll() is None, "the first move ended the saver")
+        sway.move(*third)
+        check(sway.ends_within(proc, 5), "the second move did not end the saver")
+
+
+def four_k(args):
+    # Past 32767 twips on a 3840 x 2160 output, moves count like anywhere else.
+    with saver(args, size=(3840, 2160)) as (sway, proc):
+        far = [(3000, 2000), (3300, 2050), (3600, 2100)]
+        sway.move(*far[0])
+        time.sleep(0.2)
+        sway.move(*far[1])
+        time.sleep(0.5)
+        check(proc.poll() is None, "two changes of position ended the saver")
+        sway.move(*far[2])
         check(sway.ends_within(proc, 5), "the third change of position did not end the saver")
 
 
@@ -363,7 +389,8 @@ def clock_in_japanese(args):
 
 
 CASES = {f.__name__: f for f in [fallback_on_weston, dialog_through_xwayland, clock_in_japanese,
-    pet_where_the_walker_puts_it, overlay_surface, key_ends, click_ends, moves, clock_fixed_upper_right,
+    pet_where_the_walker_puts_it, overlay_surface, key_ends, click_ends, moves, moves_from_a_resting_place,
+    four_k, clock_fixed_upper_right,
     clock_scrolling_middle_row, two_outputs, output_added, scale_two, second_instance, compositor_killed, idle_start]}
 
 

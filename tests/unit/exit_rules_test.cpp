@@ -43,6 +43,41 @@ TEST(CountMove, ThirdChangeOfPositionEnds) {
   }
 }
 
+TEST(CountMove, EverySystemsReportsEndItAtTheSameMove) {
+  // What each backend reports for one user's doing, in stage twips: the
+  // pointer rests at (4500, 9000) as the saver shows (or at the origin), then
+  // the user moves it to (5400, 9300) and on to (6300, 9600) and (7200, 9900).
+  using Moves = std::vector<std::pair<float, float>>;
+  struct Case {
+    const char* name;
+    Moves reports;
+    int quits_at;
+  };
+  const Case cases[] = {
+      // X11: the crossing into the window, the toolkit's own move at the
+      // same place, then the motions.
+      {"X11 from a resting place", {{4500, 9000}, {4500, 9000}, {5400, 9300}, {6300, 9600}}, 3},
+      // Windows: the WM_MOUSEMOVE of a window appearing under the pointer.
+      {"Windows from a resting place", {{4500, 9000}, {5400, 9300}, {6300, 9600}}, 2},
+      // Wayland: wl_pointer.enter as the surface maps, then the motions.
+      {"Wayland from a resting place", {{4500, 9000}, {5400, 9300}, {6300, 9600}}, 2},
+      // Wayland with two outputs: the second move crosses onto the other
+      // output's surface, whose enter brings the place (beyond the stage).
+      {"Wayland crossing outputs", {{4500, 9000}, {5400, 9300}, {20000, 9600}}, 2},
+      {"X11 from the origin", {{0, 0}, {0, 0}, {5400, 9300}, {6300, 9600}, {7200, 9900}}, 4},
+      {"Windows from the origin", {{0, 0}, {5400, 9300}, {6300, 9600}, {7200, 9900}}, 3},
+      {"Wayland from the origin", {{0, 0}, {5400, 9300}, {6300, 9600}, {7200, 9900}}, 3},
+  };
+  for (const auto& c : cases) {
+    ExitState state;
+    int quit = -1;
+    for (int i = 0; i < static_cast<int>(c.reports.size()) && quit < 0; ++i) {
+      if (CountMove(state, c.reports[i].first, c.reports[i].second)) quit = i;
+    }
+    EXPECT_EQ(quit, c.quits_at) << c.name;
+  }
+}
+
 TEST(Cursor, HiddenAtLeastOneStepAndRestoredToZero) {
   struct Case {
     int entry, hidden, hide_calls, restore_calls;
