@@ -221,11 +221,11 @@ int SaverWindow::handle(int event) {
     case FL_RELEASE:
       form_.MouseUp(x, y);
       break;
-    case FL_ENTER:  // a place the pointer is seen at, as every move is
     case FL_MOVE:
     case FL_DRAG:
       form_.MouseMove(x, y);
       break;
+    case FL_ENTER:
     case FL_LEAVE:
     case FL_FOCUS:
     case FL_UNFOCUS:

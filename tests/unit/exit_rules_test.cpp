@@ -54,18 +54,17 @@ TEST(CountMove, EverySystemsReportsEndItAtTheSameMove) {
     int quits_at;
   };
   const Case cases[] = {
-      // X11: the crossing into the window, the toolkit's own move at the
-      // same place, then the motions.
-      {"X11 from a resting place", {{4500, 9000}, {4500, 9000}, {5400, 9300}, {6300, 9600}}, 3},
-      // Windows: the WM_MOUSEMOVE of a window appearing under the pointer.
-      {"Windows from a resting place", {{4500, 9000}, {5400, 9300}, {6300, 9600}}, 2},
+      // X11 and Windows: the move FLTK reports, or the WM_MOUSEMOVE Windows
+      // sends, as the window appears under the pointer; then the motions.
+      {"X11 and Windows from a resting place", {{4500, 9000}, {5400, 9300}, {6300, 9600}}, 2},
       // Wayland: wl_pointer.enter as the surface maps, then the motions.
       {"Wayland from a resting place", {{4500, 9000}, {5400, 9300}, {6300, 9600}}, 2},
+      // A system that reports the resting place twice (an enter and a move).
+      {"the resting place twice", {{4500, 9000}, {4500, 9000}, {5400, 9300}, {6300, 9600}}, 3},
       // Wayland with two outputs: the second move crosses onto the other
       // output's surface, whose enter brings the place (beyond the stage).
       {"Wayland crossing outputs", {{4500, 9000}, {5400, 9300}, {20000, 9600}}, 2},
-      {"X11 from the origin", {{0, 0}, {0, 0}, {5400, 9300}, {6300, 9600}, {7200, 9900}}, 4},
-      {"Windows from the origin", {{0, 0}, {5400, 9300}, {6300, 9600}, {7200, 9900}}, 3},
+      {"X11 and Windows from the origin", {{0, 0}, {5400, 9300}, {6300, 9600}, {7200, 9900}}, 3},
       {"Wayland from the origin", {{0, 0}, {5400, 9300}, {6300, 9600}, {7200, 9900}}, 3},
   };
   for (const auto& c : cases) {
