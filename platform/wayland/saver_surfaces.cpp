@@ -348,10 +348,13 @@ void SaverSurfaces::GlobalRemoved(std::uint32_t name) {
 
 void SaverSurfaces::Drop(OutputSurface& out) {
   if (pointer_surface_ == &out) pointer_surface_ = nullptr;
+  const TwipSize stage = StageTwips();
   const bool was_stage = outputs_.Remove(out.id);
   // The scene goes on on the stage chosen anew, as the rules' next step
   // finds it.
-  if (was_stage && outputs_.StageSurface()) DamageScene(*outputs_.StageSurface());
+  if (!was_stage) return;
+  StageMayHaveChanged(stage);
+  if (outputs_.StageSurface()) DamageScene(*outputs_.StageSurface());
 }
 
 void SaverSurfaces::Cover(OutputSurface& out) {
@@ -391,7 +394,10 @@ void SaverSurfaces::OutputDone(OutputSurface& out) {
   // (sway does for every output added, to load the image at its scale),
   // without a new enter: the hidden pointer is hidden again.
   ApplyCursor();
-  if (out.configured) Relayout(out);
+  if (!out.configured) return;
+  const TwipSize stage = StageTwips();
+  Relayout(out);
+  StageMayHaveChanged(stage);
 }
 
 void SaverSurfaces::Configured(OutputSurface& out, int w, int h) {
@@ -400,8 +406,17 @@ void SaverSurfaces::Configured(OutputSurface& out, int w, int h) {
   out.logical_w = w > 0 ? w : out.mode_w / scale;
   out.logical_h = h > 0 ? h : out.mode_h / scale;
   out.configured = true;
+  const TwipSize stage = StageTwips();
   Relayout(out);
+  StageMayHaveChanged(stage);
   Paint(out);
+}
+
+void SaverSurfaces::StageMayHaveChanged(TwipSize before) {
+  const TwipSize now = StageTwips();
+  if (!form_ || (now.width == before.width && now.height == before.height)) return;
+  form_->StageChanged();
+  Repaint();
 }
 
 void SaverSurfaces::Closed(OutputSurface& out) {

@@ -168,6 +168,8 @@ class SaverSurfaces {
   // Redraws what the last event changed.
   void Repaint();
   void PlanWake();
+  // Tells the form when the stage's size is no longer `before`.
+  void StageMayHaveChanged(TwipSize before);
   // Hides the pointer on the surface it is over, while it is to be hidden.
   void ApplyCursor();
   // A pointer position on a surface (logical pixels) in stage twips.

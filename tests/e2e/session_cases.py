@@ -1,6 +1,7 @@
 """The program in the sessions users have: which display a Linux start
 takes, a compositor that never answers, a display that is not there; a
-pointer resting away from the origin as the saver shows."""
+pointer resting away from the origin as the saver shows; a screen whose
+mode changes under a standing clock."""
 
 import contextlib
 import glob
@@ -11,7 +12,9 @@ import threading
 import time
 
 from harness import Session, check, wait_for
+from clock_cases import clock_rect, pixels_of, settings
 from saver_cases import PLACES, check_ended, started_saver
+from screens_cases import covers, set_mode
 
 
 @contextlib.contextmanager
@@ -138,5 +141,44 @@ def moves_from_a_resting_place(args):
         check_ended(session, proc, "the second move")
 
 
+# The clock's ten colours, palette entries 6 to 15.
+PALETTE_COLOURS = [(128, 128, 0), (192, 192, 192), (128, 128, 128), (0, 0, 255), (0, 255, 0), (0, 255, 255),
+                   (255, 0, 0), (255, 0, 255), (255, 255, 0), (255, 255, 255)]
+
+
+def clock_pixels(shot, box):
+    return sum(len(pixels_of(shot, colour, box)) for colour in PALETTE_COLOURS)
+
+
+def standing_clock_follows_mode_change(args):
+    """The screen grows from 1024 x 768 to 1920 x 1080 under a centre clock
+    and under a lower-right one: each stands at its place on the new stage,
+    as it would have, started there, and nothing is left at the old place."""
+    for chosen, before, after in ((7, (6380, 4760), (13100, 7100)), (9, (12710, 10520), (26150, 15200))):
+        with Session(args, 1920, 1080) as session:
+            set_mode(session, 1024, 768)
+            session.write_settings(settings(1, chosen))
+            session.xdotool("mousemove", 0, 0)
+            proc = session.start("/s")
+            check(wait_for(lambda: covers(session, 1024, 768) and session.cursor_hidden(), 5),
+                  "the saver did not cover the 1024 x 768 screen")
+            old = clock_rect(session, *before)
+            check(wait_for(lambda: clock_pixels(session.screenshot(f"Val{chosen}-before"), old) > 30, 10, 0.2),
+                  f"no clock at {old} on the 1024 x 768 screen")
+            set_mode(session, 1920, 1080)
+            check(wait_for(lambda: covers(session, 1920, 1080), 5), "the saver did not take the new size of the screen")
+            # Where its letters may lie: its box, or to the screen's edge for
+            # a time wider than the box.
+            x0, y0, x1, y1 = clock_rect(session, *after)
+            new = (x0 - 5, y0 - 5, min(1920, x1 + 60), min(1080, y1 + 15))
+            shots = []
+            check(wait_for(lambda: shots.append(session.screenshot(f"Val{chosen}-after")) or
+                           clock_pixels(shots[-1], new) > 30, 5, 0.2),
+                  f"no clock at {new} on the 1920 x 1080 screen")
+            check(clock_pixels(shots[-1], old) == 0, f"clock pixels left at the old place {old}")
+            check(proc.poll() is None, "the saver ended by itself")
+
+
 CASES = {f.__name__: f for f in [silent_compositor_beside_x, silent_compositor_alone, x11_start_says_nothing,
-                                 no_lock_without_display, moves_from_a_resting_place]}
+                                 no_lock_without_display, moves_from_a_resting_place,
+                                 standing_clock_follows_mode_change]}
