@@ -15,12 +15,13 @@ import traceback
 
 import harness
 from harness import check, wait_for
-from clock_cases import check_fixed_upper_right, check_scrolling_middle_row, settings
+from clock_cases import check_fixed_upper_right, check_scrolling_middle_row, clock_rect, settings
 from desktop_cases import JAPANESE_LOCALES, check_clock_in_locale, japanese_locale
 from dialog_cases import PINK, Dialog, client_size, distinct_glyphs, order, read_settings, settings_text
 from screens_cases import walker_tick
 import geometry
 from saver_cases import PLACES
+from session_cases import clock_pixels
 from pet_cases import lit_box
 from wayland_harness import BACKGROUND, Sway, as_nobody
 
@@ -164,6 +165,21 @@ def clock_fixed_upper_right(args):
 def clock_scrolling_middle_row(args):
     with saver(args, settings(1, 3)) as (sway, proc):
         check_scrolling_middle_row(sway.screenshot, sway.width, sway.height)
+
+
+def standing_clock_follows_output_mode(args):
+    # The stage output goes from 1024 x 768 to 1600 x 900 under a
+    # lower-right clock: it stands in the new corner, nothing at the old one.
+    with saver(args, settings(1, 9)) as (sway, proc):
+        old = clock_rect(None, 12710, 10520)
+        check(wait_for(lambda: clock_pixels(sway.screenshot("before"), old) > 30, 10, 0.2), f"no clock at {old}")
+        check(sway.swaymsg("output", "HEADLESS-1", "mode", "1600x900").returncode == 0, "sway kept the mode")
+        x0, y0, x1, y1 = clock_rect(None, 21350, 12500)
+        new = (x0 - 5, y0 - 5, 1600, 900)
+        shots = []
+        check(wait_for(lambda: shots.append(sway.screenshot("after")) or clock_pixels(shots[-1], new) > 30, 5, 0.2),
+              f"no clock at {new} on the 1600 x 900 output")
+        check(clock_pixels(shots[-1], old) == 0, f"clock pixels left at the old place {old}")
 
 
 def two_outputs(args):
@@ -389,9 +405,9 @@ def clock_in_japanese(args):
 
 
 CASES = {f.__name__: f for f in [fallback_on_weston, dialog_through_xwayland, clock_in_japanese,
-    pet_where_the_walker_puts_it, overlay_surface, key_ends, click_ends, moves, moves_from_a_resting_place,
-    four_k, clock_fixed_upper_right,
-    clock_scrolling_middle_row, two_outputs, output_added, scale_two, second_instance, compositor_killed, idle_start]}
+    pet_where_the_walker_puts_it, overlay_surface, key_ends, click_ends, moves, moves_from_a_resting_place, four_k,
+    clock_fixed_upper_right, clock_scrolling_middle_row, standing_clock_follows_output_mode, two_outputs,
+    output_added, scale_two, second_instance, compositor_killed, idle_start]}
 
 
 def main():
