@@ -13,6 +13,8 @@ import sys
 import time
 import traceback
 
+from PIL import Image
+
 import harness
 from harness import check, wait_for
 from clock_cases import check_fixed_upper_right, check_scrolling_middle_row, clock_rect, settings
@@ -277,17 +279,34 @@ def idle_start(args):
         check(wait_for(lambda: not sway.covered(), 5, interval=0.2), "a key did not end the saver swayidle started")
 
 
+def weston_screenshot(sway, name):
+    """What weston shows, by its own screenshooter (offered with --debug)."""
+    for old in glob.glob(os.path.join(sway.run_dir, "wayland-screenshot-*.png")):
+        os.unlink(old)
+    result = sway.command("sh", "-c", f'cd "{sway.run_dir}" && exec weston-screenshooter')
+    check(result.returncode == 0, f"weston-screenshooter failed: {result.stderr.strip()}")
+    shots = glob.glob(os.path.join(sway.run_dir, "wayland-screenshot-*.png"))
+    check(len(shots) == 1, f"weston-screenshooter wrote {shots}")
+    # Its alpha is the surfaces' padding byte, which an output shows nothing of.
+    shot = Image.open(shots[0]).convert("RGB")
+    os.makedirs(sway.args.artifacts, exist_ok=True)
+    shot.save(os.path.join(sway.args.artifacts, f"weston-{name}.png"))
+    return shot
+
+
 def fallback_on_weston(args):
     # Weston offers no layer shell: the saver covers its output with a
-    # fullscreen toplevel instead. Weston's headless screenshots come back
-    # empty and it offers no virtual input, so the protocol log shows what
-    # happened: the toplevel made fullscreen on the output, configured to
-    # its size, frames of the pet's size drawn and shown.
+    # fullscreen toplevel instead. The protocol log shows the toplevel made
+    # fullscreen on the output and configured to its size; weston's own
+    # screenshot shows the output black but for the pet and the clock.
+    # (Weston 10's pixman renderer takes XRGB's padding byte for alpha: its
+    # screenshots once came back all black.)
     with Sway(args) as sway:  # for its folders and user; weston is the compositor here
         sway.kill_sway()
+        sway.write_settings(settings(1, 8))
         weston = subprocess.Popen(
             as_nobody(["weston", "--backend=headless-backend.so", "--use-pixman", f"--width={sway.width}",
-                       f"--height={sway.height}", "--socket=wayland-weston", "--idle-time=0"]),
+                       f"--height={sway.height}", "--socket=wayland-weston", "--idle-time=0", "--debug"]),
             env=sway.env, stdin=subprocess.DEVNULL, stdout=sway.log, stderr=sway.log, start_new_session=True)
         sway.procs.append(weston)
         socket = os.path.join(sway.run_dir, "wayland-weston")
@@ -300,15 +319,20 @@ def fallback_on_weston(args):
         time.sleep(1.5)
         check(proc.poll() is None, "the saver ended by itself")
         with open(log, errors="replace") as f:
-            lines = f.read().splitlines()
-        text = "\n".join(lines)
+            text = f.read()
         check(".set_fullscreen(wl_output@" in text, "no toplevel asked to be fullscreen on its output")
         check(f".configure({sway.width}, {sway.height}," in text, "the toplevel was not configured to the output's size")
         check("error" not in text.lower(), "a protocol error")
-        small = [i for i, line in enumerate(lines) if ".damage_buffer(" in line
-                 and int(line.rsplit(",", 2)[1]) <= 110 and int(line.rsplit(",", 1)[1].strip(" )")) <= 110]
-        check(len(small) >= 5, f"{len(small)} frames of the pet's size drawn in 1.5 s")
-        check(any(".done(" in line for line in lines[small[-2]:]), "the compositor showed none of the pet's frames")
+        # The lower-left clock, in its first colour, and the pet elsewhere.
+        clock = clock_rect(None, 20, sway.height * 15 - 1000)
+        clock = (clock[0], clock[1], clock[0] + 400, sway.height)
+        shots = []
+        check(wait_for(lambda: shots.append(weston_screenshot(sway, "saver")) or clock_pixels(shots[-1], clock) > 30,
+                       5, 0.2), f"no clock at {clock} in weston's screenshot")
+        shot = shots[-1]
+        shot.paste((0, 0, 0), clock)
+        only_pet(shot)
+        check(matching_tick(args, shot) is not None, "the pixels lit are no frame at any place the walker reaches")
         os.killpg(weston.pid, 9)
         weston.wait()
         check(sway.ends_within(proc, 1.5), "the saver outlived weston")
