@@ -120,17 +120,22 @@ def click_ends(args):
         check(sway.ends_within(proc, 5), "a click did not end the saver")
 
 
+def check_only_the_last_move_ends(sway, proc, places, last):
+    """Moves the pointer through `places`: the saver runs on until the last."""
+    for place in places[:-1]:
+        sway.move(*place)
+        time.sleep(0.3)
+        check(proc.poll() is None, f"the move to {place} ended the saver")
+    sway.move(*places[-1])
+    check(sway.ends_within(proc, 5), f"the {last} did not end the saver")
+
+
 def moves(args):
+    # From the origin, where a first report is no move; the same place again
+    # and again is no move either.
+    first, second, third = PLACES
     with saver(args) as (sway, proc):
-        first, second, third = PLACES
-        for _ in range(4):  # the same place again and again is no move
-            sway.move(*first)
-        time.sleep(0.2)
-        sway.move(*second)
-        time.sleep(0.5)
-        check(proc.poll() is None, "two changes of position ended the saver")
-        sway.move(*third)
-        check(sway.ends_within(proc, 5), "the third change of position did not end the saver")
+        check_only_the_last_move_ends(sway, proc, [first] * 4 + [second, third], "third change of position")
 
 
 def moves_from_a_resting_place(args):
@@ -138,25 +143,14 @@ def moves_from_a_resting_place(args):
     # it is first seen at counts, and the user's second move ends it, as on X11.
     first, second, third = PLACES
     with saver(args, pointer_at=first) as (sway, proc):
-        time.sleep(0.3)
-        sway.move(*second)
-        time.sleep(0.5)
-        check(proc.poll() is None, "the first move ended the saver")
-        sway.move(*third)
-        check(sway.ends_within(proc, 5), "the second move did not end the saver")
+        check_only_the_last_move_ends(sway, proc, [second, third], "second move")
 
 
 def four_k(args):
     # Past 32767 twips on a 3840 x 2160 output, moves count like anywhere else.
     with saver(args, size=(3840, 2160)) as (sway, proc):
-        far = [(3000, 2000), (3300, 2050), (3600, 2100)]
-        sway.move(*far[0])
-        time.sleep(0.2)
-        sway.move(*far[1])
-        time.sleep(0.5)
-        check(proc.poll() is None, "two changes of position ended the saver")
-        sway.move(*far[2])
-        check(sway.ends_within(proc, 5), "the third change of position did not end the saver")
+        check_only_the_last_move_ends(sway, proc, [(3000, 2000), (3300, 2050), (3600, 2100)],
+                                      "third change of position")
 
 
 def clock_fixed_upper_right(args):

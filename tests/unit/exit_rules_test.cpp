@@ -14,6 +14,15 @@ namespace {
 using testing::FakeRuntime;
 using testing::ProgramEnded;
 
+// The index of the move that ends the saver, -1 for none.
+int QuitsAt(const std::vector<std::pair<float, float>>& moves) {
+  ExitState state;
+  for (int i = 0; i < static_cast<int>(moves.size()); ++i) {
+    if (CountMove(state, moves[i].first, moves[i].second)) return i;
+  }
+  return -1;
+}
+
 struct MoveCase {
   const char* name;
   std::vector<std::pair<float, float>> moves;
@@ -33,14 +42,7 @@ TEST(CountMove, ThirdChangeOfPositionEnds) {
       {"far positions repeat", {{57585, 32385}, {57585, 32385}, {57585, 32385}}, -1},
       {"far positions change", {{40000, 30000}, {50000, 35000}, {57585, 40000}}, 2},
   };
-  for (const auto& c : cases) {
-    ExitState state;
-    int quit = -1;
-    for (int i = 0; i < static_cast<int>(c.moves.size()) && quit < 0; ++i) {
-      if (CountMove(state, c.moves[i].first, c.moves[i].second)) quit = i;
-    }
-    EXPECT_EQ(quit, c.quits_at) << c.name;
-  }
+  for (const auto& c : cases) EXPECT_EQ(QuitsAt(c.moves), c.quits_at) << c.name;
 }
 
 TEST(CountMove, EverySystemsReportsEndItAtTheSameMove) {
@@ -67,14 +69,7 @@ TEST(CountMove, EverySystemsReportsEndItAtTheSameMove) {
       {"X11 and Windows from the origin", {{0, 0}, {5400, 9300}, {6300, 9600}, {7200, 9900}}, 3},
       {"Wayland from the origin", {{0, 0}, {5400, 9300}, {6300, 9600}, {7200, 9900}}, 3},
   };
-  for (const auto& c : cases) {
-    ExitState state;
-    int quit = -1;
-    for (int i = 0; i < static_cast<int>(c.reports.size()) && quit < 0; ++i) {
-      if (CountMove(state, c.reports[i].first, c.reports[i].second)) quit = i;
-    }
-    EXPECT_EQ(quit, c.quits_at) << c.name;
-  }
+  for (const auto& c : cases) EXPECT_EQ(QuitsAt(c.reports), c.quits_at) << c.name;
 }
 
 TEST(Cursor, HiddenAtLeastOneStepAndRestoredToZero) {
