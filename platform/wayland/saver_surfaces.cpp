@@ -772,8 +772,9 @@ void SaverSurfaces::Run(SaverForm& form) {
   if (timer_fd_ < 0) Lost();
   covering_ = true;
   for (const auto& entry : outputs_.Entries()) Cover(*entry.surface);
-  // Each surface's size, from its first configure.
-  if (wl_display_roundtrip(display_) < 0) Lost();
+  // Each surface's size, from its first configure; a compositor that stops
+  // answering now is as good as gone.
+  if (!RoundtripBy(display_, Now() + kCompositorAnswerMs)) Lost();
   form_ = &form;
   form.Load();
   schedule_.Drive(form, Now, [this] { PlanWake(); });  // the timerfd is re-armed at every change
