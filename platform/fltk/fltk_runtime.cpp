@@ -63,10 +63,6 @@ std::string TimeTextToUtf8(const std::string& text) {
   return out;
 }
 
-}  // namespace
-
-namespace {
-
 // One saver per display: the display the toolkit opens, as $DISPLAY names it.
 std::string LockName() {
   const char* display = std::getenv("DISPLAY");

@@ -40,7 +40,6 @@ static int LockFile(const std::string& folder, const std::string& name, int crea
   return err == EWOULDBLOCK ? -2 : -1;
 }
 
-
 int TakeInstanceLock(const std::string& folder, const std::string& name) { return LockFile(folder, name, O_CREAT); }
 
 int TakeExistingInstanceLock(const std::string& folder, const std::string& name) { return LockFile(folder, name, 0); }
