@@ -24,6 +24,7 @@ class AfterLoad final : public SaverForm {
   void MouseUp(float x, float y) override { form_.MouseUp(x, y); }
   void MouseMove(float x, float y) override { form_.MouseMove(x, y); }
   void Close() override { form_.Close(); }
+  void StageChanged() override { form_.StageChanged(); }
   const SaverScene& Scene() const override { return form_.Scene(); }
   std::vector<TwipRect> TakeDamage() override { return form_.TakeDamage(); }
 

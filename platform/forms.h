@@ -129,6 +129,10 @@ class SaverForm {
   virtual void MouseMove(float x, float y) = 0;
   // The system asks the window to go: it was closed, or the session ends.
   virtual void Close() = 0;
+  // The stage (StageMetrics) may have another size now: the screens
+  // changed, the daemon's window was resized, the stage's output changed or
+  // another output became the stage. The backend draws everything anew after.
+  virtual void StageChanged() = 0;
 
   virtual const SaverScene& Scene() const = 0;
   // The rectangles whose pixels changed since the last call.

@@ -24,17 +24,11 @@ ClockOptions ReadClockOptions(Runtime& runtime) {
   return o;
 }
 
-void SetupClock(Runtime& runtime, const ClockOptions& o, Timer& timer6, TextElement& rcode) {
+// Setup's horizontal and vertical rules: each rule that holds overwrites
+// the one before, and where none holds the clock keeps its place.
+static void PlaceClock(const ClockOptions& o, TwipSize stage, TextElement& rcode) {
   const auto [b, c, d] = o.row;
   const auto [e, f, g, h, l] = o.place;
-  timer6.SetInterval(0);
-  if (o.show == 1) timer6.SetInterval(kClockInterval);
-  // Sums in a wider type: edited files may hold any 16-bit values.
-  // Built whole and moved in: i686 GCC 12 warns falsely of overlap on assigning a literal.
-  if (int{b} + c + d == 1) timer6.tag = std::string(kScrollingTag);
-  if (int{e} + f + g + h + l == 1) timer6.tag = std::string(kFixedTag);
-
-  const TwipSize stage = runtime.StageMetrics();
   const float W = stage.width;
   const float H = stage.height;
   if (e == 1 || h == 1) rcode.Left = 20.0f;
@@ -47,6 +41,24 @@ void SetupClock(Runtime& runtime, const ClockOptions& o, Timer& timer6, TextElem
   if (c == 1 || g == 1) rcode.Top = H / 2.0f - 1000.0f;
   if (h == 1 || d == 1) rcode.Top = H - 1000.0f;
   if (l == 1) rcode.Top = H - 1000.0f;
+}
+
+void SetupClock(Runtime& runtime, const ClockOptions& o, Timer& timer6, TextElement& rcode) {
+  const auto [b, c, d] = o.row;
+  const auto [e, f, g, h, l] = o.place;
+  timer6.SetInterval(0);
+  if (o.show == 1) timer6.SetInterval(kClockInterval);
+  // Sums in a wider type: edited files may hold any 16-bit values.
+  // Built whole and moved in: i686 GCC 12 warns falsely of overlap on assigning a literal.
+  if (int{b} + c + d == 1) timer6.tag = std::string(kScrollingTag);
+  if (int{e} + f + g + h + l == 1) timer6.tag = std::string(kFixedTag);
+  PlaceClock(o, runtime.StageMetrics(), rcode);
+}
+
+void PlaceClockOnNewStage(const ClockOptions& o, TwipSize stage, const Timer& timer6, TextElement& rcode) {
+  const float left = rcode.Left;
+  PlaceClock(o, stage, rcode);
+  if (timer6.tag == kScrollingTag) rcode.Left = left;
 }
 
 void StepClock(Runtime& runtime, ClockState& s, const Timer& timer6, TextElement& rcode) {

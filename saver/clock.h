@@ -43,6 +43,10 @@ Rgb PaletteColour(int index);
 
 ClockOptions ReadClockOptions(Runtime& runtime);
 void SetupClock(Runtime& runtime, const ClockOptions& options, Timer& timer6, TextElement& rcode);
+// The stage changed size: the clock is placed again as setup places it, a
+// standing clock (or one of no single choice) wholly, a scrolling one on its
+// row's new height, scrolling on from where it has got to.
+void PlaceClockOnNewStage(const ClockOptions& options, TwipSize stage, const Timer& timer6, TextElement& rcode);
 void StepClock(Runtime& runtime, ClockState& state, const Timer& timer6, TextElement& rcode);
 
 // Where the clock is drawn: its element's box grown to the letters' ink, as

@@ -17,6 +17,14 @@ struct ExitState {
 
 // Counts a mouse move at (x, y) twips; true when it is the third change of
 // position, which ends the saver.
+//
+// Every report of the pointer's place is a move, whatever event brings it:
+// the first as the saver shows (the move FLTK reports on X11 and Windows'
+// WM_MOUSEMOVE as the window appears under the pointer, Wayland's
+// wl_pointer.enter as its surface does), a crossing onto another output's
+// surface, and each motion. So the first report counts unless the pointer stands at
+// the origin, and a pointer resting elsewhere as the saver starts ends it
+// at the user's second move, on every system alike.
 bool CountMove(ExitState& state, float x, float y);
 
 }  // namespace nupika

@@ -22,8 +22,13 @@ Nocto::Nocto(Runtime& runtime, Hosting hosting) : runtime_(runtime), hosting_(ho
 void Nocto::Load() {
   if (hosting_ == Hosting::OwnWindow) HideCursor(runtime_);
   PlacePet(runtime_, gnup);
-  SetupClock(runtime_, ReadClockOptions(runtime_), Timer6, rcode);
+  clock_options_ = ReadClockOptions(runtime_);
+  SetupClock(runtime_, *clock_options_, Timer6, rcode);
   TakeDamage();  // the first paint draws everything
+}
+
+void Nocto::StageChanged() {
+  if (clock_options_) PlaceClockOnNewStage(*clock_options_, runtime_.StageMetrics(), Timer6, rcode);
 }
 
 void Nocto::TimerTick(Timer& timer) {

@@ -33,6 +33,8 @@ class Nocto final : public SaverForm {
   void MouseMove(float x, float y) override;
   // Like every way out, gives the pointer back.
   void Close() override;
+  // The clock goes to its place on the new stage.
+  void StageChanged() override;
   const SaverScene& Scene() const override { return shown_; }
   std::vector<TwipRect> TakeDamage() override;
 
@@ -53,6 +55,8 @@ class Nocto final : public SaverForm {
 
   Runtime& runtime_;
   Hosting hosting_;
+  // The clock's options as the load read them: the settings are read once.
+  std::optional<ClockOptions> clock_options_;
   bool pressed_on_surface_ = false;
   SaverScene shown_;
   // The clock's letters for the text last measured.

@@ -64,14 +64,31 @@ std::string TimeTextToUtf8(const std::string& text) {
   return out;
 }
 
+// One saver per display: the display the toolkit opens, as $DISPLAY names it.
+std::string LockName() {
+  const char* display = std::getenv("DISPLAY");
+  return InstanceLockName(display ? display : "");
+}
+
 }  // namespace
 
 bool FltkRuntime::PreviousInstance() {
-  // One saver per display: the display the toolkit opens, as $DISPLAY names it.
-  const char* display = std::getenv("DISPLAY");
-  const int fd = TakeInstanceLock(LockFolder(), InstanceLockName(display ? display : ""));
+  // Asked before the display opens, which a start without one never gets
+  // to: only a lock file already there is taken now, and a new one made
+  // once the display is open (TakeLockOnceOpen).
+  lock_wanted_ = true;
+  const int fd = TakeExistingInstanceLock(LockFolder(), LockName());
   if (fd >= 0) instance_lock_ = fd;
   return fd == -2;
+}
+
+void FltkRuntime::TakeLockOnceOpen() {
+  if (!lock_wanted_ || instance_lock_ >= 0) return;
+  const int fd = TakeInstanceLock(LockFolder(), LockName());
+  if (fd >= 0) instance_lock_ = fd;
+  // Another copy made the file since it was asked, and runs: the same
+  // answer as at the start, only later, and nothing is shown yet.
+  if (fd == -2) std::_Exit(0);
 }
 
 std::string FltkRuntime::ProgramFolder() {
@@ -180,12 +197,17 @@ void FltkRuntime::EndProgram() {
 
 void FltkRuntime::ShowModal(SaverForm& form) {
   OpenSaverDisplay();
+  TakeLockOnceOpen();
   AfterLoad forgetful(form, [this] { ForgetSettings(); });
   SaverWindow window(forgetful, Layout(), pointer_.Visible());
   window.Run();
 }
 
-void FltkRuntime::ShowModal(DialogForm& form) { RunDialogWindow(form, DisplayScale()); }
+void FltkRuntime::ShowModal(DialogForm& form) {
+  fl_open_display();  // FLTK's own report and exit without one
+  TakeLockOnceOpen();
+  RunDialogWindow(form, DisplayScale());
+}
 
 void FltkRuntime::ShowMessage(const std::string& title, const std::string& text) {
   ShowDialogMessage(title, text);

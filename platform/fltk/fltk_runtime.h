@@ -61,7 +61,12 @@ class FltkRuntime final : public Runtime {
   // The time of day as last formatted, and the second it is of.
   std::string time_of_day_;
   std::time_t time_of_day_at_ = -1;
+  // Makes and takes the instance lock, where the single-instance rule was
+  // asked and found no file; ends the program where another copy holds it.
+  void TakeLockOnceOpen();
+
   int instance_lock_ = -1;  // held open for the life of the process
+  bool lock_wanted_ = false;  // the single-instance rule applies to this start
   ProfileFiles profile_files_;
   const HostedWindow* hosted_ = nullptr;  // the daemon's window, when drawn in one
 };

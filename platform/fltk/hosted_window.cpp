@@ -121,6 +121,7 @@ void HostedWindow::Resized(int w, int h) {
   h_ = h;
   layout_.window = layout_.stage = {0, 0, w, h};
   layout_.screens = {layout_.stage};
+  form_.StageChanged();
 }
 
 void HostedWindow::MakeCurrent() { DrawIntoForeign(xid_, gc_); }

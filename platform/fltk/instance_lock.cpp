@@ -29,15 +29,19 @@ std::string LockFolder() {
   return folder;
 }
 
-int TakeInstanceLock(const std::string& folder, const std::string& name) {
+static int LockFile(const std::string& folder, const std::string& name, int create) {
   if (folder.empty()) return -1;
   const std::string path = folder + "/" + name;
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  const int fd = ::open(path.c_str(), O_RDWR | create | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return -1;
   if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
   const int err = errno;
   ::close(fd);
   return err == EWOULDBLOCK ? -2 : -1;
 }
+
+int TakeInstanceLock(const std::string& folder, const std::string& name) { return LockFile(folder, name, O_CREAT); }
+
+int TakeExistingInstanceLock(const std::string& folder, const std::string& name) { return LockFile(folder, name, 0); }
 
 }  // namespace nupika::fltk

@@ -13,5 +13,8 @@ std::string LockFolder();
 // descriptor that holds it (kept for the life of the process), -2 when
 // another process holds it, or -1 when no lock file can be had at all.
 int TakeInstanceLock(const std::string& folder, const std::string& name);
+// The same, where the file is there already; -1 where it is not: a start
+// asks before it has a display, and makes the file only once it has one.
+int TakeExistingInstanceLock(const std::string& folder, const std::string& name);
 
 }  // namespace nupika::fltk

@@ -185,11 +185,12 @@ void SaverWindow::CursorChanged(bool visible) {
 int SaverWindow::OnScreensChanged(int event) {
   if (event != FL_SCREEN_CONFIGURATION_CHANGED || !current_) return 0;
   SaverWindow& window = *current_;
-  // The rules read the new stage at their next step; until then the scene
-  // stands where it stood, now drawn on the new stage.
+  // The pet's rules read the new stage at their next step, the clock is
+  // placed on it at once.
   window.layout_ = ReadSaverLayout();
   const PixelRect& r = window.layout_.window;
   window.resize(r.x, r.y, r.w, r.h);
+  window.form_.StageChanged();
   window.redraw();
   return 0;  // others may want to know too
 }

@@ -186,7 +186,7 @@ void ClockText::Draw(ShmBuffer& buffer, const PixelRect& clip, int x, int y, con
   if (!(colour == ramp_colour_) || !ramp_ready_) {
     for (unsigned a = 0; a < 256; ++a) {
       const auto part = [a](unsigned v) { return (v * a + 127) / 255; };
-      ramp_[a] = (part(colour.r) << 16) | (part(colour.g) << 8) | part(colour.b);
+      ramp_[a] = kDrawnPixel | (part(colour.r) << 16) | (part(colour.g) << 8) | part(colour.b);
     }
     ramp_colour_ = colour;
     ramp_ready_ = true;
@@ -210,8 +210,8 @@ void ClockText::Draw(ShmBuffer& buffer, const PixelRect& clip, int x, int y, con
           continue;
         }
         const auto mix = [a](unsigned under, unsigned over) { return (over * a + under * (255 - a) + 127) / 255; };
-        pixel = (mix((d >> 16) & 0xFF, colour.r) << 16) | (mix((d >> 8) & 0xFF, colour.g) << 8) |
-                  mix(d & 0xFF, colour.b);
+        pixel = kDrawnPixel | (mix((d >> 16) & 0xFF, colour.r) << 16) | (mix((d >> 8) & 0xFF, colour.g) << 8) |
+                mix(d & 0xFF, colour.b);
       }
     }
     pen += g.advance;

@@ -17,6 +17,8 @@
 #include "xdg-output-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
+#include "display_choice.h"
+
 namespace nupika::wayland {
 
 namespace {
@@ -219,12 +221,59 @@ DeviceScale OutputSurface::Scale() const {
   return DeviceScale(DeviceScale::kStandardDpi * output_scale);
 }
 
+namespace {
+
+// Waits until the compositor has answered everything sent so far, or until
+// `deadline`; false when it did not answer by then or the connection failed.
+bool RoundtripBy(wl_display* display, TimerSchedule::Ms deadline) {
+  static const wl_callback_listener kAnswered = {
+      [](void* d, wl_callback* callback, std::uint32_t) {
+        *static_cast<bool*>(d) = true;
+        wl_callback_destroy(callback);
+      },
+  };
+  bool answered = false;
+  wl_callback* sync = wl_display_sync(display);
+  wl_callback_add_listener(sync, &kAnswered, &answered);
+  bool failed = false;
+  while (!answered && !failed) {
+    if (wl_display_prepare_read(display) != 0) {
+      failed = wl_display_dispatch_pending(display) < 0;
+      continue;
+    }
+    if (wl_display_flush(display) < 0 && errno != EAGAIN) {
+      wl_display_cancel_read(display);
+      failed = true;
+      break;
+    }
+    const TimerSchedule::Ms left = deadline - Now();
+    pollfd fd{wl_display_get_fd(display), POLLIN, 0};
+    const int ready = left > 0 ? ::poll(&fd, 1, static_cast<int>(std::ceil(left))) : 0;
+    if (ready < 0 && errno == EINTR) {
+      wl_display_cancel_read(display);
+      continue;
+    }
+    if (ready <= 0 || !(fd.revents & POLLIN)) {
+      wl_display_cancel_read(display);
+      failed = true;
+      break;
+    }
+    failed = wl_display_read_events(display) < 0 || wl_display_dispatch_pending(display) < 0;
+  }
+  if (!answered) wl_callback_destroy(sync);
+  return answered;
+}
+
+}  // namespace
+
 SaverSurfaces::SaverSurfaces(wl_display* display) : display_(display) {
   registry_ = wl_display_get_registry(display_);
   wl_registry_add_listener(registry_, &kRegistry, this);
-  wl_display_roundtrip(display_);  // the globals
-  wl_display_roundtrip(display_);  // what the outputs and the seat report
+  const TimerSchedule::Ms deadline = Now() + kCompositorAnswerMs;
+  // The globals, then what the outputs and the seat report.
+  answered_ = RoundtripBy(display_, deadline) && RoundtripBy(display_, deadline);
 }
+
 
 SaverSurfaces::~SaverSurfaces() {
   // The surfaces' objects go while the connection they belong to is open;
@@ -241,7 +290,7 @@ SaverSurfaces::~SaverSurfaces() {
   wl_display_disconnect(display_);
 }
 
-bool SaverSurfaces::Usable() const { return compositor_ && shm_ && (layer_shell_ || wm_base_); }
+bool SaverSurfaces::Usable() const { return answered_ && compositor_ && shm_ && (layer_shell_ || wm_base_); }
 
 void SaverSurfaces::Global(wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version) {
   const auto is = [interface](const wl_interface& i) { return std::strcmp(interface, i.name) == 0; };
@@ -299,11 +348,13 @@ void SaverSurfaces::GlobalRemoved(std::uint32_t name) {
 
 void SaverSurfaces::Drop(OutputSurface& out) {
   if (pointer_surface_ == &out) pointer_surface_ = nullptr;
-  if (left_ == &out) left_ = nullptr;
+  const TwipSize stage = StageTwips();
   const bool was_stage = outputs_.Remove(out.id);
   // The scene goes on on the stage chosen anew, as the rules' next step
   // finds it.
-  if (was_stage && outputs_.StageSurface()) DamageScene(*outputs_.StageSurface());
+  if (!was_stage) return;
+  StageMayHaveChanged(stage);
+  if (outputs_.StageSurface()) DamageScene(*outputs_.StageSurface());
 }
 
 void SaverSurfaces::Cover(OutputSurface& out) {
@@ -339,7 +390,14 @@ void SaverSurfaces::Cover(OutputSurface& out) {
 }
 
 void SaverSurfaces::OutputDone(OutputSurface& out) {
-  if (out.configured) Relayout(out);
+  // A compositor puts its own pointer image back as the outputs change
+  // (sway does for every output added, to load the image at its scale),
+  // without a new enter: the hidden pointer is hidden again.
+  ApplyCursor();
+  if (!out.configured) return;
+  const TwipSize stage = StageTwips();
+  Relayout(out);
+  StageMayHaveChanged(stage);
 }
 
 void SaverSurfaces::Configured(OutputSurface& out, int w, int h) {
@@ -348,8 +406,17 @@ void SaverSurfaces::Configured(OutputSurface& out, int w, int h) {
   out.logical_w = w > 0 ? w : out.mode_w / scale;
   out.logical_h = h > 0 ? h : out.mode_h / scale;
   out.configured = true;
+  const TwipSize stage = StageTwips();
   Relayout(out);
+  StageMayHaveChanged(stage);
   Paint(out);
+}
+
+void SaverSurfaces::StageMayHaveChanged(TwipSize before) {
+  const TwipSize now = StageTwips();
+  if (!form_ || (now.width == before.width && now.height == before.height)) return;
+  form_->StageChanged();
+  Repaint();
 }
 
 void SaverSurfaces::Closed(OutputSurface& out) {
@@ -606,7 +673,7 @@ void SaverSurfaces::SeatCapabilities(std::uint32_t caps) {
   } else if (!pointer && pointer_) {
     wl_pointer_destroy(pointer_);
     pointer_ = nullptr;
-    pointer_surface_ = left_ = nullptr;
+    pointer_surface_ = nullptr;
   }
   if (keyboard && !keyboard_) {
     keyboard_ = wl_seat_get_keyboard(seat_);
@@ -620,32 +687,25 @@ void SaverSurfaces::SeatCapabilities(std::uint32_t caps) {
 void SaverSurfaces::PointerEnter(std::uint32_t serial, wl_surface* surface, double x, double y) {
   // Hidden anew on every surface it enters: the cursor is the surface's.
   enter_serial_ = serial;
-  if (!cursor_visible_) wl_pointer_set_cursor(pointer_, serial, nullptr, 0, 0);
   pointer_surface_ = surface ? static_cast<OutputSurface*>(wl_surface_get_user_data(surface)) : nullptr;
+  ApplyCursor();
   if (pointer_surface_) outputs_.PointerOn(pointer_surface_->id);
-  // Crossing from one output's surface onto another's is a move, as it is
-  // within the one window that spans the monitors on X11. Entering as a
-  // surface appears under a pointer at rest is none.
-  const bool crossed = left_ && pointer_surface_ && left_ != pointer_surface_;
-  left_ = nullptr;
-  if (crossed) {
-    PointerMotion(x, y);
-    return;
-  }
-  pointer_x_ = x;
-  pointer_y_ = y;
+  // A place the pointer is seen at, like every report of it (exit_rules.h):
+  // the first as the saver shows, and one on crossing onto another output.
+  PointerMotion(x, y);
 }
 
-void SaverSurfaces::PointerLeave() {
-  left_ = pointer_surface_;
-  pointer_surface_ = nullptr;
-}
+void SaverSurfaces::PointerLeave() { pointer_surface_ = nullptr; }
 
 void SaverSurfaces::SetCursorVisible(bool visible) {
   cursor_visible_ = visible;
+  ApplyCursor();
+}
+
+void SaverSurfaces::ApplyCursor() {
   // Shown again only as the program ends, when the compositor gives the
   // pointer its own look back.
-  if (!visible && pointer_ && pointer_surface_) wl_pointer_set_cursor(pointer_, enter_serial_, nullptr, 0, 0);
+  if (!cursor_visible_ && pointer_ && pointer_surface_) wl_pointer_set_cursor(pointer_, enter_serial_, nullptr, 0, 0);
 }
 
 void SaverSurfaces::PointerMotion(double x, double y) {
@@ -712,8 +772,9 @@ void SaverSurfaces::Run(SaverForm& form) {
   if (timer_fd_ < 0) Lost();
   covering_ = true;
   for (const auto& entry : outputs_.Entries()) Cover(*entry.surface);
-  // Each surface's size, from its first configure.
-  if (wl_display_roundtrip(display_) < 0) Lost();
+  // Each surface's size, from its first configure; a compositor that stops
+  // answering now is as good as gone.
+  if (!RoundtripBy(display_, Now() + kCompositorAnswerMs)) Lost();
   form_ = &form;
   form.Load();
   schedule_.Drive(form, Now, [this] { PlanWake(); });  // the timerfd is re-armed at every change

@@ -112,8 +112,8 @@ class SaverSurfaces {
   explicit SaverSurfaces(wl_display* display);
   ~SaverSurfaces();
 
-  // The compositor offers what the saver needs: shared memory buffers and
-  // a shell to cover an output with.
+  // The compositor answered in time and offers what the saver needs: shared
+  // memory buffers and a shell to cover an output with.
   bool Usable() const;
 
   TwipSize StageTwips() const;
@@ -168,11 +168,16 @@ class SaverSurfaces {
   // Redraws what the last event changed.
   void Repaint();
   void PlanWake();
+  // Tells the form when the stage's size is no longer `before`.
+  void StageMayHaveChanged(TwipSize before);
+  // Hides the pointer on the surface it is over, while it is to be hidden.
+  void ApplyCursor();
   // A pointer position on a surface (logical pixels) in stage twips.
   std::optional<TwipPoint> StagePoint(double x, double y) const;
   [[noreturn]] void Lost();
 
   wl_display* display_;
+  bool answered_ = false;
   wl_registry* registry_ = nullptr;
   wl_compositor* compositor_ = nullptr;
   std::uint32_t compositor_version_ = 0;
@@ -193,7 +198,6 @@ class SaverSurfaces {
   bool cursor_visible_ = true;
   OutputSurface* pointer_surface_ = nullptr;
   std::uint32_t enter_serial_ = 0;
-  OutputSurface* left_ = nullptr;  // the surface the pointer last left, until it enters one
   double pointer_x_ = 0, pointer_y_ = 0;
   ScenePixels scene_pixels_;
   TimerSchedule schedule_;

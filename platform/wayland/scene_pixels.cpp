@@ -27,7 +27,7 @@ const XrgbPicture* PictureFor(Picture picture, const DeviceScale& scale) {
       made.pixels.resize(static_cast<std::size_t>(rgb.width) * static_cast<std::size_t>(rgb.height));
       for (std::size_t i = 0; i < made.pixels.size(); ++i) {
         const std::uint8_t* p = &rgb.rgb[i * 3];
-        made.pixels[i] = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+        made.pixels[i] = kDrawnPixel | (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
       }
     }
     found = cache.find(key);

@@ -13,6 +13,12 @@ struct wl_shm;
 
 namespace nupika::wayland {
 
+// The padding byte every pixel drawn carries. XRGB8888's X means nothing,
+// but weston 10's pixman renderer takes it for alpha: a pixel with 0 there
+// shows what lies below (behind a fullscreen window, its black curtain).
+// Black left as 0 (fresh memory) shows black there all the same.
+inline constexpr std::uint32_t kDrawnPixel = 0xFF000000u;
+
 class ShmBuffer {
  public:
   ShmBuffer() = default;

@@ -7,7 +7,6 @@
 #include "after_load.h"
 #include "instance_lock.h"
 #include "instance_lock_name.h"
-#include "main_procedure.h"
 #include "pointer_counter.h"
 #include "saver_surfaces.h"
 #include "scene_pixels.h"
@@ -86,12 +85,11 @@ class WaylandRuntime final : public Runtime {
 }  // namespace
 
 std::unique_ptr<Runtime> SaverRuntime(Runtime& base, std::function<void()> forget_settings) {
-  const std::string text = base.CommandText();
-  if (ChooseMode(text) != Mode::Saver || ChooseHost(text, base.SaverHost())) return nullptr;
   wl_display* display = wl_display_connect(nullptr);
   if (!display) return nullptr;
   auto runtime = std::make_unique<WaylandRuntime>(base, display, std::move(forget_settings));
-  if (!runtime->Usable()) return nullptr;  // disconnects: X11 it is
+  // Silent, or lacking what the saver needs: it disconnects, and X11 it is.
+  if (!runtime->Usable()) return nullptr;
   return runtime;
 }
 

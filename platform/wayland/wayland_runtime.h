@@ -11,9 +11,9 @@
 
 namespace nupika::wayland {
 
-// A runtime that shows the saver on the Wayland compositor, when the
-// command text asks for the saver in its own window and a compositor
-// answers `wl_display_connect(NULL)` with what the saver needs; null
+// A runtime that shows the saver ("/s", in its own window: the caller has
+// chosen Wayland) on the compositor `wl_display_connect(NULL)` reaches, when
+// it answers within kCompositorAnswerMs with what the saver needs; null
 // otherwise, and the caller goes on with `base` on X11. `forget_settings`
 // lets go of the settings file once the saver has read it.
 std::unique_ptr<Runtime> SaverRuntime(Runtime& base, std::function<void()> forget_settings);

@@ -204,6 +204,7 @@ void OnDisplaysChanged(SaverWindow& w) {
   w.layout = ReadSaverLayout();
   const PixelRect& r = w.layout.window;
   SetWindowPos(w.hwnd, HWND_TOPMOST, r.x, r.y, r.w, r.h, SWP_NOACTIVATE);
+  w.form.StageChanged();
   InvalidateRect(w.hwnd, nullptr, FALSE);
 }
 

@@ -13,15 +13,18 @@ import sys
 import time
 import traceback
 
+from PIL import Image
+
 import daemon_cases
 import harness
 from harness import check, wait_for
-from clock_cases import check_fixed_upper_right, check_scrolling_middle_row, settings
+from clock_cases import check_fixed_upper_right, check_scrolling_middle_row, clock_rect, settings
 from desktop_cases import JAPANESE_LOCALES, check_clock_in_locale, japanese_locale
 from dialog_cases import PINK, Dialog, client_size, distinct_glyphs, order, read_settings, settings_text
 from screens_cases import walker_tick
 import geometry
 from saver_cases import PLACES
+from session_cases import clock_pixels
 from pet_cases import lit_box
 from wayland_harness import BACKGROUND, Sway, as_nobody
 
@@ -29,15 +32,15 @@ import subprocess
 
 
 @contextlib.contextmanager
-def saver(args, settings_text=None, config="", size=(1024, 768), before=None):
-    """Sway with the saver covering its output; the pointer rests at the origin."""
+def saver(args, settings_text=None, config="", size=(1024, 768), before=None, pointer_at=(0, 0)):
+    """Sway with the saver covering its output; the pointer rests at `pointer_at`."""
     with Sway(args, *size, config=config) as sway:
         if settings_text is not None:
             sway.write_settings(settings_text)
         if before:
             before(sway)
         # At the origin a first report is no move, as on X11.
-        sway.move(0, 0)
+        sway.move(*pointer_at)
         proc = sway.start("/s")
         sway.wait_ready(proc)
         yield sway, proc
@@ -77,9 +80,7 @@ def pet_where_the_walker_puts_it(args):
         check(proc.poll() is None, "the saver ended by itself")
         # The pointer is hidden: where it stands, the output stays black.
         sway.move(300, 600)
-        shot = sway.screenshot("pointer", cursor=True)
-        around = shot.crop((290, 590, 340, 650))
-        check(lit_box(around) is None, f"the pointer shows at (300, 600): {lit_box(around)}")
+        hidden_pointer_at(sway, "pointer", (300, 600))
 
 
 def overlay_surface(args):
@@ -120,17 +121,37 @@ def click_ends(args):
         check(sway.ends_within(proc, 5), "a click did not end the saver")
 
 
+def check_only_the_last_move_ends(sway, proc, places, last):
+    """Moves the pointer through `places`: the saver runs on until the last."""
+    for place in places[:-1]:
+        sway.move(*place)
+        time.sleep(0.3)
+        check(proc.poll() is None, f"the move to {place} ended the saver")
+    sway.move(*places[-1])
+    check(sway.ends_within(proc, 5), f"the {last} did not end the saver")
+
+
 def moves(args):
+    # From the origin, where a first report is no move; the same place again
+    # and again is no move either.
+    first, second, third = PLACES
     with saver(args) as (sway, proc):
-        first, second, third = PLACES
-        for _ in range(4):  # the same place again and again is no move
-            sway.move(*first)
-        time.sleep(0.2)
-        sway.move(*second)
-        time.sleep(0.5)
-        check(proc.poll() is None, "two changes of position ended the saver")
-        sway.move(*third)
-        check(sway.ends_within(proc, 5), "the third change of position did not end the saver")
+        check_only_the_last_move_ends(sway, proc, [first] * 4 + [second, third], "third change of position")
+
+
+def moves_from_a_resting_place(args):
+    # The pointer rests away from the origin as the saver shows: the place
+    # it is first seen at counts, and the user's second move ends it, as on X11.
+    first, second, third = PLACES
+    with saver(args, pointer_at=first) as (sway, proc):
+        check_only_the_last_move_ends(sway, proc, [second, third], "second move")
+
+
+def four_k(args):
+    # Past 32767 twips on a 3840 x 2160 output, moves count like anywhere else.
+    with saver(args, size=(3840, 2160)) as (sway, proc):
+        check_only_the_last_move_ends(sway, proc, [(3000, 2000), (3300, 2050), (3600, 2100)],
+                                      "third change of position")
 
 
 def clock_fixed_upper_right(args):
@@ -141,6 +162,21 @@ def clock_fixed_upper_right(args):
 def clock_scrolling_middle_row(args):
     with saver(args, settings(1, 3)) as (sway, proc):
         check_scrolling_middle_row(sway.screenshot, sway.width, sway.height)
+
+
+def standing_clock_follows_output_mode(args):
+    # The stage output goes from 1024 x 768 to 1600 x 900 under a
+    # lower-right clock: it stands in the new corner, nothing at the old one.
+    with saver(args, settings(1, 9)) as (sway, proc):
+        old = clock_rect(None, 12710, 10520)
+        check(wait_for(lambda: clock_pixels(sway.screenshot("before"), old) > 30, 10, 0.2), f"no clock at {old}")
+        check(sway.swaymsg("output", "HEADLESS-1", "mode", "1600x900").returncode == 0, "sway kept the mode")
+        x0, y0, x1, y1 = clock_rect(None, 21350, 12500)
+        new = (x0 - 5, y0 - 5, 1600, 900)
+        shots = []
+        check(wait_for(lambda: shots.append(sway.screenshot("after")) or clock_pixels(shots[-1], new) > 30, 5, 0.2),
+              f"no clock at {new} on the 1600 x 900 output")
+        check(clock_pixels(shots[-1], old) == 0, f"clock pixels left at the old place {old}")
 
 
 def two_outputs(args):
@@ -173,13 +209,27 @@ def two_outputs(args):
         check(sway.ends_within(proc, 5), "the third change of position, on the second output, did not end it")
 
 
+def hidden_pointer_at(sway, name, place, output=None):
+    """No pointer drawn where it stands (the output is black there)."""
+    x, y = place
+    around = sway.screenshot(name, output, cursor=True).crop((x - 10, y - 10, x + 40, y + 50))
+    check(lit_box(around) is None, f"the pointer shows at {place}: {lit_box(around)}")
+
+
 def output_added(args):
     with saver(args) as (sway, proc):
+        # The pointer over the stage: sway puts its own pointer image back
+        # as it loads one for the new output.
+        sway.move(*PLACES[0])
+        time.sleep(0.3)
         check(sway.swaymsg("create_output").returncode == 0, "sway made no second output")
         check(wait_for(lambda: sway.covered("HEADLESS-2"), 5), "the output added while it runs did not go black")
         shot = sway.screenshot("added", "HEADLESS-2")
         check(lit_box(shot) is None, f"lit pixels on the added output: {lit_box(shot)}")
+        time.sleep(0.5)
+        hidden_pointer_at(sway, "stage-pointer", PLACES[0], "HEADLESS-1")
         check(lit_box(sway.screenshot("stage", "HEADLESS-1")) is not None, "the pet left the first output")
+        check(proc.poll() is None, "the saver ended")
 
 
 def scale_two(args):
@@ -224,17 +274,34 @@ def idle_start(args):
         check(wait_for(lambda: not sway.covered(), 5, interval=0.2), "a key did not end the saver swayidle started")
 
 
+def weston_screenshot(sway, name):
+    """What weston shows, by its own screenshooter (offered with --debug)."""
+    for old in glob.glob(os.path.join(sway.run_dir, "wayland-screenshot-*.png")):
+        os.unlink(old)
+    result = sway.command("sh", "-c", f'cd "{sway.run_dir}" && exec weston-screenshooter')
+    check(result.returncode == 0, f"weston-screenshooter failed: {result.stderr.strip()}")
+    shots = glob.glob(os.path.join(sway.run_dir, "wayland-screenshot-*.png"))
+    check(len(shots) == 1, f"weston-screenshooter wrote {shots}")
+    # Its alpha is the surfaces' padding byte, which an output shows nothing of.
+    shot = Image.open(shots[0]).convert("RGB")
+    os.makedirs(sway.args.artifacts, exist_ok=True)
+    shot.save(os.path.join(sway.args.artifacts, f"weston-{name}.png"))
+    return shot
+
+
 def fallback_on_weston(args):
     # Weston offers no layer shell: the saver covers its output with a
-    # fullscreen toplevel instead. Weston's headless screenshots come back
-    # empty and it offers no virtual input, so the protocol log shows what
-    # happened: the toplevel made fullscreen on the output, configured to
-    # its size, frames of the pet's size drawn and shown.
+    # fullscreen toplevel instead. The protocol log shows the toplevel made
+    # fullscreen on the output and configured to its size; weston's own
+    # screenshot shows the output black but for the pet and the clock.
+    # (Weston 10's pixman renderer takes XRGB's padding byte for alpha: its
+    # screenshots once came back all black.)
     with Sway(args) as sway:  # for its folders and user; weston is the compositor here
         sway.kill_sway()
+        sway.write_settings(settings(1, 8))
         weston = subprocess.Popen(
             as_nobody(["weston", "--backend=headless-backend.so", "--use-pixman", f"--width={sway.width}",
-                       f"--height={sway.height}", "--socket=wayland-weston", "--idle-time=0"]),
+                       f"--height={sway.height}", "--socket=wayland-weston", "--idle-time=0", "--debug"]),
             env=sway.env, stdin=subprocess.DEVNULL, stdout=sway.log, stderr=sway.log, start_new_session=True)
         sway.procs.append(weston)
         socket = os.path.join(sway.run_dir, "wayland-weston")
@@ -247,15 +314,20 @@ def fallback_on_weston(args):
         time.sleep(1.5)
         check(proc.poll() is None, "the saver ended by itself")
         with open(log, errors="replace") as f:
-            lines = f.read().splitlines()
-        text = "\n".join(lines)
+            text = f.read()
         check(".set_fullscreen(wl_output@" in text, "no toplevel asked to be fullscreen on its output")
         check(f".configure({sway.width}, {sway.height}," in text, "the toplevel was not configured to the output's size")
         check("error" not in text.lower(), "a protocol error")
-        small = [i for i, line in enumerate(lines) if ".damage_buffer(" in line
-                 and int(line.rsplit(",", 2)[1]) <= 110 and int(line.rsplit(",", 1)[1].strip(" )")) <= 110]
-        check(len(small) >= 5, f"{len(small)} frames of the pet's size drawn in 1.5 s")
-        check(any(".done(" in line for line in lines[small[-2]:]), "the compositor showed none of the pet's frames")
+        # The lower-left clock, in its first colour, and the pet elsewhere.
+        clock = clock_rect(None, 20, sway.height * 15 - 1000)
+        clock = (clock[0], clock[1], clock[0] + 400, sway.height)
+        shots = []
+        check(wait_for(lambda: shots.append(weston_screenshot(sway, "saver")) or clock_pixels(shots[-1], clock) > 30,
+                       5, 0.2), f"no clock at {clock} in weston's screenshot")
+        shot = shots[-1]
+        shot.paste((0, 0, 0), clock)
+        only_pet(shot)
+        check(matching_tick(args, shot) is not None, "the pixels lit are no frame at any place the walker reaches")
         os.killpg(weston.pid, 9)
         weston.wait()
         check(sway.ends_within(proc, 1.5), "the saver outlived weston")
@@ -352,8 +424,9 @@ def clock_in_japanese(args):
 
 
 CASES = {f.__name__: f for f in [fallback_on_weston, dialog_through_xwayland, clock_in_japanese,
-    pet_where_the_walker_puts_it, overlay_surface, key_ends, click_ends, moves, clock_fixed_upper_right,
-    clock_scrolling_middle_row, two_outputs, output_added, scale_two, second_instance, compositor_killed, idle_start]}
+    pet_where_the_walker_puts_it, overlay_surface, key_ends, click_ends, moves, moves_from_a_resting_place, four_k,
+    clock_fixed_upper_right, clock_scrolling_middle_row, standing_clock_follows_output_mode, two_outputs,
+    output_added, scale_two, second_instance, compositor_killed, idle_start]}
 CASES.update(daemon_cases.WAYLAND)
 
 

@@ -106,6 +106,58 @@ TEST(ClockPlace, AStandingClockKeepsItsLettersOnTheScreen) {
   }
 }
 
+TEST(ClockPlace, PlacedAgainWhenTheStageChangesSize) {
+  // 1920 x 1080 pixels (28800 x 16200 twips), then 1024 x 768 (15360 x 11520),
+  // after three steps: a scrolling clock has moved 30 twips on by then.
+  struct Case {
+    const char* chosen;
+    float left_before, top_before;
+    float left_after, top_after;
+  };
+  const Case cases[] = {
+      {"15", 20, 20, 20, 20},
+      {"16", 26150, 20, 12710, 20},
+      {"17", 13100, 7100, 6380, 4760},
+      {"18", 20, 15200, 20, 10520},
+      {"19", 26150, 15200, 12710, 10520},
+      {"1", 960, 6120, 960, 6120},  // no place chosen: the design place on any stage
+      // The rows keep scrolling from where they are, at their new height.
+      {"12", 13070, 20, 13070, 20},
+      {"13", 13070, 7100, 13070, 4760},
+      {"14", 13070, 15200, 13070, 10520},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("Val ") + c.chosen);
+    FakeRuntime rt;
+    for (const char n : std::string(c.chosen)) rt.SetKey("/opt/nupika/pelvo.ini", "time", std::string("Val") + n, "1");
+    Nocto nocto(rt);
+    nocto.Load();
+    for (int i = 0; i < 3; ++i) nocto.TimerTick(nocto.Timer6);
+    EXPECT_EQ(nocto.rcode.Left, c.left_before);
+    EXPECT_EQ(nocto.rcode.Top, c.top_before);
+    // The options are the load's: a file changed since is not read again.
+    rt.SetKey("/opt/nupika/pelvo.ini", "time", "Val7", "1");
+    rt.stage = {15360, 11520};
+    nocto.StageChanged();
+    EXPECT_EQ(nocto.rcode.Left, c.left_after);
+    EXPECT_EQ(nocto.rcode.Top, c.top_after);
+    // Drawn at the new place.
+    nocto.TakeDamage();
+    EXPECT_EQ(nocto.Scene().clock.left, c.left_after);
+    EXPECT_EQ(nocto.Scene().clock.top, c.top_after);
+  }
+}
+
+TEST(ClockPlace, AStageChangeBeforeTheLoadMovesNothing) {
+  // A daemon's window reports its size before the saver has loaded.
+  FakeRuntime rt;
+  rt.SetKey("/opt/nupika/pelvo.ini", "time", "Val9", "1");
+  Nocto nocto(rt);
+  nocto.StageChanged();
+  EXPECT_EQ(nocto.rcode.Left, 960);
+  EXPECT_EQ(nocto.rcode.Top, 6120);
+}
+
 TEST(ClockPlace, TextWiderThanTheScreenShowsItsStart) {
   const TextElement rcode{W - 2650, 20, 2655, 735, "x", {}, kClockFont};
   Timer fixed;

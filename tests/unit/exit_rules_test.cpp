@@ -14,6 +14,15 @@ namespace {
 using testing::FakeRuntime;
 using testing::ProgramEnded;
 
+// The index of the move that ends the saver, -1 for none.
+int QuitsAt(const std::vector<std::pair<float, float>>& moves) {
+  ExitState state;
+  for (int i = 0; i < static_cast<int>(moves.size()); ++i) {
+    if (CountMove(state, moves[i].first, moves[i].second)) return i;
+  }
+  return -1;
+}
+
 struct MoveCase {
   const char* name;
   std::vector<std::pair<float, float>> moves;
@@ -33,14 +42,34 @@ TEST(CountMove, ThirdChangeOfPositionEnds) {
       {"far positions repeat", {{57585, 32385}, {57585, 32385}, {57585, 32385}}, -1},
       {"far positions change", {{40000, 30000}, {50000, 35000}, {57585, 40000}}, 2},
   };
-  for (const auto& c : cases) {
-    ExitState state;
-    int quit = -1;
-    for (int i = 0; i < static_cast<int>(c.moves.size()) && quit < 0; ++i) {
-      if (CountMove(state, c.moves[i].first, c.moves[i].second)) quit = i;
-    }
-    EXPECT_EQ(quit, c.quits_at) << c.name;
-  }
+  for (const auto& c : cases) EXPECT_EQ(QuitsAt(c.moves), c.quits_at) << c.name;
+}
+
+TEST(CountMove, EverySystemsReportsEndItAtTheSameMove) {
+  // What each backend reports for one user's doing, in stage twips: the
+  // pointer rests at (4500, 9000) as the saver shows (or at the origin), then
+  // the user moves it to (5400, 9300) and on to (6300, 9600) and (7200, 9900).
+  using Moves = std::vector<std::pair<float, float>>;
+  struct Case {
+    const char* name;
+    Moves reports;
+    int quits_at;
+  };
+  const Case cases[] = {
+      // X11 and Windows: the move FLTK reports, or the WM_MOUSEMOVE Windows
+      // sends, as the window appears under the pointer; then the motions.
+      {"X11 and Windows from a resting place", {{4500, 9000}, {5400, 9300}, {6300, 9600}}, 2},
+      // Wayland: wl_pointer.enter as the surface maps, then the motions.
+      {"Wayland from a resting place", {{4500, 9000}, {5400, 9300}, {6300, 9600}}, 2},
+      // A system that reports the resting place twice (an enter and a move).
+      {"the resting place twice", {{4500, 9000}, {4500, 9000}, {5400, 9300}, {6300, 9600}}, 3},
+      // Wayland with two outputs: the second move crosses onto the other
+      // output's surface, whose enter brings the place (beyond the stage).
+      {"Wayland crossing outputs", {{4500, 9000}, {5400, 9300}, {20000, 9600}}, 2},
+      {"X11 and Windows from the origin", {{0, 0}, {5400, 9300}, {6300, 9600}, {7200, 9900}}, 3},
+      {"Wayland from the origin", {{0, 0}, {5400, 9300}, {6300, 9600}, {7200, 9900}}, 3},
+  };
+  for (const auto& c : cases) EXPECT_EQ(QuitsAt(c.reports), c.quits_at) << c.name;
 }
 
 TEST(Cursor, HiddenAtLeastOneStepAndRestoredToZero) {

@@ -152,6 +152,7 @@ class TwoTimers final : public SaverForm {
   void MouseUp(float, float) override {}
   void MouseMove(float, float) override {}
   void Close() override {}
+  void StageChanged() override {}
   const SaverScene& Scene() const override { return scene; }
   std::vector<TwipRect> TakeDamage() override { return {}; }
 
