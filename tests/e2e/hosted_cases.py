@@ -216,14 +216,16 @@ def xscreensaver_blanks_with_the_pet(args):
         others = other_hacks(daemon_pid, program)
         check(not others, f"the daemon runs other hacks too: {others}")
         shots = []
-
-        def pet_shown():
-            shots.append(session.screenshot("activated"))
-            return matching_tick(args, session, shots[-1]) is not None
-
-        check(wait_for(pet_shown, 10, interval=0.3), "no pet where the walker puts it on the blanked screen")
         clock = clock_rect(session, 20, 20)
-        check(len(pixels_of(shots[-1], DARK_YELLOW, clock)) > 30, f"no clock text at the upper left, {clock}")
+
+        # The pet can be shown a step before the clock's first text on a busy machine.
+        def pet_and_clock_shown():
+            shots.append(session.screenshot("activated"))
+            return (matching_tick(args, session, shots[-1]) is not None
+                    and len(pixels_of(shots[-1], DARK_YELLOW, clock)) > 30)
+
+        check(wait_for(pet_and_clock_shown, 10, interval=0.3),
+              f"no pet where the walker puts it, or no clock text at the upper left {clock}, on the blanked screen")
         beside_clock = shots[-1].copy()
         beside_clock.paste((0, 0, 0), clock)
         box = lit_box(beside_clock)
