@@ -30,18 +30,14 @@ std::string ReadSetting(Runtime& runtime, const std::string& section, const std:
 }
 
 FileError WriteSettings(Runtime& runtime, const SettingValues& values) {
-  const std::string path = SettingsPath(runtime);
   // Key by key through the profile functions, a failure half-way would
   // leave half of them stored: the new text is made whole first, the way
   // those functions edit it, and put in the file's place in one step.
-  WholeFile file = runtime.ReadWholeFile(path);
-  if (file.error != FileError::None) return file.error;
-  std::string text = std::move(file.bytes);
-  // Windows reads a file with a UTF-16 byte-order mark as Unicode; keys
-  // added to it as 8-bit text would never be read back.
-  if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) return FileError::UnicodeText;
-  for (const auto& [key, value] : values) text = profile::SetValue(text, key->section, key->key, value);
-  return runtime.ReplaceWholeFile(path, text);
+  return runtime.EditWholeFile(SettingsPath(runtime), [&values](const std::string& old) {
+    std::string text = old;
+    for (const auto& [key, value] : values) text = profile::SetValue(text, key->section, key->key, value);
+    return text;
+  });
 }
 
 std::int16_t ReadOption(Runtime& runtime, int n) {

@@ -80,12 +80,9 @@ class FakeRuntime : public Runtime {
     if (text == texts.end()) return fallback;
     return profile::FindValue(text->second, section, key).value_or(fallback).substr(0, capacity - 1);
   }
-  WholeFile ReadWholeFile(const std::string& path) override {
+  FileError EditWholeFile(const std::string& path, const FileEdit& edit) override {
     auto text = texts.find(path);
-    if (text == texts.end()) return {};
-    return {true, text->second};
-  }
-  FileError ReplaceWholeFile(const std::string& path, const std::string& bytes) override {
+    const std::string bytes = edit(text == texts.end() ? std::string() : text->second);
     replacements.push_back(bytes);
     if (write_error != FileError::None) return write_error;
     if (disk_room && bytes.size() > *disk_room) return FileError::DiskFull;

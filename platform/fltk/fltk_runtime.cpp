@@ -158,10 +158,8 @@ std::string FltkRuntime::ReadProfileString(const std::string& section, const std
   return profile_files_.Read(section, key, fallback, capacity, path);
 }
 
-WholeFile FltkRuntime::ReadWholeFile(const std::string& path) { return profile_files_.ReadWhole(path); }
-
-FileError FltkRuntime::ReplaceWholeFile(const std::string& path, const std::string& bytes) {
-  return profile_files_.Replace(path, bytes);
+FileError FltkRuntime::EditWholeFile(const std::string& path, const FileEdit& edit) {
+  return profile_files_.Edit(path, edit);
 }
 
 void FltkRuntime::EndProgram() {

@@ -57,9 +57,8 @@ class WaylandRuntime final : public Runtime {
                                 std::size_t capacity, const std::string& path) override {
     return base_.ReadProfileString(section, key, fallback, capacity, path);
   }
-  WholeFile ReadWholeFile(const std::string& path) override { return base_.ReadWholeFile(path); }
-  FileError ReplaceWholeFile(const std::string& path, const std::string& bytes) override {
-    return base_.ReplaceWholeFile(path, bytes);
+  FileError EditWholeFile(const std::string& path, const FileEdit& edit) override {
+    return base_.EditWholeFile(path, edit);
   }
   // The compositor takes the surfaces down and gives the pointer back.
   [[noreturn]] void EndProgram() override { std::_Exit(0); }

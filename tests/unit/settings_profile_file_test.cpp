@@ -173,10 +173,7 @@ class FileRuntime : public testing::FakeRuntime {
                                 std::size_t capacity, const std::string& path) override {
     return files.Read(section, key, fallback, capacity, path);
   }
-  WholeFile ReadWholeFile(const std::string& path) override { return files.ReadWhole(path); }
-  FileError ReplaceWholeFile(const std::string& path, const std::string& bytes) override {
-    return files.Replace(path, bytes);
-  }
+  FileError EditWholeFile(const std::string& path, const FileEdit& edit) override { return files.Edit(path, edit); }
   fltk::ProfileFiles files;
 };
 

@@ -13,6 +13,7 @@
 
 #include "profile_cases.h"
 #include "profile_file.h"
+#include "profile_text.h"
 
 namespace {
 
@@ -57,10 +58,12 @@ std::optional<std::string> Get(const std::string& path) {
   return bytes;
 }
 
-std::string WithoutCr(std::string_view text) {
+// Every line end as LF.
+std::string LfEnds(std::string_view text) {
   std::string out;
-  for (const char c : text) {
-    if (c != '\r') out += c;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out += text[i] == '\r' ? '\n' : text[i];
   }
   return out;
 }
@@ -75,7 +78,7 @@ const char* WineVersion() {
 
 // What this system's profile functions should leave: our bytes on Windows,
 // Wine's rewrite of them where the table says Wine differs. On Windows the
-// LF cases are judged without CRs: it ends the line it adds with CRLF.
+// LF and CR cases are judged by lines: it ends the line it adds with CRLF.
 bool FileAsExpected(const ProfileCase& c, const std::optional<std::string>& actual, bool wine,
                     std::string& expected) {
   const std::optional<std::string_view> bytes = c.write ? c.after : c.before;
@@ -92,7 +95,7 @@ bool FileAsExpected(const ProfileCase& c, const std::optional<std::string>& actu
     return *actual == nupika::testing::WineRewrite(*bytes);
   }
   expected = Shown(bytes);
-  if (!wine && c.wine == nupika::testing::kWineLineEndings) return WithoutCr(*actual) == WithoutCr(*bytes);
+  if (!wine && c.wine == nupika::testing::kWineLineEndings) return LfEnds(*actual) == LfEnds(*bytes);
   return *actual == *bytes;
 }
 
@@ -140,6 +143,18 @@ int main() {
     }
 
     ::DeleteFileW(Wide(path).c_str());
+
+    // What our own text rules write (the Windows build's OK) is what this
+    // system's reader reads.
+    if (c.write) {
+      const std::string ours = nupika::profile::SetValue(c.before.value_or(""), c.section, c.key, std::string(*c.write));
+      if (ours != *c.after) problems.push_back("our write " + Shown(ours));
+      const std::string ours_path = folder + "ours.ini";
+      if (!Put(ours_path, ours)) problems.push_back("cannot write our file");
+      const std::string read_ours = nupika::win32::ReadProfileFile(c.section, c.key, "", 255, ours_path);
+      if (read_ours != c.read) problems.push_back("our file reads \"" + Shown(read_ours) + "\"");
+      ::DeleteFileW(Wide(ours_path).c_str());
+    }
     ::RemoveDirectoryW(Wide(folder).c_str());
 
     if (problems.empty()) {
