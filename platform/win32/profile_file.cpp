@@ -78,6 +78,14 @@ std::wstring NameOf(const std::wstring& name) {
   return slash == std::wstring::npos ? name : name.substr(slash + 1);
 }
 
+// Wine's ReplaceFileW gives the new file none of what the Unix file had
+// (its mode, access list, extended attributes), so there only a write in
+// place keeps them. Wine names itself by an export of its ntdll.
+bool OnWine() {
+  const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+  return ntdll && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 // The security ids whose files are the user's: the user's own, and the
 // owner new files get (an administrator's are the Administrators').
 bool OwnedByUser(const std::wstring& file) {
@@ -138,7 +146,7 @@ class WindowsFiles final : public FileSystem {
       return FileError::None;
     }
     facts.stamp = StampOf(info);
-    facts.replaceable = info.nNumberOfLinks <= 1;
+    facts.replaceable = info.nNumberOfLinks <= 1 && !OnWine();
     return FileError::None;
   }
 
@@ -209,18 +217,25 @@ class WindowsFiles final : public FileSystem {
     }
     const DWORD error = ::GetLastError();
     if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) return FileError::DiskFull;
-    // Where the allocation cannot be asked for, the end of the file is
-    // moved out instead: what follows the old text reads as nothing.
+    // Where the allocation cannot be asked for (Wine), the room past the old
+    // text is taken by writing zeros there, which read as no line at all;
+    // moving the end of the file out would take no room on a sparse file.
     LARGE_INTEGER now{};
     if (!::GetFileSizeEx(file_, &now)) return ErrorOf(::GetLastError());
-    if (static_cast<std::uint64_t>(now.QuadPart) >= size) return FileError::None;
-    LARGE_INTEGER end{};
-    end.QuadPart = static_cast<LONGLONG>(size);
-    LARGE_INTEGER start{};
-    if (!::SetFilePointerEx(file_, end, nullptr, FILE_BEGIN) || !::SetEndOfFile(file_) ||
-        !::SetFilePointerEx(file_, start, nullptr, FILE_BEGIN)) {
-      return ErrorOf(::GetLastError());
+    if (static_cast<std::uint64_t>(now.QuadPart) < size) {
+      if (!::SetFilePointerEx(file_, now, nullptr, FILE_BEGIN)) return ErrorOf(::GetLastError());
+      const std::string zeros(1u << 16, '\0');
+      for (std::uint64_t left = size - static_cast<std::uint64_t>(now.QuadPart); left > 0;) {
+        DWORD n = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<std::uint64_t>(left, zeros.size()));
+        if (!::WriteFile(file_, zeros.data(), chunk, &n, nullptr)) return ErrorOf(::GetLastError());
+        if (n == 0) return FileError::DiskFull;
+        left -= n;
+      }
+      if (!::FlushFileBuffers(file_)) return ErrorOf(::GetLastError());
     }
+    const LARGE_INTEGER start{};
+    if (!::SetFilePointerEx(file_, start, nullptr, FILE_BEGIN)) return ErrorOf(::GetLastError());
     return FileError::None;
   }
 

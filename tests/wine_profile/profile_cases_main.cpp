@@ -101,7 +101,17 @@ bool FileAsExpected(const ProfileCase& c, const std::optional<std::string>& actu
 
 }  // namespace
 
-int main() {
+int wmain(int argc, wchar_t** argv) {
+  // "--edit PATH SECTION KEY VALUE": one key stored as OK stores it, for the
+  // checks made from outside (the Unix file's mode and attributes).
+  if (argc == 6 && std::wstring_view(argv[1]) == L"--edit") {
+    const std::string section = Utf8(argv[3]), key = Utf8(argv[4]), value = Utf8(argv[5]);
+    const nupika::FileError stored = nupika::win32::EditProfile(Utf8(argv[2]), [&](const std::string& old) {
+      return nupika::profile::SetValue(old, section, key, value);
+    });
+    std::printf("stored: %s\n", stored == nupika::FileError::None ? "yes" : "no");
+    return stored == nupika::FileError::None ? 0 : 1;
+  }
   const char* wine = WineVersion();
   std::printf("profile cases under %s %s\n", wine ? "Wine" : "Windows", wine ? wine : "");
 
@@ -144,13 +154,17 @@ int main() {
 
     ::DeleteFileW(Wide(path).c_str());
 
-    // What our own text rules write (the Windows build's OK) is what this
-    // system's reader reads.
+    // What the Windows build's OK stores (our text rules, our replace
+    // procedure) is our bytes, and what this system's reader reads.
     if (c.write) {
-      const std::string ours = nupika::profile::SetValue(c.before.value_or(""), c.section, c.key, std::string(*c.write));
-      if (ours != *c.after) problems.push_back("our write " + Shown(ours));
       const std::string ours_path = folder + "ours.ini";
-      if (!Put(ours_path, ours)) problems.push_back("cannot write our file");
+      if (c.before && !Put(ours_path, *c.before)) problems.push_back("cannot write our file");
+      const nupika::FileError stored = nupika::win32::EditProfile(ours_path, [&c](const std::string& old) {
+        return nupika::profile::SetValue(old, c.section, c.key, std::string(*c.write));
+      });
+      if (stored != nupika::FileError::None) problems.push_back("our write failed");
+      const std::optional<std::string> ours = Get(ours_path);
+      if (ours != std::string(*c.after)) problems.push_back("our write " + Shown(ours));
       const std::string read_ours = nupika::win32::ReadProfileFile(c.section, c.key, "", 255, ours_path);
       if (read_ours != c.read) problems.push_back("our file reads \"" + Shown(read_ours) + "\"");
       ::DeleteFileW(Wide(ours_path).c_str());
