@@ -2,7 +2,9 @@
 // table (which the Wine agreement test runs against Windows' functions), and
 // the atomic replacement of the file.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <grp.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -18,6 +20,7 @@
 #include <string>
 
 #include "fake_runtime.h"
+#include "file_replace.h"
 #include "profile_cases.h"
 #include "temp_files.h"
 #include "profile_file.h"
@@ -285,6 +288,76 @@ TEST(ProfileFile, AFileTheUserMayWriteButNotReplaceIsWrittenInPlace) {
     EXPECT_EQ(st.st_mode & 07777, c.file_mode);
     EXPECT_EQ(folder.Entries(), std::set<std::string>{"pelvo.ini"});
   }
+}
+
+std::string g_appended_to;
+int AppendOnce(int fd) {
+  if (!g_appended_to.empty()) {
+    std::ofstream(g_appended_to, std::ios::binary | std::ios::app) << "log=another program's line\r\n";
+    g_appended_to.clear();
+  }
+  return ::fsync(fd);
+}
+
+// Another program's line, written after OK read the file and before it
+// swaps the new one in, is in the file OK leaves.
+TEST(ProfileFile, ALineAnotherProgramAddsMeanwhileIsKept) {
+  TempFolder folder;
+  const std::string path = folder.File("pelvo.ini");
+  Put(path, "[time]\r\nVal1=0\r\n");
+  g_appended_to = path;
+  EXPECT_EQ(fltk::WriteProfileFile("time", "Val1", "1", path, {::write, AppendOnce}), 1);
+  EXPECT_EQ(Shown(Get(path)), Shown("[time]\r\nVal1=1\r\nlog=another program's line\r\n"));
+  EXPECT_EQ(folder.Entries(), std::set<std::string>{"pelvo.ini"});
+}
+
+// An OK killed while it writes a large file leaves the old file whole and
+// nothing beside it.
+TEST(ProfileFile, AKilledOKLeavesTheOldFileAndNothingElse) {
+  TempFolder folder;
+  const std::string path = folder.File("pelvo.ini");
+  std::string big = "[time]\r\nVal1=0\r\n";
+  big += std::string(48u << 20, ';') + "\r\n";
+  Put(path, big);
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(fltk::WriteProfileFile("time", "Val1", "1", path) == 1 ? 0 : 1);
+  // Killed once it holds a file in the folder other than the one it reads.
+  const std::string fds = "/proc/" + std::to_string(child) + "/fd";
+  bool writing = false;
+  while (!writing) {
+    int status = 0;
+    if (::waitpid(child, &status, WNOHANG) == child) break;
+    std::error_code ignored;
+    for (const auto& fd : fs::directory_iterator(fds, ignored)) {
+      const std::string target = fs::read_symlink(fd.path(), ignored).string();
+      if (target.starts_with(folder.Path() + "/") && target != path) writing = true;
+    }
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  ASSERT_TRUE(writing) << "the OK ended before it was seen writing";
+  EXPECT_TRUE(Get(path) == big);
+  EXPECT_EQ(folder.Entries(), std::set<std::string>{"pelvo.ini"});
+}
+
+// What a stopped OK of an earlier run left under the one pattern goes at the
+// next OK when it is the user's; another user's, and this run's, stay.
+TEST(ProfileFile, LeftoversOfAnEarlierRunGoAtTheNextOK) {
+  TempFolder folder;
+  const std::string path = folder.File("pelvo.ini");
+  Put(path, "[time]\r\nVal1=0\r\n");
+  const std::string prefix = TempPrefix("pelvo.ini");
+  const struct timespec long_ago[2] = {{946684800, 0}, {946684800, 0}};
+  for (const char* name : {"0badf00d", "0000beef", "00000000"}) Put(folder.File(prefix + name), "[time]\r\nVa");
+  ASSERT_EQ(::utimensat(AT_FDCWD, folder.File(prefix + "0badf00d").c_str(), long_ago, 0), 0);
+  ASSERT_EQ(::utimensat(AT_FDCWD, folder.File(prefix + "0000beef").c_str(), long_ago, 0), 0);
+  std::set<std::string> staying{"pelvo.ini", prefix + "00000000"};
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(folder.File(prefix + "0000beef").c_str(), 65534, 65534), 0);
+    staying.insert(prefix + "0000beef");
+  }
+  EXPECT_EQ(fltk::WriteProfileFile("time", "Val1", "1", path), 1);
+  EXPECT_EQ(folder.Entries(), staying);
 }
 
 // The settings through the Linux reader and writer, in a program folder

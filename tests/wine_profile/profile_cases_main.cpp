@@ -202,6 +202,32 @@ int wmain(int argc, wchar_t** argv) {
       std::printf("FAIL  a read-only file: write returned %d, file %s\n", result, Shown(actual).c_str());
     }
   }
+  // A file another program holds open without sharing is "in use", and
+  // keeps its bytes.
+  {
+    const std::string folder = base + "in use\\";
+    const std::string path = folder + "pelvo.ini";
+    const std::string_view bytes = "[time]\r\nVal1=0\r\n";
+    ::CreateDirectoryW(Wide(folder).c_str(), nullptr);
+    const bool ready = Put(path, bytes);
+    const HANDLE held =
+        ::CreateFileW(Wide(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const nupika::FileError stored = nupika::win32::EditProfile(path, [](const std::string& old) {
+      return nupika::profile::SetValue(old, "time", "Val1", "1");
+    });
+    ::CloseHandle(held);
+    const std::optional<std::string> actual = Get(path);
+    ::DeleteFileW(Wide(path).c_str());
+    ::RemoveDirectoryW(Wide(folder).c_str());
+    if (ready && held != INVALID_HANDLE_VALUE && stored == nupika::FileError::InUse && actual == std::string(bytes)) {
+      ++passed;
+      std::printf("ok    a file in use by another program\n");
+    } else {
+      ++failed;
+      std::printf("FAIL  a file in use by another program: answer %d, file %s\n", static_cast<int>(stored),
+                  Shown(actual).c_str());
+    }
+  }
   ::RemoveDirectoryW(Wide(base).c_str());
 
   std::printf("%d passed, %d failed\n", passed, failed);
