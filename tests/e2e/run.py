@@ -21,13 +21,15 @@ import hosted_cases
 import pet_cases
 import saver_cases
 import screens_cases
+import settings_file_cases
 import win32_dialog_cases
 
 CASES = {**saver_cases.CASES, **saver_cases.LINUX_ONLY, **pet_cases.CASES, **clock_cases.CASES,
          **dialog_cases.CASES, **dialog_cases.LINUX_ONLY,
          **hosted_cases.CASES, **win32_dialog_cases.CASES,
          **hardening_cases.CASES, **hardening_cases.LINUX_ONLY, **hardening_cases.WINE_ONLY,
-         **screens_cases.CASES, **desktop_cases.CASES, **fitting_cases.CASES}
+         **screens_cases.CASES, **desktop_cases.CASES, **fitting_cases.CASES,
+         **settings_file_cases.CASES, **settings_file_cases.LINUX_ONLY}
 
 
 def main():
