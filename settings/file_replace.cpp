@@ -132,6 +132,9 @@ std::string TempPrefix(std::string_view name) {
 
 FileError EditFile(FileSystem& files, const std::string& path, const FileEdit& edit) {
   bool tidied = false;
+  // What reached the replaced file too late for the swap: it goes on the
+  // end of the text the next round reads.
+  std::string late;
   for (int round = 0; round < kEditRounds; ++round) {
     FileFacts facts;
     if (const FileError e = files.Look(path, facts); e != FileError::None) return e;
@@ -149,6 +152,7 @@ FileError EditFile(FileSystem& files, const std::string& path, const FileEdit& e
       if (e != FileError::None) return e;
       if (old.size() > kLargestProfile) return FileError::NotAFile;
     }
+    old += late;
     const std::string bytes = edit(old);
     if (bytes.size() > kLargestProfile) return FileError::NotAFile;
     if (!tidied) {
@@ -158,7 +162,10 @@ FileError EditFile(FileSystem& files, const std::string& path, const FileEdit& e
 
     FileError error = FileError::None;
     Step step = facts.exists && !facts.replaceable ? Step::CannotKeep : Beside(files, path, bytes, read, error);
+    const bool swapped = step == Step::Done;
     if (step == Step::CannotKeep) step = InPlace(files, path, bytes, read, error);
+    late.clear();
+    if (swapped && read.exists && files.Superseded(read.stamp, late)) continue;
     switch (step) {
       case Step::Done:
         return FileError::None;

@@ -71,6 +71,15 @@ class FileSystem {
   virtual FileError Keep(const std::string& path) = 0;
   // The new file takes the place of `path` (or is given its name).
   virtual FileError Commit(const std::string& path) = 0;
+  // After a swap: whether the file read (now replaced) grew after `read`
+  // was taken, and by what, where the system can still tell (an appender's
+  // line that reached the old file in the moment between the last look and
+  // the swap).
+  virtual bool Superseded(const FileStamp& read, std::string& added) {
+    (void)read;
+    (void)added;
+    return false;
+  }
   // Closes the open file; a new one is removed.
   virtual void Abandon() = 0;
   virtual void Close() = 0;

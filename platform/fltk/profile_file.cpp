@@ -110,7 +110,7 @@ Found Look(const std::string& target, struct stat& st, FileError& error) {
 // the open would otherwise block the open until a writer comes), nor
 // through a link put there since the links were weighed.
 Found ReadWholeFile(const std::string& target, std::string& bytes, struct stat& st, FileError& error,
-                   const FileCalls& calls) {
+                   const FileCalls& calls, int* kept = nullptr) {
   bytes.clear();
   if (const Found look = Look(target, st, error); look != Found::Ok) return look;
   const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
@@ -150,7 +150,11 @@ Found ReadWholeFile(const std::string& target, std::string& bytes, struct stat& 
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
-  ::close(fd);
+  if (kept) {
+    *kept = fd;
+  } else {
+    ::close(fd);
+  }
   bytes.resize(got);
   return Found::Ok;
 }
@@ -209,7 +213,10 @@ FileStamp StampOf(const struct stat& st) {
 class LinuxFiles final : public FileSystem {
  public:
   explicit LinuxFiles(const FileCalls& calls) : calls_(calls) {}
-  ~LinuxFiles() override { Close(); }
+  ~LinuxFiles() override {
+    Close();
+    ForgetRead();
+  }
 
   FileError Look(const std::string& path, FileFacts& facts) override {
     FileError error = FileError::None;
@@ -242,7 +249,8 @@ class LinuxFiles final : public FileSystem {
     const std::optional<std::string> target = Target(path, error);
     if (!target) return error;
     struct stat st {};
-    switch (ReadWholeFile(*target, bytes, st, error, calls_)) {
+    ForgetRead();
+    switch (ReadWholeFile(*target, bytes, st, error, calls_, &read_fd_)) {
       case Found::Ok:
         stamp = StampOf(st);
         return FileError::None;
@@ -396,6 +404,20 @@ class LinuxFiles final : public FileSystem {
     return found;
   }
 
+  bool Superseded(const FileStamp& read, std::string& added) override {
+    struct stat st {};
+    const bool grew = read_fd_ >= 0 && ::fstat(read_fd_, &st) == 0 && StampOf(st) != read &&
+                      static_cast<std::uint64_t>(st.st_size) > read.size &&
+                      static_cast<std::uint64_t>(st.st_size) <= kLargestProfile;
+    if (grew) {
+      added.resize(static_cast<std::size_t>(st.st_size) - static_cast<std::size_t>(read.size));
+      const ssize_t n = ::pread(read_fd_, added.data(), added.size(), static_cast<off_t>(read.size));
+      added.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    }
+    ForgetRead();
+    return grew && !added.empty();
+  }
+
   void Remove(const std::string& leftover) override { ::unlink(leftover.c_str()); }
   std::int64_t RunStarted() override { return g_run_started; }
   std::uint64_t Seed() override {
@@ -436,8 +458,16 @@ class LinuxFiles final : public FileSystem {
     return FileError::None;
   }
 
+  void ForgetRead() {
+    if (read_fd_ >= 0) ::close(read_fd_);
+    read_fd_ = -1;
+  }
+
   FileCalls calls_;
   int fd_ = -1;
+  // The file last read, held so that what reached it after the last look
+  // and before the swap can still be found.
+  int read_fd_ = -1;
   bool named_ = false;
   std::string temp_;
 };

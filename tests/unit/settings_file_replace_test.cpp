@@ -135,6 +135,7 @@ class FakeFiles : public FileSystem {
   FileError Keep(const std::string&) override { return Step("Keep").value_or(FileError::None); }
   FileError Commit(const std::string& path) override {
     if (const auto e = Step("Commit")) return *e;
+    replaced_ = files[path];
     files[path] = files[open_];
     files.erase(open_);
     open_.clear();
@@ -157,6 +158,12 @@ class FakeFiles : public FileSystem {
       if (name.starts_with(start)) found.push_back({name, f.mine, f.modified});
     }
     return found;
+  }
+  bool Superseded(const FileStamp& read, std::string& added) override {
+    if (!replaced_ || replaced_->bytes.size() <= read.size) return false;
+    added = replaced_->bytes.substr(read.size);
+    replaced_.reset();
+    return true;
   }
   void Remove(const std::string& leftover) override { files.erase(leftover); }
   std::int64_t RunStarted() override { return run_started; }
@@ -189,6 +196,7 @@ class FakeFiles : public FileSystem {
   }
 
   std::string open_;
+  std::optional<File> replaced_;  // the file the last swap replaced
   std::size_t at_ = 0;
   bool in_place_ = false;
   std::uint64_t ids_ = 0;
@@ -306,12 +314,14 @@ TEST(FileReplace, AChangeMeanwhileIsEditedAnew) {
     start.replaceable = replaceable;
     FakeFiles counted = start;
     EXPECT_EQ(EditFile(counted, kPath, Edit), FileError::None);
-    // The last look is the check just before the swap or the write.
-    int last_look = 0;
-    for (std::size_t i = 0; i < counted.calls.size(); ++i) {
-      if (counted.calls[i] == "Look") last_look = static_cast<int>(i);
+    // Written in place, a line after the last look (the check just before
+    // the write) is the writer's race to lose; a line that reaches the old
+    // file even at the swap is found there.
+    int last = static_cast<int>(counted.calls.size()) - 1;
+    if (!replaceable) {
+      while (counted.calls[static_cast<std::size_t>(last)] != "Look") --last;
     }
-    for (int change = 0; change <= last_look; ++change) {
+    for (int change = 0; change <= last; ++change) {
       FakeFiles files = start;
       files.change_at = {change};
       EXPECT_EQ(EditFile(files, kPath, Edit), FileError::None) << change;
