@@ -5,6 +5,7 @@ folder the user may not write still takes the user's own file."""
 import os
 import stat
 import subprocess
+import threading
 
 from dialog_cases import box_state, ends, start_dialog
 from harness import NOBODY, Session, check
@@ -105,6 +106,79 @@ def settings_ok_in_a_folder_the_user_may_not_write(args):
             os.chmod(session.folder, 0o755)
 
 
+def settings_killed_ok_leaves_nothing(args):
+    """OK killed while it writes a file of some megabytes, as soon as its new
+    file is seen among its open files: the old file is whole, and after the
+    next OK the new text is stored and nothing else is in the folder."""
+    with Session(args) as session:
+        path = os.path.join(session.folder, "pelvo.ini")
+        old = b"[time]\r\nVal1=0\r\n" + b"; " + b"x" * (40 << 20) + b"\r\n"
+        with open(path, "wb") as f:
+            f.write(old)
+        dialog = start_dialog(session, "/c")
+        dialog.click("Check1", settle=0.1)
+        fds = f"/proc/{dialog.proc.pid}/fd"
+        dialog.click("Command1", settle=0)
+        seen = None
+        while seen is None and dialog.proc.poll() is None:
+            for fd in os.listdir(fds) if os.path.isdir(fds) else []:
+                try:
+                    target = os.readlink(os.path.join(fds, fd))
+                except OSError:
+                    continue
+                if target.startswith(session.folder + "/") and target != path:
+                    seen = target
+        dialog.proc.kill()
+        dialog.proc.wait()
+        check(seen is not None, "the OK ended before its new file was seen")
+        check(open(path, "rb").read() == old, "the killed OK changed the file")
+
+        again = start_dialog(session, "/c")
+        again.click("Check1")
+        again.click("Command1")
+        ends(again, "the next OK")
+        check(open(path, "rb").read().startswith(b"[time]\r\nVal1=1\r\n"), "the next OK did not store")
+        check(beside(session) == set(), f"beside it: {beside(session)}")
+
+
+def settings_ok_while_another_program_appends(args):
+    """Another program appends a line every few milliseconds (opening the
+    file each time, as a shell's >> does) while OK is pressed three times:
+    every line it wrote is in the file, and so is each OK's choice."""
+    with Session(args) as session:
+        path = os.path.join(session.folder, "pelvo.ini")
+        with open(path, "wb") as f:
+            f.write(b"[time]\r\nVal1=0\r\n[log]\r\n")
+        written = []
+        stop = threading.Event()
+
+        def append():
+            n = 0
+            while not stop.is_set():
+                n += 1
+                with open(path, "ab") as f:
+                    f.write(b"line%d=1\r\n" % n)
+                written.append(n)
+                stop.wait(0.005)
+
+        appender = threading.Thread(target=append)
+        appender.start()
+        try:
+            for _ in range(3):
+                dialog = start_dialog(session, "/c")
+                dialog.click("Check1")
+                dialog.click("Command1")
+                ends(dialog, "OK while another program appends")
+        finally:
+            stop.set()
+            appender.join()
+        text = open(path, "rb").read().decode("latin-1")
+        lines = set(text.split("\r\n"))
+        lost = [n for n in written if f"line{n}=1" not in lines]
+        check(not lost, f"{len(lost)} of {len(written)} lines lost, the first {lost[:5]}")
+        check(text.count("[time]") == 1 and ("Val1=1" in lines or "Val1=0" in lines), f"stored {text[:60]!r}")
+
+
 CASES = {
     "settings_ok_keeps_the_file": settings_ok_keeps_the_file,
 }
@@ -112,4 +186,6 @@ CASES = {
 # The user switch and the Unix file's facts are the native backend's.
 LINUX_ONLY = {
     "settings_ok_in_a_folder_the_user_may_not_write": settings_ok_in_a_folder_the_user_may_not_write,
+    "settings_killed_ok_leaves_nothing": settings_killed_ok_leaves_nothing,
+    "settings_ok_while_another_program_appends": settings_ok_while_another_program_appends,
 }
