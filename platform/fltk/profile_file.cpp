@@ -92,7 +92,7 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 // What is at `target` (a name with no link to follow): Missing when
 // nothing is, Unusable when it is anything but a plain file we can hold (a
 // folder, a device, a pipe, a socket, more than kLargestProfile bytes).
-Found Look(const std::string& target, struct stat& st, FileError& error) {
+Found LookAt(const std::string& target, struct stat& st, FileError& error) {
   if (::lstat(target.c_str(), &st) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return Found::Missing;
     error = ErrorOf(errno);
@@ -112,7 +112,7 @@ Found Look(const std::string& target, struct stat& st, FileError& error) {
 Found ReadWholeFile(const std::string& target, std::string& bytes, struct stat& st, FileError& error,
                    const FileCalls& calls, int* kept = nullptr) {
   bytes.clear();
-  if (const Found look = Look(target, st, error); look != Found::Ok) return look;
+  if (const Found look = LookAt(target, st, error); look != Found::Ok) return look;
   const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return Found::Missing;
@@ -490,7 +490,7 @@ profile::Reader* ProfileFiles::Cached(const std::string& path) {
   // A link the rule will not follow reads as no file at all.
   const std::optional<std::string> target = Target(path, error);
   struct stat st {};
-  if (!target || Look(*target, st, error) != Found::Ok) {
+  if (!target || LookAt(*target, st, error) != Found::Ok) {
     cached_.reset();
     return nullptr;
   }
