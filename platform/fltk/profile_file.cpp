@@ -173,9 +173,11 @@ std::int64_t Nanoseconds(const struct timespec& t) {
   return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
+// On the coarse clock the kernel stamps files by, so a file made after
+// this moment never looks older than it.
 std::int64_t Now() {
   struct timespec t {};
-  ::clock_gettime(CLOCK_REALTIME, &t);
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &t);
   return Nanoseconds(t);
 }
 
