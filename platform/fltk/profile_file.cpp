@@ -320,7 +320,10 @@ class LinuxFiles final : public FileSystem {
     if (::fstat(fd_, &st) != 0) return ErrorOf(errno);
     if (static_cast<std::uint64_t>(st.st_size) >= size) return FileError::None;
     const int e = ::posix_fallocate(fd_, st.st_size, static_cast<off_t>(size) - st.st_size);
-    return e == 0 ? FileError::None : ErrorOf(e);
+    if (e == 0) return FileError::None;
+    // The file as it was, to the byte.
+    if (::ftruncate(fd_, st.st_size) != 0) return ErrorOf(errno);
+    return ErrorOf(e);
   }
 
   FileError Write(std::string_view bytes, std::size_t& written) override {

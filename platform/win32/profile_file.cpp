@@ -225,14 +225,20 @@ class WindowsFiles final : public FileSystem {
     if (static_cast<std::uint64_t>(now.QuadPart) < size) {
       if (!::SetFilePointerEx(file_, now, nullptr, FILE_BEGIN)) return ErrorOf(::GetLastError());
       const std::string zeros(1u << 16, '\0');
-      for (std::uint64_t left = size - static_cast<std::uint64_t>(now.QuadPart); left > 0;) {
+      FileError error = FileError::None;
+      for (std::uint64_t left = size - static_cast<std::uint64_t>(now.QuadPart); left > 0 && error == FileError::None;) {
         DWORD n = 0;
         const DWORD chunk = static_cast<DWORD>(std::min<std::uint64_t>(left, zeros.size()));
-        if (!::WriteFile(file_, zeros.data(), chunk, &n, nullptr)) return ErrorOf(::GetLastError());
-        if (n == 0) return FileError::DiskFull;
+        if (!::WriteFile(file_, zeros.data(), chunk, &n, nullptr)) error = ErrorOf(::GetLastError());
+        else if (n == 0) error = FileError::DiskFull;
         left -= n;
       }
-      if (!::FlushFileBuffers(file_)) return ErrorOf(::GetLastError());
+      if (error == FileError::None && !::FlushFileBuffers(file_)) error = ErrorOf(::GetLastError());
+      if (error != FileError::None) {
+        // The file as it was, to the byte.
+        if (::SetFilePointerEx(file_, now, nullptr, FILE_BEGIN)) ::SetEndOfFile(file_);
+        return error;
+      }
     }
     const LARGE_INTEGER start{};
     if (!::SetFilePointerEx(file_, start, nullptr, FILE_BEGIN)) return ErrorOf(::GetLastError());
