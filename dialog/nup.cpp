@@ -67,8 +67,10 @@ const char* SaveFailureReason(FileError error) {
       return "このファイルは他のユーザーが作ったリンクなので、書き込みません。";
     case FileError::NotAFile:
       return "この名前のものは設定ファイルではありません。";
-    case FileError::UnicodeText:
-      return "このファイルは Unicode (UTF-16) で書かれているため、書き換えません。";
+    case FileError::InUse:
+      return "このファイルは他のプログラムが使用中です。そのプログラムを閉じてから、もう一度お試しください。";
+    case FileError::KeptChanging:
+      return "保存している間に、他のプログラムがこのファイルを書き換え続けました。";
     case FileError::None:
     case FileError::Other:
       break;

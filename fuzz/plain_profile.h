@@ -6,10 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "profile_text.h"
+
 namespace nupika::fuzz {
 
 inline std::string_view PlainTrim(std::string_view s) {
-  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r') || c == '\x1A'; };
   while (!s.empty() && blank(s.front())) s.remove_prefix(1);
   while (!s.empty() && blank(s.back())) s.remove_suffix(1);
   return s;
@@ -24,15 +26,18 @@ inline bool PlainSame(std::string_view a, std::string_view b) {
   return true;
 }
 
-inline std::optional<std::string> PlainFind(std::string_view text, std::string_view section, std::string_view key) {
+// The file's text behind its byte-order mark, in 8-bit text, comes from the
+// real decoder: these are the line rules.
+inline std::optional<std::string> PlainFind(std::string_view file, std::string_view section, std::string_view key) {
+  const std::string decoded = profile::Decode(file).text;
+  std::string_view text = decoded;
   section = PlainTrim(section);
   key = PlainTrim(key);
   bool inside = false;
   while (!text.empty()) {
-    const std::size_t newline = text.find('\n');
+    const std::size_t newline = text.find_first_of("\r\n");
     std::string_view line = text.substr(0, newline);
     text = newline == std::string_view::npos ? std::string_view() : text.substr(newline + 1);
-    if (newline != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
     line = PlainTrim(line);
     if (line.empty()) continue;
     if (line.front() == '[' && line.rfind(']') != std::string_view::npos) {

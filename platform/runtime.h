@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,7 +32,8 @@ enum class FileError {
   FolderGone,    // the folder holding it does not exist
   ForeignLink,   // a link another user put in its place
   NotAFile,      // a folder, device or pipe stands in its place, or it is too large
-  UnicodeText,   // a UTF-16 file, which the 8-bit text rules cannot edit
+  InUse,         // another program holds it open and lets nobody write it
+  KeptChanging,  // another program changed it at every try
   Other,
 };
 
@@ -39,12 +41,8 @@ enum class FileError {
 // reads as missing and is never rewritten, rather than being held in memory.
 inline constexpr std::size_t kLargestProfile = std::size_t{1} << 30;
 
-// A file read whole: its bytes when `error` is None and it exists.
-struct WholeFile {
-  bool exists = false;
-  std::string bytes;
-  FileError error = FileError::None;
-};
+// The new text of a file made from its text now ("" when there is none).
+using FileEdit = std::function<std::string(const std::string& old)>;
 
 // What the system says about saver daemons that hand over a window (as on
 // X11): whether it has them at all, and the text of the variable in which
@@ -112,13 +110,12 @@ class Runtime {
   virtual std::string ReadProfileString(const std::string& section, const std::string& key,
                                         const std::string& fallback, std::size_t capacity,
                                         const std::string& path) = 0;
-  // The file at `path` as it is now, to be changed and written back with
-  // ReplaceWholeFile. Missing is no error; a file that is there but may not
-  // be read or replaced is.
-  virtual WholeFile ReadWholeFile(const std::string& path) = 0;
-  // Puts `bytes` in the place of the file at `path` as one change: after a
-  // failure the old file is there as it was, byte for byte.
-  virtual FileError ReplaceWholeFile(const std::string& path, const std::string& bytes) = 0;
+  // Puts `edit` of the file's text in the place of the file at `path` as
+  // one change, made from the text the file holds when it is replaced
+  // (another program's change meanwhile is edited anew): after a failure
+  // the old file is there as it was, byte for byte. A file that is there
+  // but may not be read is never replaced.
+  virtual FileError EditWholeFile(const std::string& path, const FileEdit& edit) = 0;
 
   // Where a user's own copy of the settings may go when the program's folder
   // is not theirs to write; nothing on a system that keeps such copies for
@@ -126,6 +123,11 @@ class Runtime {
   virtual std::optional<UserConfigFacts> UserConfig() { return std::nullopt; }
   // Whether the user may make and replace files in `folder`.
   virtual bool MayWriteFolder(const std::string& /*folder*/) { return true; }
+  // Whether the user may write the file at `path` (which the store then
+  // writes in place when its folder is not the user's).
+  virtual bool MayWriteFile(const std::string& /*path*/) { return false; }
+  // The bytes of the file at `path`, changing nothing; "" when it is missing.
+  virtual FileError ReadWholeFile(const std::string& path, std::string& bytes) = 0;
   // Whether anything stands at `path` (a link counts, wherever it leads).
   virtual bool PathExists(const std::string& /*path*/) { return false; }
   // Makes `folder`, and any folder above it that is missing, for the user alone.

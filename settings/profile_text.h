@@ -1,7 +1,11 @@
-// The text of a profile file ("[section]" lines, "key=value" lines, 8-bit
-// text), read and edited in memory the way the Windows profile functions
-// treat it. No file access here: the Linux backend reads and replaces the
-// file around these.
+// The text of a profile file ("[section]" lines, "key=value" lines), read
+// and edited in memory the way the Windows profile functions treat it. A
+// file is 8-bit text, UTF-8 behind its byte-order mark, or UTF-16 behind
+// its mark; every function here takes and gives the file's own bytes, and
+// the names and values it reads or writes are 8-bit text (UTF-8 for a
+// Unicode file). Lines end at a CR, an LF or both; blanks are what Windows
+// takes for blanks: space, tab, CR, LF, vertical tab, form feed and ^Z
+// (0x1A, the DOS end of file). No file access here.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +17,20 @@
 #include <utility>
 
 namespace nupika::profile {
+
+enum class Encoding { Bytes, Utf8, Utf16Le, Utf16Be };
+
+// A file's text without its byte-order mark, as 8-bit text: UTF-16 becomes
+// UTF-8 (a lone surrogate as its three-byte form, so every file comes back
+// byte for byte from Encode), and an odd last byte is kept aside.
+struct Decoded {
+  Encoding encoding = Encoding::Bytes;
+  std::string text;
+  std::string odd_tail;
+};
+Decoded Decode(std::string_view file);
+// The file's bytes again, mark and all.
+std::string Encode(const Decoded& decoded);
 
 // The value of `key` in the first section named `section` (names compared
 // without regard to ASCII case, blanks around them ignored): the text after
@@ -50,7 +68,8 @@ class Reader {
 // "key=value" (the line's own key spelling kept); a new key goes after the
 // last key line of the first matching section; a missing section is added at
 // the end. Every other byte of `text` is kept. New lines take the line ending
-// of the text's first line, CRLF when it has none.
+// of the text's first line (CRLF, LF or CR), CRLF when it has none; the
+// file keeps its encoding and byte-order mark.
 std::string SetValue(std::string_view text, std::string_view section, std::string_view key,
                      std::string_view value);
 

@@ -32,20 +32,26 @@ std::string ReadSetting(Runtime& runtime, const std::string& section, const std:
 
 FileError WriteSettings(Runtime& runtime, const SettingValues& values) {
   const SettingsLocation location = LocateSettings(runtime);
-  // Key by key through the profile functions, a failure half-way would
-  // leave half of them stored: the new text is made whole first, the way
-  // those functions edit it, and put in the file's place in one step.
-  WholeFile file = runtime.ReadWholeFile(location.read_from);
-  if (file.error != FileError::None) return file.error;
-  std::string text = std::move(file.bytes);
-  // Windows reads a file with a UTF-16 byte-order mark as Unicode; keys
-  // added to it as 8-bit text would never be read back.
-  if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) return FileError::UnicodeText;
-  for (const auto& [key, value] : values) text = profile::SetValue(text, key->section, key->key, value);
+  // The user's first store starts from the text beside the program, so that
+  // every other line of it carries over.
+  std::string start;
+  const bool first_store = location.read_from != location.file;
+  if (first_store) {
+    if (const FileError error = runtime.ReadWholeFile(location.read_from, start); error != FileError::None) {
+      return error;
+    }
+  }
   if (!location.make_folder.empty()) {
     if (const FileError error = runtime.MakeFolders(location.make_folder); error != FileError::None) return error;
   }
-  return runtime.ReplaceWholeFile(location.file, text);
+  // Key by key through the profile functions, a failure half-way would
+  // leave half of them stored: the new text is made whole first, the way
+  // those functions edit it, and put in the file's place in one step.
+  return runtime.EditWholeFile(location.file, [&](const std::string& old) {
+    std::string text = first_store && old.empty() ? start : old;
+    for (const auto& [key, value] : values) text = profile::SetValue(text, key->section, key->key, value);
+    return text;
+  });
 }
 
 std::int16_t ReadOption(Runtime& runtime, int n) {

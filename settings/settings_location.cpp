@@ -29,7 +29,7 @@ SettingsLocation LocateSettings(Runtime& runtime) {
   const std::string beside = AppFolder(runtime) + "pelvo.ini";
   const SettingsLocation as_ever{beside, beside, ""};
   const std::optional<UserConfigFacts> facts = runtime.UserConfig();
-  if (!facts || runtime.MayWriteFolder(AppFolder(runtime))) return as_ever;
+  if (!facts || runtime.MayWriteFolder(AppFolder(runtime)) || runtime.MayWriteFile(beside)) return as_ever;
   const std::optional<std::string> folder = UserSettingsFolder(*facts);
   if (!folder) return as_ever;
   const std::string copy = Join(*folder, "pelvo.ini");

@@ -30,7 +30,7 @@ struct SettingsLocation {
 std::optional<std::string> UserSettingsFolder(const UserConfigFacts& facts);
 
 // The location by the facts the runtime gives: the file beside the program
-// whenever the user may write its folder, or the system keeps such copies
+// whenever the user may write its folder or that file, or the system keeps such copies
 // itself (Windows), or there is no home to keep one in.
 SettingsLocation LocateSettings(Runtime& runtime);
 

@@ -56,6 +56,7 @@ class FakeRuntime : public Runtime {
   std::optional<UserConfigFacts> user_config;
   // The folders the user may not write, and those the program made.
   std::vector<std::string> read_only_folders;
+  std::vector<std::string> writable_files;  // the user's to write in a folder that is not
   std::vector<std::string> made_folders;
   FileError make_folder_error = FileError::None;
 
@@ -87,21 +88,26 @@ class FakeRuntime : public Runtime {
     if (text == texts.end()) return fallback;
     return profile::FindValue(text->second, section, key).value_or(fallback).substr(0, capacity - 1);
   }
-  WholeFile ReadWholeFile(const std::string& path) override {
+  FileError EditWholeFile(const std::string& path, const FileEdit& edit) override {
     auto text = texts.find(path);
-    if (text == texts.end()) return {};
-    return {true, text->second};
-  }
-  FileError ReplaceWholeFile(const std::string& path, const std::string& bytes) override {
+    const std::string bytes = edit(text == texts.end() ? std::string() : text->second);
     replacements.push_back(bytes);
     if (write_error != FileError::None) return write_error;
     if (disk_room && bytes.size() > *disk_room) return FileError::DiskFull;
     texts[path] = bytes;
     return FileError::None;
   }
+  FileError ReadWholeFile(const std::string& path, std::string& bytes) override {
+    auto text = texts.find(path);
+    bytes = text == texts.end() ? std::string() : text->second;
+    return FileError::None;
+  }
   std::optional<UserConfigFacts> UserConfig() override { return user_config; }
   bool MayWriteFolder(const std::string& folder) override {
     return std::find(read_only_folders.begin(), read_only_folders.end(), folder) == read_only_folders.end();
+  }
+  bool MayWriteFile(const std::string& path) override {
+    return std::find(writable_files.begin(), writable_files.end(), path) != writable_files.end();
   }
   bool PathExists(const std::string& path) override { return texts.contains(path); }
   FileError MakeFolders(const std::string& folder) override {

@@ -11,13 +11,16 @@
 // file in place and keeps every byte it does not change, as we do; Wine
 // rewrites the whole file from what it parsed (WineRewrite below), so it
 // drops blank lines, removes blanks around names and values and ends every
-// line with CRLF. Read results never differ.
+// line with CRLF, in the file's own encoding. Read results never differ.
 #pragma once
 
 #include <cstdio>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "profile_text.h"
 
 namespace nupika::testing {
 
@@ -39,8 +42,10 @@ inline constexpr const char* kWineDropsBlankLines =
 inline constexpr const char* kWineTrimsLines =
     "Wine removes the blanks around every name and value of the file; Windows keeps lines it does not change";
 inline constexpr const char* kWineLineEndings =
-    "Wine ends every line with CRLF; we keep the file's LF (Windows would add its new line with CRLF); "
-    "all three read alike";
+    "Wine ends every line with CRLF; we keep the file's own line ends, LF or CR (Windows would add its new "
+    "line with CRLF); all read alike";
+inline constexpr const char* kWineDropsEofMark =
+    "Wine drops a line of ^Z alone, as it drops blank lines; Windows keeps it";
 inline constexpr const char* kWineFinalNewline =
     "Wine ends the last line with CRLF; Windows and we change only the value";
 
@@ -50,6 +55,19 @@ inline constexpr const char* kWineFinalNewline =
   "1234567890123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890" \
   "12345678901234567890123456789012345678901234567890abcd"
 #define NUPIKA_300 NUPIKA_254 "efghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWX"
+// A UTF-16 file: the byte-order mark and the text, little-endian (or
+// big-endian), each character two bytes.
+inline std::string_view Utf16(std::u16string_view text, bool big_endian = false) {
+  static std::deque<std::string> kept;  // the table's views point in here
+  std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+  for (const char16_t c : text) {
+    const char high = static_cast<char>(c >> 8), low = static_cast<char>(c & 0xFF);
+    bytes += big_endian ? high : low;
+    bytes += big_endian ? low : high;
+  }
+  return kept.emplace_back(std::move(bytes));
+}
+
 inline constexpr std::string_view k254 = NUPIKA_254;
 inline constexpr std::string_view k300 = NUPIKA_300;
 static_assert(k254.size() == 254 && k300.size() == 300);
@@ -121,6 +139,49 @@ inline const ProfileCase kProfileCases[] = {
      "[Window]\ntop1=1\n[time]\nVal1=1\n"sv, kWineLineEndings},
     {"value replaced on a last line with no final newline", "[time]\r\nVal1=0"sv, "time", "Val1", "1"sv, "1",
      "[time]\r\nVal1=1"sv, kWineFinalNewline},
+
+    // Files as editors other than Notepad's old self leave them: read.
+    {"a UTF-8 byte-order mark before the first section", "\xEF\xBB\xBF[time]\r\nVal1=1\r\n"sv, "time", "Val1", {},
+     "1"},
+    {"a UTF-8 file's value comes as it is", "\xEF\xBB\xBF[time]\r\nVal1=\xE8\xA1\xA8\xE7\xA4\xBA\r\n"sv, "time",
+     "Val1", {}, "\xE8\xA1\xA8\xE7\xA4\xBA"},
+    {"CR alone ends lines", "[Window]\rtop1=5\r[time]\rVal1=1\r"sv, "time", "Val1", {}, "1"},
+    {"a CR alone between LF lines", "[other]\r[time]\nVal1=1\n"sv, "time", "Val1", {}, "1"},
+    {"a CR alone ends a value", "[time]\r\nVal1=1\rVal2=2\r\n"sv, "time", "Val2", {}, "2"},
+    {"^Z at a line's end is a blank", "[time]\r\nVal1=1\x1A\r\n"sv, "time", "Val1", {}, "1"},
+    {"^Z before a header is a blank", "\x1A[time]\r\nVal1=1\r\n"sv, "time", "Val1", {}, "1"},
+    {"a form feed before a header is a blank", "[Window]\r\ntop1=5\r\n\f[time]\r\nVal1=1\r\n"sv, "time", "Val1",
+     {}, "1"},
+    {"a vertical tab at a line's end is a blank", "[time]\r\nVal1=1\v\r\n"sv, "time", "Val1", {}, "1"},
+    {"a form feed inside a value is kept", "[time]\r\nVal1=1\f2\r\n"sv, "time", "Val1", {}, "1\f2"},
+    {"UTF-16 with its byte-order mark", Utf16(u"[time]\r\nVal1=1\r\n"), "time", "Val1", {}, "1"},
+    {"a UTF-16 file's value comes as UTF-8", Utf16(u"[time]\r\nVal1=表示\r\n"), "time", "Val1", {},
+     "\xE8\xA1\xA8\xE7\xA4\xBA"},
+    {"big-endian UTF-16 with its byte-order mark", Utf16(u"[time]\r\nVal1=1\r\n", true), "time", "Val1", {}, "1"},
+
+    // ... and written: the encoding, the mark and the line ends stay.
+    {"a UTF-8 file keeps its mark", "\xEF\xBB\xBF[time]\r\nVal1=0\r\n"sv, "time", "Val1", "1"sv, "1",
+     "\xEF\xBB\xBF[time]\r\nVal1=1\r\n"sv},
+    {"a new section after the UTF-8 mark's first", "\xEF\xBB\xBF[Window]\r\ntop1=5\r\n"sv, "time", "Val1", "1"sv, "1",
+     "\xEF\xBB\xBF[Window]\r\ntop1=5\r\n[time]\r\nVal1=1\r\n"sv},
+    {"a CR file keeps CR for a new key", "[time]\rVal1=0\r[Window]\rtop1=1\r"sv, "time", "Val2", "1"sv, "1",
+     "[time]\rVal1=0\rVal2=1\r[Window]\rtop1=1\r"sv, kWineLineEndings},
+    {"mixed line ends kept", "[other]\r[time]\nVal1=0\n"sv, "time", "Val1", "1"sv, "1",
+     "[other]\r[time]\nVal1=1\n"sv, kWineLineEndings},
+    {"a closing ^Z stays last", "[Window]\r\ntop1=5\r\n\x1A"sv, "time", "Val1", "1"sv, "1",
+     "[Window]\r\ntop1=5\r\n[time]\r\nVal1=1\r\n\x1A"sv, kWineDropsEofMark},
+    {"a key added before a closing ^Z", "[time]\r\nVal1=0\r\n\x1A"sv, "time", "Val2", "1"sv, "1",
+     "[time]\r\nVal1=0\r\nVal2=1\r\n\x1A"sv, kWineDropsEofMark},
+    {"a value ended by ^Z replaced", "[time]\r\nVal1=0\x1A\r\nVal2=0\r\n"sv, "time", "Val1", "1"sv, "1",
+     "[time]\r\nVal1=1\r\nVal2=0\r\n"sv},
+    {"a key added to a section behind a form feed", "[Window]\r\ntop1=5\r\n\f[time]\r\nVal1=0\r\n"sv, "time",
+     "Val2", "1"sv, "1", "[Window]\r\ntop1=5\r\n\f[time]\r\nVal1=0\r\nVal2=1\r\n"sv, kWineTrimsLines},
+    {"a UTF-16 file stays UTF-16", Utf16(u"; 設定\r\n[time]\r\nVal1=0\r\n"), "time", "Val1", "1"sv, "1",
+     Utf16(u"; 設定\r\n[time]\r\nVal1=1\r\n")},
+    {"a new section in a UTF-16 file", Utf16(u"[Window]\r\ntop1=5\r\n"), "time", "Val1", "1"sv, "1",
+     Utf16(u"[Window]\r\ntop1=5\r\n[time]\r\nVal1=1\r\n")},
+    {"a big-endian UTF-16 file stays so", Utf16(u"[time]\r\nVal1=0\r\n", true), "time", "Val2", "1"sv, "1",
+     Utf16(u"[time]\r\nVal1=0\r\nVal2=1\r\n", true)},
 };
 
 #undef NUPIKA_254
@@ -129,16 +190,18 @@ inline const ProfileCase kProfileCases[] = {
 // The file Wine leaves after a write: every line trimmed, blank lines
 // dropped, "[name]" and "name=value" without blanks, each line ended by
 // CRLF.
-inline std::string WineRewrite(std::string_view text) {
+inline std::string WineRewrite(std::string_view file) {
   const auto trim = [](std::string_view s) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r') || c == '\x1A'; };
     while (!s.empty() && blank(s.front())) s.remove_prefix(1);
     while (!s.empty() && blank(s.back())) s.remove_suffix(1);
     return s;
   };
+  profile::Decoded decoded = profile::Decode(file);
+  std::string_view text = decoded.text;
   std::string out;
   while (!text.empty()) {
-    const std::size_t newline = text.find('\n');
+    const std::size_t newline = text.find_first_of("\r\n");
     const std::string_view line = trim(text.substr(0, newline));
     text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
     if (line.empty()) continue;
@@ -153,7 +216,8 @@ inline std::string WineRewrite(std::string_view text) {
     }
     out.append("\r\n");
   }
-  return out;
+  decoded.text = std::move(out);
+  return profile::Encode(decoded);
 }
 
 // Bytes as a failure message can show them.

@@ -16,6 +16,7 @@
 #include <FL/x.H>
 #include <X11/Xatom.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -431,10 +432,23 @@ void ShowDialogMessage(const std::string& title, const std::string& text) {
   fl_message_title(title.c_str());
   fl_message_font(DialogFont(), DialogWindow::current() ? DialogWindow::current()->MessageFontSize() : 11);
   fl_close = "閉じる";
-  // The box is FLTK's own: name it once it is up, as the dialog is named.
+  // Not under the pointer: over the dialog, below.
+  fl_message_hotspot(0);
+  // The box is FLTK's own: once it is up, name it as the dialog is named,
+  // tell the window manager it belongs to the dialog, and put it over the
+  // dialog's middle.
   Fl::add_timeout(0, [](void*) {
+    Fl_Window* dialog = DialogWindow::current();
     for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w)) {
-      if (w != DialogWindow::current() && w->shown() && w->label()) NameWindow(fl_xid(w), w->label());
+      if (w == dialog || !w->shown() || !w->label()) continue;
+      NameWindow(fl_xid(w), w->label());
+      if (!dialog || !dialog->shown()) continue;
+      XSetTransientForHint(fl_display, fl_xid(w), fl_xid(dialog));
+      int sx = 0, sy = 0, sw = 0, sh = 0;
+      Fl::screen_work_area(sx, sy, sw, sh, dialog->x() + dialog->w() / 2, dialog->y() + dialog->h() / 2);
+      const int x = std::clamp(dialog->x() + (dialog->w() - w->w()) / 2, sx, std::max(sx, sx + sw - w->w()));
+      const int y = std::clamp(dialog->y() + (dialog->h() - w->h()) / 2, sy, std::max(sy, sy + sh - w->h()));
+      w->position(x, y);
     }
   });
   fl_alert("%s", text.c_str());

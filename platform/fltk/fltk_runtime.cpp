@@ -109,6 +109,8 @@ std::optional<UserConfigFacts> FltkRuntime::UserConfig() { return UserConfigFrom
 
 bool FltkRuntime::MayWriteFolder(const std::string& folder) { return fltk::MayWriteFolder(folder); }
 
+bool FltkRuntime::MayWriteFile(const std::string& path) { return fltk::MayWriteFile(path); }
+
 bool FltkRuntime::PathExists(const std::string& path) { return fltk::PathExists(path); }
 
 FileError FltkRuntime::MakeFolders(const std::string& folder) { return fltk::MakeFolders(folder); }
@@ -184,10 +186,12 @@ std::string FltkRuntime::ReadProfileString(const std::string& section, const std
   return profile_files_.Read(section, key, fallback, capacity, path);
 }
 
-WholeFile FltkRuntime::ReadWholeFile(const std::string& path) { return profile_files_.ReadWhole(path); }
+FileError FltkRuntime::EditWholeFile(const std::string& path, const FileEdit& edit) {
+  return profile_files_.Edit(path, edit);
+}
 
-FileError FltkRuntime::ReplaceWholeFile(const std::string& path, const std::string& bytes) {
-  return profile_files_.Replace(path, bytes);
+FileError FltkRuntime::ReadWholeFile(const std::string& path, std::string& bytes) {
+  return profile_files_.ReadWhole(path, bytes);
 }
 
 void FltkRuntime::EndProgram() {

@@ -34,10 +34,11 @@ class FltkRuntime final : public Runtime {
   std::string ReadProfileString(const std::string& section, const std::string& key,
                                 const std::string& fallback, std::size_t capacity,
                                 const std::string& path) override;
-  WholeFile ReadWholeFile(const std::string& path) override;
-  FileError ReplaceWholeFile(const std::string& path, const std::string& bytes) override;
+  FileError EditWholeFile(const std::string& path, const FileEdit& edit) override;
+  FileError ReadWholeFile(const std::string& path, std::string& bytes) override;
   std::optional<UserConfigFacts> UserConfig() override;
   bool MayWriteFolder(const std::string& folder) override;
+  bool MayWriteFile(const std::string& path) override;
   bool PathExists(const std::string& path) override;
   FileError MakeFolders(const std::string& folder) override;
   [[noreturn]] void EndProgram() override;

@@ -33,11 +33,8 @@ int WriteProfileFile(const std::string& section, const std::string& key, const s
                      const std::string& path, const FileCalls& calls);
 
 // Replaces the file at `path` (through a symbolic link the link rule of
-// settings/link_rule.h lets us follow, to the file it names) with `bytes` as
-// one step: a new file beside it, written, synced and renamed over it. On
-// failure the old file is untouched, nothing is left behind, and the answer
-// says why. A file we may not write, or that nobody may write (read-only),
-// stays as it is.
+// settings/link_rule.h lets us follow, to the file it names) with `bytes`
+// by the one replace procedure (settings/file_replace.h).
 FileError ReplaceFile(const std::string& path, std::string_view bytes, const FileCalls& calls = {});
 
 // The profile functions for one process: the last file read is kept, read
@@ -54,10 +51,10 @@ class ProfileFiles {
   // One key, as the profile function writes it.
   int Write(const std::string& section, const std::string& key, const std::string& value,
             const std::string& path, const FileCalls& calls = {});
-  // The whole file, and its replacement (Runtime::ReadWholeFile and
-  // ReplaceWholeFile).
-  WholeFile ReadWhole(const std::string& path, const FileCalls& calls = {});
-  FileError Replace(const std::string& path, std::string_view bytes, const FileCalls& calls = {});
+  // The whole file edited and replaced (Runtime::EditWholeFile).
+  FileError Edit(const std::string& path, const FileEdit& edit, const FileCalls& calls = {});
+  // The whole file as it is (Runtime::ReadWholeFile).
+  FileError ReadWhole(const std::string& path, std::string& bytes);
   // Lets go of the file kept; the next read reads it afresh.
   void Forget() { cached_.reset(); }
 

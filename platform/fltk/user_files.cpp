@@ -38,6 +38,8 @@ UserConfigFacts UserConfigFromEnvironment() { return {Variable("XDG_CONFIG_HOME"
 
 bool MayWriteFolder(const std::string& folder) { return ::access(folder.c_str(), W_OK | X_OK) == 0; }
 
+bool MayWriteFile(const std::string& path) { return ::access(path.c_str(), W_OK) == 0; }
+
 bool PathExists(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0;

@@ -14,6 +14,8 @@ UserConfigFacts UserConfigFromEnvironment();
 // Whether this user may make and replace files in `folder` (write and
 // search it).
 bool MayWriteFolder(const std::string& folder);
+// Whether this user may write the file at `path`.
+bool MayWriteFile(const std::string& path);
 // Whether anything stands at `path`, a link or a dangling one included.
 bool PathExists(const std::string& path);
 // Makes `folder` and the folders above it that are missing, each readable

@@ -56,12 +56,15 @@ class WaylandRuntime final : public Runtime {
                                 std::size_t capacity, const std::string& path) override {
     return base_.ReadProfileString(section, key, fallback, capacity, path);
   }
-  WholeFile ReadWholeFile(const std::string& path) override { return base_.ReadWholeFile(path); }
-  FileError ReplaceWholeFile(const std::string& path, const std::string& bytes) override {
-    return base_.ReplaceWholeFile(path, bytes);
+  FileError EditWholeFile(const std::string& path, const FileEdit& edit) override {
+    return base_.EditWholeFile(path, edit);
   }
   std::optional<UserConfigFacts> UserConfig() override { return base_.UserConfig(); }
+  FileError ReadWholeFile(const std::string& path, std::string& bytes) override {
+    return base_.ReadWholeFile(path, bytes);
+  }
   bool MayWriteFolder(const std::string& folder) override { return base_.MayWriteFolder(folder); }
+  bool MayWriteFile(const std::string& path) override { return base_.MayWriteFile(path); }
   bool PathExists(const std::string& path) override { return base_.PathExists(path); }
   FileError MakeFolders(const std::string& folder) override { return base_.MakeFolders(folder); }
   // The compositor takes the surfaces down and gives the pointer back.

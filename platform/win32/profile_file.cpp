@@ -2,13 +2,16 @@
 
 #include "windows_api.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
+
+#include "file_replace.h"
 #include <string_view>
 
 // The W functions take the path as the system names it, so a folder outside
 // the 8-bit code page (a Japanese user name on a Western system) still
-// works; the file itself stays 8-bit text, since they keep an existing
-// non-Unicode file so and create new files that way.
+// works; the file keeps its own encoding, as they keep it.
 namespace nupika::win32 {
 namespace {
 
@@ -40,28 +43,287 @@ FileError ErrorOf(DWORD error) {
     case ERROR_PRIVILEGE_NOT_HELD:
       return FileError::NoPermission;
     case ERROR_PATH_NOT_FOUND:
+    case ERROR_FILE_NOT_FOUND:
     case ERROR_INVALID_DRIVE:
     case ERROR_BAD_NETPATH:
       return FileError::FolderGone;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_USER_MAPPED_FILE:
+      return FileError::InUse;
     default:
       return FileError::Other;
   }
 }
 
 
-bool WriteWhole(HANDLE file, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 20));
-    DWORD written = 0;
-    if (!::WriteFile(file, bytes.data(), chunk, &written, nullptr)) return false;
-    if (written == 0) {
-      ::SetLastError(ERROR_DISK_FULL);
-      return false;
-    }
-    bytes.remove_prefix(written);
-  }
-  return true;
+std::int64_t Ticks(const FILETIME& t) {
+  return static_cast<std::int64_t>((static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
 }
+
+FileStamp StampOf(const BY_HANDLE_FILE_INFORMATION& info) {
+  return {info.dwVolumeSerialNumber,
+          (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
+          (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow, Ticks(info.ftLastWriteTime),
+          0};
+}
+
+std::wstring FolderOf(const std::wstring& name) {
+  const std::size_t slash = name.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? std::wstring() : name.substr(0, slash + 1);
+}
+
+std::wstring NameOf(const std::wstring& name) {
+  const std::size_t slash = name.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? name : name.substr(slash + 1);
+}
+
+// Wine's ReplaceFileW gives the new file none of what the Unix file had
+// (its mode, access list, extended attributes), so there only a write in
+// place keeps them. Wine names itself by an export of its ntdll.
+bool OnWine() {
+  const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+  return ntdll && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// The security ids whose files are the user's: the user's own, and the
+// owner new files get (an administrator's are the Administrators').
+bool OwnedByUser(const std::wstring& file) {
+  DWORD size = 0;
+  ::GetFileSecurityW(file.c_str(), OWNER_SECURITY_INFORMATION, nullptr, 0, &size);
+  if (size == 0) return false;
+  std::string descriptor(size, '\0');
+  if (!::GetFileSecurityW(file.c_str(), OWNER_SECURITY_INFORMATION, descriptor.data(), size, &size)) return false;
+  PSID owner = nullptr;
+  BOOL defaulted = FALSE;
+  if (!::GetSecurityDescriptorOwner(descriptor.data(), &owner, &defaulted) || !owner) return false;
+  HANDLE token = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  bool mine = false;
+  for (const TOKEN_INFORMATION_CLASS kind : {TokenUser, TokenOwner}) {
+    DWORD length = 0;
+    ::GetTokenInformation(token, kind, nullptr, 0, &length);
+    std::string info(length, '\0');
+    if (length == 0 || !::GetTokenInformation(token, kind, info.data(), length, &length)) continue;
+    const PSID sid = kind == TokenUser ? reinterpret_cast<TOKEN_USER*>(info.data())->User.Sid
+                                       : reinterpret_cast<TOKEN_OWNER*>(info.data())->Owner;
+    if (::EqualSid(sid, owner)) mine = true;
+  }
+  ::CloseHandle(token);
+  return mine;
+}
+
+// The file system of Windows for the one replace procedure: the new file
+// takes the old one's place by ReplaceFileW, which keeps the replaced file's
+// attributes, access list and other streams.
+class WindowsFiles final : public FileSystem {
+ public:
+  ~WindowsFiles() override { Close(); }
+
+  FileError Look(const std::string& path, FileFacts& facts) override {
+    const std::wstring name = Wide(path);
+    const DWORD attributes = ::GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+      const DWORD error = ::GetLastError();
+      return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FileError::None : ErrorOf(error);
+    }
+    facts.exists = true;
+    facts.read_only = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+      facts.plain = false;
+      return FileError::None;
+    }
+    // Asking for no access is refused by no other program's sharing.
+    const HANDLE file = ::CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return ErrorOf(::GetLastError());
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = ::GetFileType(file) == FILE_TYPE_DISK && ::GetFileInformationByHandle(file, &info);
+    ::CloseHandle(file);
+    if (!known) {
+      facts.plain = false;
+      return FileError::None;
+    }
+    facts.stamp = StampOf(info);
+    facts.replaceable = info.nNumberOfLinks <= 1 && !OnWine();
+    return FileError::None;
+  }
+
+  FileError Read(const std::string& path, std::string& bytes, FileStamp& stamp) override {
+    const HANDLE file = ::CreateFileW(Wide(path).c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return ErrorOf(::GetLastError());
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileType(file) != FILE_TYPE_DISK || !::GetFileInformationByHandle(file, &info)) {
+      ::CloseHandle(file);
+      return FileError::NotAFile;
+    }
+    stamp = StampOf(info);
+    if (stamp.size > kLargestProfile) {
+      ::CloseHandle(file);
+      return FileError::NotAFile;
+    }
+    bytes.resize(static_cast<std::size_t>(stamp.size));
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+      DWORD n = 0;
+      const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - got, 1u << 20));
+      if (!::ReadFile(file, bytes.data() + got, want, &n, nullptr)) {
+        const DWORD error = ::GetLastError();
+        ::CloseHandle(file);
+        bytes.clear();
+        return ErrorOf(error);
+      }
+      if (n == 0) break;  // it shrank while being read
+      got += n;
+    }
+    bytes.resize(got);
+    ::CloseHandle(file);
+    return FileError::None;
+  }
+
+  FileError OpenBeside(const std::string& path, const std::string& temp, bool& taken) override {
+    Close();
+    temp_ = FolderOf(Wide(path)) + NameOf(Wide(temp));
+    file_ = ::CreateFileW(temp_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file_ == INVALID_HANDLE_VALUE) {
+      const DWORD error = ::GetLastError();
+      if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
+        taken = true;
+        return FileError::None;
+      }
+      return ErrorOf(error);
+    }
+    named_ = true;
+    return FileError::None;
+  }
+
+  FileError OpenInPlace(const std::string& path) override {
+    Close();
+    file_ = ::CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file_ == INVALID_HANDLE_VALUE) return ErrorOf(::GetLastError());
+    named_ = false;
+    return FileError::None;
+  }
+
+  FileError Reserve(std::uint64_t size) override {
+    FILE_ALLOCATION_INFO allocation{};
+    allocation.AllocationSize.QuadPart = static_cast<LONGLONG>(size);
+    if (::SetFileInformationByHandle(file_, FileAllocationInfo, &allocation, sizeof allocation)) {
+      return FileError::None;
+    }
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) return FileError::DiskFull;
+    // Where the allocation cannot be asked for (Wine), the room past the old
+    // text is taken by writing zeros there, which read as no line at all;
+    // moving the end of the file out would take no room on a sparse file.
+    LARGE_INTEGER now{};
+    if (!::GetFileSizeEx(file_, &now)) return ErrorOf(::GetLastError());
+    if (static_cast<std::uint64_t>(now.QuadPart) < size) {
+      if (!::SetFilePointerEx(file_, now, nullptr, FILE_BEGIN)) return ErrorOf(::GetLastError());
+      const std::string zeros(1u << 16, '\0');
+      FileError error = FileError::None;
+      for (std::uint64_t left = size - static_cast<std::uint64_t>(now.QuadPart); left > 0 && error == FileError::None;) {
+        DWORD n = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<std::uint64_t>(left, zeros.size()));
+        if (!::WriteFile(file_, zeros.data(), chunk, &n, nullptr)) error = ErrorOf(::GetLastError());
+        else if (n == 0) error = FileError::DiskFull;
+        left -= n;
+      }
+      if (error == FileError::None && !::FlushFileBuffers(file_)) error = ErrorOf(::GetLastError());
+      if (error != FileError::None) {
+        // The file as it was, to the byte.
+        if (::SetFilePointerEx(file_, now, nullptr, FILE_BEGIN)) ::SetEndOfFile(file_);
+        return error;
+      }
+    }
+    const LARGE_INTEGER start{};
+    if (!::SetFilePointerEx(file_, start, nullptr, FILE_BEGIN)) return ErrorOf(::GetLastError());
+    return FileError::None;
+  }
+
+  FileError Write(std::string_view bytes, std::size_t& written) override {
+    DWORD n = 0;
+    if (!::WriteFile(file_, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr)) {
+      return ErrorOf(::GetLastError());
+    }
+    written = n;
+    return FileError::None;
+  }
+
+  FileError Finish(std::uint64_t size) override {
+    LARGE_INTEGER end{};
+    end.QuadPart = static_cast<LONGLONG>(size);
+    if (!::SetFilePointerEx(file_, end, nullptr, FILE_BEGIN) || !::SetEndOfFile(file_) ||
+        !::FlushFileBuffers(file_)) {
+      return ErrorOf(::GetLastError());
+    }
+    return FileError::None;
+  }
+
+  // ReplaceFileW gives the new file all the old one has as it swaps them.
+  FileError Keep(const std::string&) override { return FileError::None; }
+
+  FileError Commit(const std::string& path) override {
+    ::CloseHandle(file_);
+    file_ = INVALID_HANDLE_VALUE;
+    const std::wstring name = Wide(path);
+    const bool replaced =
+        ::GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES
+            ? ::ReplaceFileW(name.c_str(), temp_.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+            : ::MoveFileExW(temp_.c_str(), name.c_str(), MOVEFILE_WRITE_THROUGH);
+    if (!replaced) return ErrorOf(::GetLastError());
+    named_ = false;
+    return FileError::None;
+  }
+
+  void Abandon() override {
+    Close();
+    if (named_) ::DeleteFileW(temp_.c_str());
+    named_ = false;
+  }
+
+  void Close() override {
+    if (file_ != INVALID_HANDLE_VALUE) ::CloseHandle(file_);
+    file_ = INVALID_HANDLE_VALUE;
+  }
+
+  std::vector<Leftover> Leftovers(const std::string& path, const std::string& prefix) override {
+    std::vector<Leftover> found;
+    const std::wstring folder = FolderOf(Wide(path));
+    WIN32_FIND_DATAW entry{};
+    const HANDLE search = ::FindFirstFileW((folder + Wide(prefix) + L"*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return found;
+    do {
+      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+      const std::wstring at = folder + entry.cFileName;
+      found.push_back({Utf8(at), OwnedByUser(at), Ticks(entry.ftLastWriteTime)});
+    } while (::FindNextFileW(search, &entry));
+    ::FindClose(search);
+    return found;
+  }
+
+  void Remove(const std::string& leftover) override { ::DeleteFileW(Wide(leftover).c_str()); }
+
+  std::int64_t RunStarted() override {
+    FILETIME created{}, exited{}, kernel{}, user{};
+    if (!::GetProcessTimes(::GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0;
+    return Ticks(created);
+  }
+
+  std::uint64_t Seed() override {
+    return (static_cast<std::uint64_t>(::GetTickCount64()) << 20) ^
+           (static_cast<std::uint64_t>(::GetCurrentProcessId()) << 40) ^ ::GetCurrentThreadId();
+  }
+
+ private:
+  HANDLE file_ = INVALID_HANDLE_VALUE;
+  bool named_ = false;
+  std::wstring temp_;
+};
 
 }  // namespace
 
@@ -96,102 +358,18 @@ int WriteProfileFile(const std::string& section, const std::string& key, const s
              : 0;
 }
 
-WholeFile ReadWholeProfile(const std::string& path) {
-  WholeFile whole;
-  const std::wstring name = Wide(path);
-  const DWORD attributes = ::GetFileAttributesW(name.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    const DWORD error = ::GetLastError();
-    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) whole.error = ErrorOf(error);
-    return whole;
-  }
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-    whole.error = FileError::NotAFile;
-    return whole;
-  }
-  HANDLE file = ::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    const DWORD error = ::GetLastError();
-    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) whole.error = ErrorOf(error);
-    return whole;
-  }
-  LARGE_INTEGER size{};
-  if (::GetFileType(file) != FILE_TYPE_DISK || !::GetFileSizeEx(file, &size) || size.QuadPart < 0 ||
-      static_cast<std::uint64_t>(size.QuadPart) > std::uint64_t{kLargestProfile}) {
-    ::CloseHandle(file);
-    whole.error = FileError::NotAFile;
-    return whole;
-  }
-  whole.bytes.resize(static_cast<std::size_t>(size.QuadPart));
-  std::size_t got = 0;
-  while (got < whole.bytes.size()) {
-    DWORD n = 0;
-    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(whole.bytes.size() - got, 1u << 20));
-    if (!::ReadFile(file, whole.bytes.data() + got, want, &n, nullptr)) {
-      whole.error = ErrorOf(::GetLastError());
-      whole.bytes.clear();
-      ::CloseHandle(file);
-      return whole;
-    }
-    if (n == 0) break;  // it shrank while being read
-    got += n;
-  }
-  whole.bytes.resize(got);
-  ::CloseHandle(file);
-  whole.exists = true;
-  return whole;
+FileError EditProfile(const std::string& path, const FileEdit& edit) {
+  WindowsFiles files;
+  return EditFile(files, path, edit);
 }
 
-FileError ReplaceWholeProfile(const std::string& path, std::string_view bytes) {
-  const std::wstring name = Wide(path);
-  const DWORD attributes = ::GetFileAttributesW(name.c_str());
-  const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-  if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return FileError::NotAFile;
-  // A read-only file stays as it is, as Windows keeps it: Wine run by root
-  // would write it all the same.
-  if (exists && (attributes & FILE_ATTRIBUTE_READONLY)) return FileError::NoPermission;
-
-  // The new text goes to a file of its own beside the old one, every write
-  // checked, and only then takes the old one's place: the profile
-  // functions' own answer is not to be trusted on a full disk (Wine's says
-  // success and cuts the file short).
-  const std::size_t slash = name.find_last_of(L"\\/");
-  const std::wstring folder = slash == std::wstring::npos ? std::wstring(L".") : name.substr(0, slash);
-  HANDLE file = INVALID_HANDLE_VALUE;
-  std::wstring temp;
-  for (unsigned attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
-    wchar_t suffix[32];
-    const unsigned long long seed = (static_cast<unsigned long long>(::GetTickCount()) << 20) ^
-                                    (static_cast<unsigned long long>(::GetCurrentProcessId()) << 8) ^ attempt;
-    ::wsprintfW(suffix, L"\\~pelvo%08lx.tmp", static_cast<unsigned long>(seed * 2654435761u));
-    temp = folder + suffix;
-    file = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS &&
-        ::GetLastError() != ERROR_ALREADY_EXISTS) {
-      return ErrorOf(::GetLastError());
-    }
-  }
-  if (file == INVALID_HANDLE_VALUE) return FileError::Other;
-
-  DWORD error = ERROR_SUCCESS;
-  bool ok = WriteWhole(file, bytes) && ::FlushFileBuffers(file);
-  if (!ok) error = ::GetLastError();
-  if (!::CloseHandle(file) && ok) {
-    ok = false;
-    error = ::GetLastError();
-  }
-  // The old file's hidden and archive marks stay with the name.
-  if (ok && exists) ::SetFileAttributesW(temp.c_str(), attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
-  if (ok && !::MoveFileExW(temp.c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    ok = false;
-    error = ::GetLastError();
-  }
-  if (!ok) {
-    ::DeleteFileW(temp.c_str());
-    return ErrorOf(error);
-  }
-  return FileError::None;
+FileError ReadProfileBytes(const std::string& path, std::string& bytes) {
+  WindowsFiles files;
+  FileStamp stamp;
+  bytes.clear();
+  const FileError error = files.Read(path, bytes, stamp);
+  // A file not there yet is no settings at all, as for the profile reads.
+  return error == FileError::FolderGone ? FileError::None : error;
 }
 
 }  // namespace nupika::win32

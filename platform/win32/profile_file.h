@@ -17,8 +17,9 @@ std::string ReadProfileFile(const std::string& section, const std::string& key, 
 int WriteProfileFile(const std::string& section, const std::string& key, const std::string& value,
                      const std::string& path);
 
-// Same contract as Runtime::ReadWholeFile / ReplaceWholeFile.
-WholeFile ReadWholeProfile(const std::string& path);
-FileError ReplaceWholeProfile(const std::string& path, std::string_view bytes);
+// Runtime::EditWholeFile, by the one replace procedure.
+FileError EditProfile(const std::string& path, const FileEdit& edit);
+// Runtime::ReadWholeFile.
+FileError ReadProfileBytes(const std::string& path, std::string& bytes);
 
 }  // namespace nupika::win32

@@ -102,10 +102,12 @@ std::string Win32Runtime::ReadProfileString(const std::string& section, const st
   return ReadProfileFile(section, key, fallback, capacity, path);
 }
 
-WholeFile Win32Runtime::ReadWholeFile(const std::string& path) { return ReadWholeProfile(path); }
+FileError Win32Runtime::EditWholeFile(const std::string& path, const FileEdit& edit) {
+  return EditProfile(path, edit);
+}
 
-FileError Win32Runtime::ReplaceWholeFile(const std::string& path, const std::string& bytes) {
-  return ReplaceWholeProfile(path, bytes);
+FileError Win32Runtime::ReadWholeFile(const std::string& path, std::string& bytes) {
+  return ReadProfileBytes(path, bytes);
 }
 
 void Win32Runtime::EndProgram() { ExitProcess(0); }

@@ -29,8 +29,8 @@ class Win32Runtime final : public Runtime {
   std::string ReadProfileString(const std::string& section, const std::string& key,
                                 const std::string& fallback, std::size_t capacity,
                                 const std::string& path) override;
-  WholeFile ReadWholeFile(const std::string& path) override;
-  FileError ReplaceWholeFile(const std::string& path, const std::string& bytes) override;
+  FileError EditWholeFile(const std::string& path, const FileEdit& edit) override;
+  FileError ReadWholeFile(const std::string& path, std::string& bytes) override;
   [[noreturn]] void EndProgram() override;
   void ShowModal(SaverForm& form) override;
   void ShowModal(DialogForm& form) override;

@@ -63,8 +63,14 @@ def ok_on_a_full_disk(args):
             session.folder = mount_at
             session.program = shutil.copy2(session.program, os.path.join(mount_at, os.path.basename(session.program)))
             session.write_settings(OWN_LINES + "[time]\r\nVal1=0\r\n")
+            if session.backend == "wine":
+                # Under Wine OK writes the file in place, so only its growth
+                # needs room: the file ends at a page's end, and no page is free.
+                data = settings_bytes(session)
+                with open(os.path.join(mount_at, "pelvo.ini"), "wb") as f:
+                    f.write(b";" * (-(len(data) + 2) % 4096) + b"\r\n" + data)
             before = settings_bytes(session)
-            fill_up(mount_at, 4096)
+            fill_up(mount_at, 0 if session.backend == "wine" else 4096)
             entries = set(os.listdir(mount_at))
             dialog = start_dialog(session, "/c")
             dialog.click("Check1")

@@ -24,6 +24,7 @@ import pet_cases
 import saver_cases
 import screens_cases
 import session_cases
+import settings_file_cases
 import win32_dialog_cases
 
 CASES = {**saver_cases.CASES, **saver_cases.LINUX_ONLY, **pet_cases.CASES, **clock_cases.CASES,
@@ -31,7 +32,8 @@ CASES = {**saver_cases.CASES, **saver_cases.LINUX_ONLY, **pet_cases.CASES, **clo
          **hosted_cases.CASES, **win32_dialog_cases.CASES,
          **hardening_cases.CASES, **hardening_cases.LINUX_ONLY, **hardening_cases.WINE_ONLY,
          **screens_cases.CASES, **desktop_cases.CASES, **fitting_cases.CASES,
-         **daemon_cases.CASES, **package_cases.CASES, **session_cases.CASES}
+         **daemon_cases.CASES, **package_cases.CASES, **session_cases.CASES,
+         **settings_file_cases.CASES, **settings_file_cases.LINUX_ONLY}
 
 
 def main():

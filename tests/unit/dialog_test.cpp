@@ -319,7 +319,8 @@ TEST(Nup, AFailedSaveSaysWhyAndStaysOpen) {
       {FileError::FolderGone, "ファイルを置くフォルダーが見つかりません。"},
       {FileError::ForeignLink, "このファイルは他のユーザーが作ったリンクなので、書き込みません。"},
       {FileError::NotAFile, "この名前のものは設定ファイルではありません。"},
-      {FileError::UnicodeText, "このファイルは Unicode (UTF-16) で書かれているため、書き換えません。"},
+      {FileError::InUse, "このファイルは他のプログラムが使用中です。そのプログラムを閉じてから、もう一度お試しください。"},
+      {FileError::KeptChanging, "保存している間に、他のプログラムがこのファイルを書き換え続けました。"},
       {FileError::Other, "このファイルか、そのフォルダーに書き込めません。"},
   };
   for (const Case& c : cases) {

@@ -108,7 +108,7 @@ TEST(LinkRule, TheLinuxFilesKeepToIt) {
   fltk::ProfileFiles files;
   testing::Put(victim, "[time]\nVal1=1\n");
   EXPECT_EQ(files.Read("time", "Val1", "none", 255, path), "none");
-  EXPECT_EQ(files.ReadWhole(path).error, FileError::ForeignLink);
+  EXPECT_EQ(files.Edit(path, [](const std::string& old) { return old; }), FileError::ForeignLink);
   EXPECT_EQ(fltk::ReplaceFile(path, "[time]\r\nVal1=0\r\n"), FileError::ForeignLink);
   EXPECT_EQ(*testing::Get(victim), "[time]\nVal1=1\n");
   EXPECT_TRUE(fs::is_symlink(path));

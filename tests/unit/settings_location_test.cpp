@@ -20,32 +20,35 @@ TEST(SettingsLocation, FollowsWhoMayWriteTheProgramsFolderAndTheEnvironment) {
   struct Case {
     const char* name;
     bool folder_writable;
+    bool file_writable;  // the file beside the program, in that folder
     std::optional<UserConfigFacts> user;
     bool copy_exists;
     SettingsLocation expected;
   };
   const UserConfigFacts home{std::nullopt, "/home/u"};
   const Case cases[] = {
-      {"a folder of the user's own", true, home, true, {kBeside, kBeside, ""}},
-      {"a system that keeps copies itself", false, std::nullopt, false, {kBeside, kBeside, ""}},
-      {"first store makes the copy", false, home, false, {kCopy, kBeside, "/home/u/.config/nupika"}},
-      {"the copy, once it is there", false, home, true, {kCopy, kCopy, ""}},
-      {"XDG_CONFIG_HOME wins", false, UserConfigFacts{"/srv/conf//", "/home/u"}, false,
+      {"a folder of the user's own", true, false, home, true, {kBeside, kBeside, ""}},
+      {"a file of the user's own in a folder that is not", false, true, home, false, {kBeside, kBeside, ""}},
+      {"a system that keeps copies itself", false, false, std::nullopt, false, {kBeside, kBeside, ""}},
+      {"first store makes the copy", false, false, home, false, {kCopy, kBeside, "/home/u/.config/nupika"}},
+      {"the copy, once it is there", false, false, home, true, {kCopy, kCopy, ""}},
+      {"XDG_CONFIG_HOME wins", false, false, UserConfigFacts{"/srv/conf//", "/home/u"}, false,
        {"/srv/conf/nupika/pelvo.ini", kBeside, "/srv/conf/nupika"}},
-      {"a relative XDG_CONFIG_HOME is ignored", false, UserConfigFacts{"conf", "/home/u"}, false,
+      {"a relative XDG_CONFIG_HOME is ignored", false, false, UserConfigFacts{"conf", "/home/u"}, false,
        {kCopy, kBeside, "/home/u/.config/nupika"}},
-      {"an empty XDG_CONFIG_HOME is ignored", false, UserConfigFacts{"", "/home/u/"}, false,
+      {"an empty XDG_CONFIG_HOME is ignored", false, false, UserConfigFacts{"", "/home/u/"}, false,
        {kCopy, kBeside, "/home/u/.config/nupika"}},
-      {"HOME the root folder", false, UserConfigFacts{std::nullopt, "/"}, false,
+      {"HOME the root folder", false, false, UserConfigFacts{std::nullopt, "/"}, false,
        {"/.config/nupika/pelvo.ini", kBeside, "/.config/nupika"}},
-      {"no home at all", false, UserConfigFacts{std::nullopt, std::nullopt}, false, {kBeside, kBeside, ""}},
-      {"a relative HOME", false, UserConfigFacts{std::nullopt, "u"}, false, {kBeside, kBeside, ""}},
+      {"no home at all", false, false, UserConfigFacts{std::nullopt, std::nullopt}, false, {kBeside, kBeside, ""}},
+      {"a relative HOME", false, false, UserConfigFacts{std::nullopt, "u"}, false, {kBeside, kBeside, ""}},
   };
   for (const auto& c : cases) {
     FakeRuntime rt;
     rt.program_folder = "/usr/lib/nupika";
     rt.user_config = c.user;
     if (!c.folder_writable) rt.read_only_folders = {"/usr/lib/nupika/"};
+    if (c.file_writable) rt.writable_files = {kBeside};
     if (c.copy_exists) rt.texts[c.expected.file] = "";
     const SettingsLocation got = LocateSettings(rt);
     EXPECT_EQ(got.file, c.expected.file) << c.name;

@@ -75,18 +75,30 @@ TEST(Settings, ReadSettingKeepsWhatABufferWouldHold) {
   EXPECT_EQ(ReadSetting(rt, "time", "Val1"), std::string(254, '7'));
 }
 
+// All eleven keys, each with a value of its kind.
+SettingValues EveryKey() {
+  SettingValues values;
+  for (const SettingKey& k : kSettingKeys) values.emplace_back(&k, k.wide ? "-12345" : "1");
+  return values;
+}
+
+void ExpectEveryKey(const std::string& stored) {
+  for (const SettingKey& k : kSettingKeys) {
+    EXPECT_EQ(profile::FindValue(stored, k.section, k.key), std::string(k.wide ? "-12345" : "1")) << k.key;
+  }
+}
+
 // OK's eleven keys are one change of the file: a full disk at any point of
 // the new text (so after any number of keys, written key by key) stores none
 // of them, and the file stays byte for byte as it was.
 TEST(Settings, WriteSettingsStoresEveryKeyOrNone) {
   const std::string old = "; the user's own\r\n[time]\r\nVal1=0\r\n[Mine]\r\nlast=the user's f\r\n";
-  SettingValues values;
-  for (const SettingKey& k : kSettingKeys) values.emplace_back(&k, k.wide ? "-12345" : "1");
+  const SettingValues values = EveryKey();
   FakeRuntime whole;
   whole.texts[kPath] = old;
   ASSERT_EQ(WriteSettings(whole, values), FileError::None);
   const std::string stored = whole.texts[kPath];
-  for (const SettingKey& k : kSettingKeys) EXPECT_EQ(profile::FindValue(stored, k.section, k.key), std::string(k.wide ? "-12345" : "1"));
+  ExpectEveryKey(stored);
   EXPECT_EQ(stored.substr(0, 20), old.substr(0, 20));
   EXPECT_NE(stored.find("[Mine]\r\nlast=the user's f\r\n"), std::string::npos);
 
@@ -112,21 +124,25 @@ TEST(Settings, WriteSettingsPassesTheReasonOnAndChangesNothing) {
     EXPECT_TRUE(rt.texts.empty());
     ASSERT_EQ(rt.replacements.size(), 1u);
   }
-  // A UTF-16 file, which Windows reads as Unicode, is not edited as 8-bit text.
-  for (const char* mark : {"\xFF\xFE", "\xFE\xFF"}) {
-    FakeRuntime rt;
-    const std::string unicode = std::string(mark) + std::string("[\0t\0i\0m\0e\0]\0", 12);
-    rt.texts[kPath] = unicode;
-    EXPECT_EQ(WriteSettings(rt, {{&kTop1, "5"}}), FileError::UnicodeText);
-    EXPECT_EQ(rt.texts[kPath], unicode);
-    EXPECT_TRUE(rt.replacements.empty());
-  }
   // A file that is there but may not be read is never replaced.
   struct Unreadable : FakeRuntime {
-    WholeFile ReadWholeFile(const std::string&) override { return {true, "", FileError::NoPermission}; }
+    FileError EditWholeFile(const std::string&, const FileEdit&) override { return FileError::NoPermission; }
   } unreadable;
   EXPECT_EQ(WriteSettings(unreadable, {{&kTop1, "5"}}), FileError::NoPermission);
   EXPECT_TRUE(unreadable.replacements.empty());
+}
+
+// A UTF-16 file, which Windows reads as Unicode, stays UTF-16 with its mark,
+// and every key stored reads back.
+TEST(Settings, WriteSettingsKeepsAUnicodeFileUnicode) {
+  const std::string unicode = std::string("\xFF\xFE[\0t\0i\0m\0e\0]\0\r\0\n\0", 18);
+  FakeRuntime rt;
+  rt.texts[kPath] = unicode;
+  ASSERT_EQ(WriteSettings(rt, EveryKey()), FileError::None);
+  const std::string stored = rt.texts[kPath];
+  EXPECT_EQ(stored.substr(0, unicode.size()), unicode);
+  EXPECT_EQ(stored.substr(unicode.size(), 10), std::string("V\0a\0l\0" "1\0=\0", 10));
+  ExpectEveryKey(stored);
 }
 
 // Options fall back to 0, positions to the dialog's design position, for a

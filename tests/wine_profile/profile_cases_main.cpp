@@ -13,6 +13,7 @@
 
 #include "profile_cases.h"
 #include "profile_file.h"
+#include "profile_text.h"
 
 namespace {
 
@@ -57,10 +58,12 @@ std::optional<std::string> Get(const std::string& path) {
   return bytes;
 }
 
-std::string WithoutCr(std::string_view text) {
+// Every line end as LF.
+std::string LfEnds(std::string_view text) {
   std::string out;
-  for (const char c : text) {
-    if (c != '\r') out += c;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out += text[i] == '\r' ? '\n' : text[i];
   }
   return out;
 }
@@ -75,7 +78,7 @@ const char* WineVersion() {
 
 // What this system's profile functions should leave: our bytes on Windows,
 // Wine's rewrite of them where the table says Wine differs. On Windows the
-// LF cases are judged without CRs: it ends the line it adds with CRLF.
+// LF and CR cases are judged by lines: it ends the line it adds with CRLF.
 bool FileAsExpected(const ProfileCase& c, const std::optional<std::string>& actual, bool wine,
                     std::string& expected) {
   const std::optional<std::string_view> bytes = c.write ? c.after : c.before;
@@ -92,13 +95,23 @@ bool FileAsExpected(const ProfileCase& c, const std::optional<std::string>& actu
     return *actual == nupika::testing::WineRewrite(*bytes);
   }
   expected = Shown(bytes);
-  if (!wine && c.wine == nupika::testing::kWineLineEndings) return WithoutCr(*actual) == WithoutCr(*bytes);
+  if (!wine && c.wine == nupika::testing::kWineLineEndings) return LfEnds(*actual) == LfEnds(*bytes);
   return *actual == *bytes;
 }
 
 }  // namespace
 
-int main() {
+int wmain(int argc, wchar_t** argv) {
+  // "--edit PATH SECTION KEY VALUE": one key stored as OK stores it, for the
+  // checks made from outside (the Unix file's mode and attributes).
+  if (argc == 6 && std::wstring_view(argv[1]) == L"--edit") {
+    const std::string section = Utf8(argv[3]), key = Utf8(argv[4]), value = Utf8(argv[5]);
+    const nupika::FileError stored = nupika::win32::EditProfile(Utf8(argv[2]), [&](const std::string& old) {
+      return nupika::profile::SetValue(old, section, key, value);
+    });
+    std::printf("stored: %s\n", stored == nupika::FileError::None ? "yes" : "no");
+    return stored == nupika::FileError::None ? 0 : 1;
+  }
   const char* wine = WineVersion();
   std::printf("profile cases under %s %s\n", wine ? "Wine" : "Windows", wine ? wine : "");
 
@@ -140,6 +153,22 @@ int main() {
     }
 
     ::DeleteFileW(Wide(path).c_str());
+
+    // What the Windows build's OK stores (our text rules, our replace
+    // procedure) is our bytes, and what this system's reader reads.
+    if (c.write) {
+      const std::string ours_path = folder + "ours.ini";
+      if (c.before && !Put(ours_path, *c.before)) problems.push_back("cannot write our file");
+      const nupika::FileError stored = nupika::win32::EditProfile(ours_path, [&c](const std::string& old) {
+        return nupika::profile::SetValue(old, c.section, c.key, std::string(*c.write));
+      });
+      if (stored != nupika::FileError::None) problems.push_back("our write failed");
+      const std::optional<std::string> ours = Get(ours_path);
+      if (ours != std::string(*c.after)) problems.push_back("our write " + Shown(ours));
+      const std::string read_ours = nupika::win32::ReadProfileFile(c.section, c.key, "", 255, ours_path);
+      if (read_ours != c.read) problems.push_back("our file reads \"" + Shown(read_ours) + "\"");
+      ::DeleteFileW(Wide(ours_path).c_str());
+    }
     ::RemoveDirectoryW(Wide(folder).c_str());
 
     if (problems.empty()) {
@@ -171,6 +200,32 @@ int main() {
     } else {
       ++failed;
       std::printf("FAIL  a read-only file: write returned %d, file %s\n", result, Shown(actual).c_str());
+    }
+  }
+  // A file another program holds open without sharing is "in use", and
+  // keeps its bytes.
+  {
+    const std::string folder = base + "in use\\";
+    const std::string path = folder + "pelvo.ini";
+    const std::string_view bytes = "[time]\r\nVal1=0\r\n";
+    ::CreateDirectoryW(Wide(folder).c_str(), nullptr);
+    const bool ready = Put(path, bytes);
+    const HANDLE held =
+        ::CreateFileW(Wide(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const nupika::FileError stored = nupika::win32::EditProfile(path, [](const std::string& old) {
+      return nupika::profile::SetValue(old, "time", "Val1", "1");
+    });
+    ::CloseHandle(held);
+    const std::optional<std::string> actual = Get(path);
+    ::DeleteFileW(Wide(path).c_str());
+    ::RemoveDirectoryW(Wide(folder).c_str());
+    if (ready && held != INVALID_HANDLE_VALUE && stored == nupika::FileError::InUse && actual == std::string(bytes)) {
+      ++passed;
+      std::printf("ok    a file in use by another program\n");
+    } else {
+      ++failed;
+      std::printf("FAIL  a file in use by another program: answer %d, file %s\n", static_cast<int>(stored),
+                  Shown(actual).c_str());
     }
   }
   ::RemoveDirectoryW(Wide(base).c_str());
