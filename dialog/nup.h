@@ -23,6 +23,10 @@ std::int16_t ClickedValue(std::int16_t value);
 // Why OK stored nothing, in the words the user reads under the file's name.
 const char* SaveFailureReason(FileError error);
 
+// The caption of the button that closes a message the dialog shows, where
+// the system lets the program name it.
+inline constexpr char kMessageCloseCaption[] = "閉じる";
+
 class Nup final : public DialogForm {
  public:
   explicit Nup(Runtime& runtime);

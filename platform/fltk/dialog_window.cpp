@@ -1,7 +1,9 @@
 #include "dialog_window.h"
 
-// Before the X headers, whose macro None would clash with Picture::None.
+// Before the X headers, whose macro None would clash with Picture::None
+// and FileError::None.
 #include "forms.h"
+#include "nup.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -22,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog_window_rules.h"
 #include "fonts.h"
 #include "nup_fonts.h"
 #include "picture_cache.h"
@@ -51,13 +54,10 @@ Fl_Font JapaneseFont(ElementFont element_font) {
   static const std::string proportional = JapaneseSans(g_japanese_sample.c_str(), true);
   static const std::string any = JapaneseSans(g_japanese_sample.c_str(), false);
   const FontLook look = LookOf(element_font);
-  std::vector<const char*> families(std::begin(kJapaneseFaces), std::end(kJapaneseFaces));
-  families.insert(families.end(), {proportional.c_str(), "IPAPGothic", "Noto Sans CJK JP", any.c_str()});
-  return FontFor(families, look.bold ? 'B' : ' ');
+  return FontFor(FacesByName(proportional.c_str(), any.c_str()), look.bold ? 'B' : ' ');
 }
 
 Fl_Font DialogFont() { return JapaneseFont(ElementFont::Dialog); }
-Fl_Font GothicFont() { return JapaneseFont(ElementFont::BoldGothic9); }
 
 Fl_Color ToColor(const Rgb& c) { return fl_rgb_color(c.r, c.g, c.b); }
 
@@ -116,7 +116,7 @@ class DialogWindow final : public Fl_Double_Window {
   int MessageFontSize() const { return scale_.PointsToPixels(LookOf(ElementFont::Dialog).points); }
 
  private:
-  Fl_Widget* Build(const DialogElement& e, const PixelRect& r, Fl_Font dialog_font, Fl_Font gothic_font);
+  Fl_Widget* Build(const DialogElement& e, const PixelRect& r, const LookFonts<Fl_Font>& fonts);
   int ElementOf(const Fl_Widget* w) const;
   void ShowChecks();
   // The outer window's corner on the screen, frame included.
@@ -159,14 +159,13 @@ DialogWindow::DialogWindow(DialogForm& form, const DeviceScale& scale)
   size_range(w(), h(), w(), h());  // a fixed border: no resizing
   callback([](Fl_Widget*, void*) { current_->form_.Close(); });
 
-  const Fl_Font dialog_font = DialogFont();
-  const Fl_Font gothic_font = GothicFont();
+  const LookFonts<Fl_Font> fonts(JapaneseFont);
   const auto& elements = form.Elements();
   widgets_.reserve(elements.size());
   for (std::size_t i = 0; i < elements.size(); ++i) {
     const DialogElement& e = elements[i];
     Fl_Group::current(nullptr);
-    Fl_Widget* widget = Build(e, scale_.ToPixels(ClientRect(elements, static_cast<int>(i))), dialog_font, gothic_font);
+    Fl_Widget* widget = Build(e, scale_.ToPixels(ClientRect(elements, static_cast<int>(i))), fonts);
     // In table order within the parent: a later control is drawn over an earlier one.
     Fl_Group* parent = e.parent < 0 ? static_cast<Fl_Group*>(this)
                                     : static_cast<Fl_Group*>(widgets_[static_cast<std::size_t>(e.parent)]);
@@ -180,10 +179,9 @@ DialogWindow::~DialogWindow() {
   if (current_ == this) current_ = nullptr;
 }
 
-Fl_Widget* DialogWindow::Build(const DialogElement& e, const PixelRect& r, Fl_Font dialog_font,
-                               Fl_Font gothic_font) {
+Fl_Widget* DialogWindow::Build(const DialogElement& e, const PixelRect& r, const LookFonts<Fl_Font>& fonts) {
   const Fl_Color pink = color();
-  const Fl_Font font = e.font == ElementFont::BoldGothic9 ? gothic_font : dialog_font;
+  const Fl_Font font = fonts.For(e);
   Fl_Widget* w = nullptr;
   switch (e.kind) {
     case ElementKind::Panel:
@@ -290,8 +288,9 @@ void DialogWindow::DecorateAsDialog() {
 }
 
 void DialogWindow::TakeOwner() {
-  const std::optional<std::uint64_t> owner = form_.Owner();
-  if (!owner || *owner > 0xFFFFFFFFu) return;
+  // The protocol's window ids are 32 bits wide, whatever Window's type.
+  const std::optional<std::uint32_t> owner = OwnerId<std::uint32_t>(form_.Owner());
+  if (!owner) return;
   // A number that names no window is ignored: ask the server, and swallow
   // the error it answers a stranger with.
   XSync(fl_display, False);
@@ -397,16 +396,10 @@ int DialogWindow::Dispatch(int event, Fl_Window* window) {
   if (dialog && window == dialog && event == FL_KEYBOARD) {
     const KeyEffect effect =
         dialog->form_.Key(KeyOf(Fl::event_key(), Fl::event_state()), dialog->ElementOf(Fl::focus()));
-    switch (effect.kind) {
-      case KeyEffect::Kind::Control:
-        break;
-      case KeyEffect::Kind::Focus:
-        if (effect.element >= 0) dialog->widgets_[static_cast<std::size_t>(effect.element)]->take_focus();
-        return 1;
-      default:
-        dialog->ShowChecks();
-        return 1;
-    }
+    const bool spent = CarryOut(
+        effect, [dialog](int element) { dialog->widgets_[static_cast<std::size_t>(element)]->take_focus(); },
+        [dialog] { dialog->ShowChecks(); });
+    if (spent) return 1;
   }
   return Fl::handle_(event, window);
 }
@@ -430,7 +423,7 @@ void RunDialogWindow(DialogForm& form, const DeviceScale& scale) {
 void ShowDialogMessage(const std::string& title, const std::string& text) {
   fl_message_title(title.c_str());
   fl_message_font(DialogFont(), DialogWindow::current() ? DialogWindow::current()->MessageFontSize() : 11);
-  fl_close = "閉じる";
+  fl_close = kMessageCloseCaption;
   // The box is FLTK's own: name it once it is up, as the dialog is named.
   Fl::add_timeout(0, [](void*) {
     for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w)) {

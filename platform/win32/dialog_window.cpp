@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "dialog_fonts.h"
+#include "dialog_window_rules.h"
+#include "nup_fonts.h"
 #include "picture_cache.h"
 #include "text.h"
 
@@ -27,8 +29,7 @@ struct DialogWindow {
   std::vector<HWND> controls;  // one per element, in table order
   HBRUSH background = nullptr;
   COLORREF background_colour = 0;
-  HFONT dialog_font = nullptr;
-  HFONT gothic_font = nullptr;
+  LookFonts<HFONT> fonts;
   // Where screen twips (the stored place) are reckoned: the primary
   // monitor's scale; and the scale of the monitor the dialog is on, which
   // its controls and fonts are laid out at.
@@ -42,8 +43,9 @@ HWND g_dialog = nullptr;
 
 COLORREF ColourOf(Rgb c) { return RGB(c.r, c.g, c.b); }
 
-HFONT CreateDialogFont(const DeviceScale& scale) { return CreateLookFont(ElementFont::Dialog, scale); }
-HFONT CreateGothicFont(const DeviceScale& scale) { return CreateLookFont(ElementFont::BoldGothic9, scale); }
+LookFonts<HFONT> CreateFonts(const DeviceScale& scale) {
+  return LookFonts<HFONT>([&scale](ElementFont look) { return CreateLookFont(look, scale); });
+}
 
 int ElementOf(const DialogWindow& w, HWND control) {
   for (std::size_t i = 0; i < w.controls.size(); ++i) {
@@ -206,8 +208,7 @@ void LayOut(DialogWindow& w) {
     const DialogElement& e = elements[i];
     const PixelRect p = w.scale.ToPixels(ClientRect(elements, static_cast<int>(i)));
     SetWindowPos(control, nullptr, p.x, p.y, p.w, p.h, SWP_NOZORDER | SWP_NOACTIVATE);
-    HFONT font = e.font == ElementFont::BoldGothic9 ? w.gothic_font : w.dialog_font;
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(w.fonts.For(e)), TRUE);
     // A borderless text field is a label on the dialog: its text starts at
     // its edge, and the field's whole width is the caption's.
     if (e.kind == ElementKind::Text) SendMessageW(control, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
@@ -243,9 +244,9 @@ void CreateControls(DialogWindow& w, HINSTANCE instance) {
 
 // The window named by the configure command, when there is one.
 HWND OwnerWindow(const DialogForm& form) {
-  const std::optional<std::uint64_t> owner = form.Owner();
-  if (!owner || *owner > UINTPTR_MAX) return nullptr;
-  HWND hwnd = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(*owner));
+  const std::optional<std::uintptr_t> owner = OwnerId<std::uintptr_t>(form.Owner());
+  if (!owner) return nullptr;
+  HWND hwnd = reinterpret_cast<HWND>(*owner);
   return IsWindow(hwnd) ? hwnd : nullptr;
 }
 
@@ -276,22 +277,19 @@ bool PreviewKey(DialogWindow& w, const MSG& msg) {
   if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
   if (msg.hwnd != w.hwnd && !IsChild(w.hwnd, msg.hwnd)) return false;
   const KeyEffect effect = w.form.Key(KeyOf(msg), FocusedElement(w));
-  switch (effect.kind) {
-    case KeyEffect::Kind::Control:
-      return false;
-    case KeyEffect::Kind::Focus:
-      if (HWND control = ControlOf(w, effect.element)) SetFocus(control);
-      return true;
-    default:
-      ShowChecks(w);
-      return true;
-  }
+  return CarryOut(
+      effect,
+      [&w](int element) {
+        if (HWND control = ControlOf(w, element)) SetFocus(control);
+      },
+      [&w] { ShowChecks(w); });
 }
 
 void ReleaseDrawing(DialogWindow& w) {
-  if (w.dialog_font) DeleteObject(w.dialog_font);
-  if (w.gothic_font) DeleteObject(w.gothic_font);
-  w.dialog_font = w.gothic_font = nullptr;
+  for (HFONT font : w.fonts.All()) {
+    if (font) DeleteObject(font);
+  }
+  w.fonts = {};
 }
 
 // GetDpiForWindow and AdjustWindowRectExForDpi (Windows 10 1607 and later),
@@ -322,8 +320,7 @@ void Rescale(DialogWindow& w, const DeviceScale& scale, const RECT* suggested) {
   if (scale == w.scale && !suggested) return;
   ReleaseDrawing(w);
   w.scale = scale;
-  w.dialog_font = CreateDialogFont(scale);
-  w.gothic_font = CreateGothicFont(scale);
+  w.fonts = CreateFonts(scale);
   LayOut(w);
   const SIZE outer = OuterSize(w.form, scale);
   RECT at;
@@ -341,8 +338,7 @@ void RunDialogWindow(HINSTANCE instance, DialogForm& form, const DeviceScale& sc
   // The class keeps the brush for as long as the process lives.
   w.background = CreateSolidBrush(w.background_colour);
   if (!RegisterDialogClass(instance, w.background)) return;
-  w.dialog_font = CreateDialogFont(w.scale);
-  w.gothic_font = CreateGothicFont(w.scale);
+  w.fonts = CreateFonts(w.scale);
 
   // Loaded first: the stored state, place and owner decide how the window is made.
   form.Load();

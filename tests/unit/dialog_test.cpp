@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "dialog_window_rules.h"
 #include "fake_runtime.h"
 #include "main_procedure.h"
 #include "nup.h"
@@ -187,6 +189,31 @@ TEST(Nup, KeysAsTheRulesHaveThem) {
     }
     EXPECT_TRUE(d.rt.replacements.empty());
     EXPECT_EQ(d.Boxes(), "100000100");
+  }
+}
+
+TEST(DialogWindowRules, AKeysEffectCarriedOut) {
+  using E = KeyEffect::Kind;
+  struct Case {
+    KeyEffect effect;
+    bool spent;
+    int focused;  // -1: the focus stays
+    bool boxes_shown;
+  };
+  const Case cases[] = {
+      {KeyEffect{}, false, -1, false},  // the control's own
+      {KeyEffect{E::Focus, Check2}, true, Check2, false},
+      {KeyEffect{E::Focus, -1}, true, -1, false},
+      {KeyEffect{E::Click, Command2}, true, -1, true},
+      {KeyEffect{E::Close}, true, -1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "effect " << static_cast<int>(c.effect.kind) << " on " << c.effect.element);
+    int focused = -1;
+    bool boxes_shown = false;
+    EXPECT_EQ(CarryOut(c.effect, [&](int element) { focused = element; }, [&] { boxes_shown = true; }), c.spent);
+    EXPECT_EQ(focused, c.focused);
+    EXPECT_EQ(boxes_shown, c.boxes_shown);
   }
 }
 
@@ -400,6 +427,26 @@ TEST(ConfigureOwner, OnlyAColonAndADecimalWindowNumber) {
   Nup nup(rt);
   nup.Load();
   EXPECT_EQ(nup.Owner(), 777u);
+}
+
+TEST(DialogWindowRules, AnOwnerTooLargeForAWindowIdNamesNone) {
+  struct Case {
+    std::optional<std::uint64_t> owner;
+    std::optional<std::uint32_t> id;
+  };
+  const Case cases[] = {
+      {std::nullopt, std::nullopt},
+      {1, 1},
+      {0xFFFFFFFFu, 0xFFFFFFFFu},
+      {0x100000000u, std::nullopt},  // would wrap round to window 0
+      {0x100000001u, std::nullopt},  // would wrap round to window 1
+      {std::numeric_limits<std::uint64_t>::max(), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(OwnerId<std::uint32_t>(c.owner), c.id) << (c.owner ? *c.owner : 0);
+  }
+  EXPECT_EQ(OwnerId<std::uint64_t>(std::numeric_limits<std::uint64_t>::max()),
+            std::numeric_limits<std::uint64_t>::max());
 }
 
 TEST(MainProcedure, ConfigureSwitchOpensTheDialog) {
