@@ -230,7 +230,7 @@ void CreateControls(DialogWindow& w, HINSTANCE instance) {
     const NativeControl native = NativeFor(e);
     const std::wstring text = e.kind == ElementKind::Picture ? std::wstring() : Utf16(e.text);
     // Siblings clip each other so the later of two overlapping controls is
-    // drawn over the earlier one (Frame1 over Frame2).
+    // drawn over the earlier one (InfoPanel over TitlePanel).
     HWND control = CreateWindowExW(0, native.class_name, text.c_str(),
                                    WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | native.style, 0, 0, 0, 0, w.hwnd,
                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + i)), instance,

@@ -95,7 +95,7 @@ TEST(DialogFonts, EachElementIsDrawnInTheFontOfItsLook) {
     const DialogElement& e = table[static_cast<std::size_t>(i)];
     SCOPED_TRACE(e.name);
     // The title and OK are the design's bold gothic; the rest is the dialog font.
-    EXPECT_EQ(fonts.For(e), i == Text1 || i == Command1 ? "bold 9" : "dialog 8");
+    EXPECT_EQ(fonts.For(e), i == TitleText || i == OkButton ? "bold 9" : "dialog 8");
   }
 }
 
