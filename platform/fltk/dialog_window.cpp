@@ -118,7 +118,7 @@ class DialogWindow final : public Fl_Double_Window {
  private:
   Fl_Widget* Build(const DialogElement& e, const PixelRect& r, const LookFonts<Fl_Font>& fonts);
   int ElementOf(const Fl_Widget* w) const;
-  void ShowChecks();
+  void ShowBoxes();
   // The outer window's corner on the screen, frame included.
   TwipPoint OuterCorner() const;
   struct Extents {
@@ -236,7 +236,7 @@ int DialogWindow::ElementOf(const Fl_Widget* w) const {
   return -1;
 }
 
-void DialogWindow::ShowChecks() {
+void DialogWindow::ShowBoxes() {
   const auto& elements = form_.Elements();
   for (std::size_t i = 0; i < elements.size(); ++i) {
     if (elements[i].kind == ElementKind::CheckBox) {
@@ -309,7 +309,7 @@ void DialogWindow::TakeOwner() {
 
 void DialogWindow::Run() {
   form_.Load();
-  ShowChecks();
+  ShowBoxes();
   // The client area's corner goes where the outer window's is asked to:
   // with no frame known yet, the frame is taken to be none (a window
   // manager keeps the frame's corner at the asked place).
@@ -372,7 +372,7 @@ void DialogWindow::Clicked(Fl_Widget* widget, void* data) {
   window.form_.Press(window.ElementOf(widget), window.OuterCorner());
   // The rule may have changed any box, the clicked one too: it shows what
   // the rule left, not what the widget made of the click.
-  window.ShowChecks();
+  window.ShowBoxes();
 }
 
 DialogKey KeyOf(int key, int state) {
@@ -398,7 +398,7 @@ int DialogWindow::Dispatch(int event, Fl_Window* window) {
         dialog->form_.Key(KeyOf(Fl::event_key(), Fl::event_state()), dialog->ElementOf(Fl::focus()));
     const bool spent = CarryOut(
         effect, [dialog](int element) { dialog->widgets_[static_cast<std::size_t>(element)]->take_focus(); },
-        [dialog] { dialog->ShowChecks(); });
+        [dialog] { dialog->ShowBoxes(); });
     if (spent) return 1;
   }
   return Fl::handle_(event, window);

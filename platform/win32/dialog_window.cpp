@@ -60,7 +60,7 @@ HWND ControlOf(const DialogWindow& w, int element) {
 }
 
 // Every check box shows the state the form gives it.
-void ShowChecks(const DialogWindow& w) {
+void ShowBoxes(const DialogWindow& w) {
   const std::vector<DialogElement>& elements = w.form.Elements();
   for (std::size_t i = 0; i < elements.size(); ++i) {
     if (elements[i].kind != ElementKind::CheckBox || !w.controls[i]) continue;
@@ -122,7 +122,7 @@ LRESULT CALLBACK DialogWndProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lp
       // The form decides every box's state; the native boxes only report clicks.
       if (element >= 0 && HIWORD(wparam) == BN_CLICKED) {
         w->form.Press(element, OuterCorner(*w));
-        ShowChecks(*w);
+        ShowBoxes(*w);
       }
       return 0;
     }
@@ -282,7 +282,7 @@ bool PreviewKey(DialogWindow& w, const MSG& msg) {
       [&w](int element) {
         if (HWND control = ControlOf(w, element)) SetFocus(control);
       },
-      [&w] { ShowChecks(w); });
+      [&w] { ShowBoxes(w); });
 }
 
 void ReleaseDrawing(DialogWindow& w) {
@@ -359,7 +359,7 @@ void RunDialogWindow(HINSTANCE instance, DialogForm& form, const DeviceScale& sc
   CreateControls(w, instance);
   // Opened on a monitor of another dpi than the primary's: laid out at its.
   if (const UINT dpi = WindowDpi(w.hwnd)) Rescale(w, DeviceScale(static_cast<int>(dpi)), nullptr);
-  ShowChecks(w);
+  ShowBoxes(w);
 
   ShowWindow(w.hwnd, SW_SHOW);
   SetForegroundWindow(w.hwnd);
