@@ -10,10 +10,10 @@
 namespace nupika {
 namespace {
 
-// Check box element -> option number 1..9; 0 for any other element.
+// An option's box -> the option's number, 1 to 9; 0 for any other element.
 int OptionOf(int element) {
   for (int n = 1; n <= 9; ++n) {
-    if (CheckFor(n) == element) return n;
+    if (OptionBox(n) == element) return n;
   }
   return 0;
 }
@@ -85,23 +85,23 @@ void Nup::Load() {
   for (int n = 1; n <= 9; ++n) {
     const std::int16_t v = ReadOption(runtime_, n);
     // A box knows only clear, checked and greyed.
-    check_[static_cast<std::size_t>(n - 1)] = v >= 0 && v <= 2 ? v : 0;
+    options_[static_cast<std::size_t>(n - 1)] = v >= 0 && v <= 2 ? v : 0;
   }
-  Top = ReadPosition(runtime_, kTop1);
-  Left = ReadPosition(runtime_, kLeft1);
+  top_ = ReadPosition(runtime_, kTop1);
+  left_ = ReadPosition(runtime_, kLeft1);
 }
 
 TwipPoint Nup::OpeningPlace(TwipSize outer) {
-  const TwipRect stored{static_cast<float>(Left), static_cast<float>(Top), outer.width, outer.height};
+  const TwipRect stored{static_cast<float>(left_), static_cast<float>(top_), outer.width, outer.height};
   const TwipPoint place = VisiblePlace(stored, runtime_.WorkAreas());
   // Only a moved place is taken over: the stored numbers stand until OK.
   if (!(place == TwipPoint{stored.left, stored.top})) Moved(place);
-  return {static_cast<float>(Left), static_cast<float>(Top)};
+  return {static_cast<float>(left_), static_cast<float>(top_)};
 }
 
 int Nup::CheckValue(int element) const {
   const int n = OptionOf(element);
-  return n ? Check(n) : 0;
+  return n ? Option(n) : 0;
 }
 
 int Nup::NextFocus(int from, bool backward) const {
@@ -125,38 +125,38 @@ int Nup::NextFocus(int from, bool backward) const {
 }
 
 void Nup::Moved(TwipPoint outer) {
-  Left = WholeTwips(outer.x);
-  Top = WholeTwips(outer.y);
+  left_ = WholeTwips(outer.x);
+  top_ = WholeTwips(outer.y);
 }
 
 void Nup::Click(int element) {
   if (const int n = OptionOf(element)) {
-    ClickCheck(n);
-  } else if (element == Command1) {
+    ClickOption(n);
+  } else if (element == OkButton) {
     Ok();
-  } else if (element == Command2) {
+  } else if (element == CancelButton) {
     runtime_.EndProgram();
   }
 }
 
-void Nup::ClickCheck(int n) {
-  auto& box = check_[static_cast<std::size_t>(n - 1)];
+void Nup::ClickOption(int n) {
+  auto& box = options_[static_cast<std::size_t>(n - 1)];
   box = ClickedValue(box);
   if (n == 1) {
     // Hiding the clock forgets its place; showing it chooses none.
-    if (box == 0) std::fill(check_.begin() + 1, check_.end(), std::int16_t{0});
+    if (box == 0) std::fill(options_.begin() + 1, options_.end(), std::int16_t{0});
     return;
   }
   // One place at a time; the clicked box keeps what the click made it.
   for (int other = 2; other <= 9; ++other) {
-    if (other != n) check_[static_cast<std::size_t>(other - 1)] = 0;
+    if (other != n) options_[static_cast<std::size_t>(other - 1)] = 0;
   }
 }
 
 void Nup::Ok() {
   int placed = 0;
-  for (int n = 2; n <= 9; ++n) placed += Check(n);
-  if (Check(1) == 1 && placed == 0) check_[3 - 1] = 1;  // a shown clock scrolls along the middle row
+  for (int n = 2; n <= 9; ++n) placed += Option(n);
+  if (Option(1) == 1 && placed == 0) options_[3 - 1] = 1;  // a shown clock scrolls along the middle row
   if (const FileError error = Store(); error != FileError::None) {
     // Unlike a silent failure, this leaves the user the choice: cancel, or
     // mend what the message names and press OK again.
@@ -168,14 +168,14 @@ void Nup::Ok() {
 }
 
 FileError Nup::Store() {
-  SettingValues values{{&kTop1, NumberText(Top)}, {&kLeft1, NumberText(Left)}};
-  for (int n = 1; n <= 9; ++n) values.emplace_back(&OptionKey(n), NumberText(Check(n)));
+  SettingValues values{{&kTop1, NumberText(top_)}, {&kLeft1, NumberText(left_)}};
+  for (int n = 1; n <= 9; ++n) values.emplace_back(&OptionKey(n), NumberText(Option(n)));
   return WriteSettings(runtime_, values);
 }
 
 void Nup::KeyDown(int element) {
   // The keyboard never stores: a key on OK leaves as Cancel does.
-  if (element == Command1) runtime_.EndProgram();
+  if (element == OkButton) runtime_.EndProgram();
 }
 
 KeyEffect Nup::Key(DialogKey key, int focused) {

@@ -23,6 +23,10 @@ std::int16_t ClickedValue(std::int16_t value);
 // Why OK stored nothing, in the words the user reads under the file's name.
 const char* SaveFailureReason(FileError error);
 
+// The caption of the button that closes a message the dialog shows, where
+// the system lets the program name it.
+inline constexpr char kMessageCloseCaption[] = "閉じる";
+
 class Nup final : public DialogForm {
  public:
   explicit Nup(Runtime& runtime);
@@ -36,7 +40,7 @@ class Nup final : public DialogForm {
   TwipPoint OpeningPlace(TwipSize outer) override;
   std::optional<std::uint64_t> Owner() const override { return owner_; }
   int CheckValue(int element) const override;
-  int FirstFocus() const override { return Check1; }
+  int FirstFocus() const override { return ClockBox; }
   KeyEffect Key(DialogKey key, int focused) override;
   void Press(int element, TwipPoint outer) override;
   void Close() override;
@@ -51,13 +55,14 @@ class Nup final : public DialogForm {
   // any key down while `element` has the focus:
   void KeyDown(int element);
 
-  // Check box n (1 to 9): "Val<n>".
-  std::int16_t Check(int n) const { return check_[static_cast<std::size_t>(n - 1)]; }
-  std::int32_t Top = 0;
-  std::int32_t Left = 0;
+  // Option n (1 to 9), the state of its box: "Val<n>".
+  std::int16_t Option(int n) const { return options_[static_cast<std::size_t>(n - 1)]; }
+  // The place OK stores, screen twips: "top1" and "left1".
+  std::int32_t Top() const { return top_; }
+  std::int32_t Left() const { return left_; }
 
  private:
-  void ClickCheck(int n);
+  void ClickOption(int n);
   void Ok();
   // Stores the dialog's place and the nine boxes as one change of the file:
   // all eleven keys or none.
@@ -65,7 +70,9 @@ class Nup final : public DialogForm {
 
   Runtime& runtime_;
   std::optional<std::uint64_t> owner_;
-  std::array<std::int16_t, 9> check_{};
+  std::array<std::int16_t, 9> options_{};
+  std::int32_t top_ = 0;
+  std::int32_t left_ = 0;
 };
 
 }  // namespace nupika

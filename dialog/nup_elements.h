@@ -8,12 +8,21 @@
 namespace nupika {
 
 // Rows of the table, in its order: a later control lies over an earlier one
-// (Frame1 over Frame2).
+// (InfoPanel over TitlePanel).
 enum NupElement : int {
-  Frame2, Image1, Text1,
-  Frame1, Text2, Text3, Text4, Text5, Text6, Text7, Text8, Text9, Text10,
-  Frame3, Check1, Text12, Check2, Check3, Check4, Text11, Check5, Check6, Check7, Check8, Check9,
-  Command1, Command2,
+  // The title panel: the program's icon and name.
+  TitlePanel, ProgramIcon, TitleText,
+  // The information panel: a heading and its text for the home page, its
+  // address, the author, and the author's word in two lines.
+  InfoPanel, HomePageHeading, HomePageNote, AddressHeading, Address, AuthorHeading, AuthorName,
+  AuthorWordHeading, AuthorWordLine1, AuthorWordLine2,
+  // The clock options: the box that shows the clock, the three rows it
+  // scrolls along and the five places it stands still in, under their
+  // headings.
+  ClockPanel, ClockBox,
+  ScrollingHeading, UpperRowBox, MiddleRowBox, LowerRowBox,
+  FixedHeading, UpperLeftBox, UpperRightBox, CentreBox, LowerLeftBox, LowerRightBox,
+  OkButton, CancelButton,
   kNupElementCount
 };
 
@@ -23,6 +32,8 @@ const char* HomePage();
 const std::vector<DialogElement>& NupElements();
 
 // The check box for option "Val<n>", n from 1 to 9.
-inline constexpr NupElement CheckFor(int n) { return static_cast<NupElement>(n == 1 ? Check1 : n <= 4 ? Check2 + (n - 2) : Check5 + (n - 5)); }
+inline constexpr NupElement OptionBox(int n) {
+  return static_cast<NupElement>(n == 1 ? ClockBox : n <= 4 ? UpperRowBox + (n - 2) : UpperLeftBox + (n - 5));
+}
 
 }  // namespace nupika

@@ -1,8 +1,17 @@
 #include "nup_fonts.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace nupika {
+
+std::vector<const char*> FacesByName(const char* proportional, const char* any) {
+  std::vector<const char*> faces(std::begin(kJapaneseFaces), std::end(kJapaneseFaces));
+  if (*proportional) faces.push_back(proportional);
+  faces.insert(faces.end(), std::begin(kFreeJapaneseFaces), std::end(kFreeJapaneseFaces));
+  if (*any) faces.push_back(any);
+  return faces;
+}
 
 FontLook LookOf(ElementFont font) {
   switch (font) {

@@ -2,6 +2,8 @@
 // the weight and the faces, in the order they are tried.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,6 +21,16 @@ namespace nupika {
 inline constexpr const char* kJapaneseFaces[] = {"ＭＳ Ｐゴシック", "MS PGothic", "MS UI Gothic", "Yu Gothic UI",
                                                  "Meiryo UI"};
 
+// Gothics with Japanese glyphs that Linux systems commonly ship, for a
+// system that is asked for faces by name only (fontconfig through FLTK).
+inline constexpr const char* kFreeJapaneseFaces[] = {"IPAPGothic", "Noto Sans CJK JP"};
+
+// The faces to try by name, in order: kJapaneseFaces; then
+// `proportional`, the proportional face the system itself picks for the
+// dialog's texts; then kFreeJapaneseFaces; then `any`, its pick of any
+// spacing. The system's picks are left out where it has none ("").
+std::vector<const char*> FacesByName(const char* proportional, const char* any);
+
 struct FontLook {
   // Point size: the dialog font at the classic dialog font's 8 point, what
   // the dialog's narrowest fields hold, the bold gothic at the design's 9.
@@ -27,6 +39,31 @@ struct FontLook {
 };
 
 FontLook LookOf(ElementFont font);
+
+// Every look an element can have, in the order of ElementFont's values.
+inline constexpr ElementFont kElementFonts[] = {ElementFont::Dialog, ElementFont::BoldGothic9};
+static_assert(static_cast<int>(kElementFonts[0]) == 0 && static_cast<int>(kElementFonts[1]) == 1);
+
+// A backend's fonts, one made for each look, and the one an element is
+// drawn in: the font of the element's look.
+template <typename Font>
+class LookFonts {
+ public:
+  LookFonts() = default;
+  // `make(look)` makes the backend's font of that look.
+  template <typename Make>
+  explicit LookFonts(Make make) {
+    for (const ElementFont look : kElementFonts) fonts_[static_cast<std::size_t>(look)] = make(look);
+  }
+
+  const Font& operator[](ElementFont look) const { return fonts_[static_cast<std::size_t>(look)]; }
+  const Font& For(const DialogElement& element) const { return (*this)[element.font]; }
+  // Each font once, for a backend to release.
+  std::span<const Font> All() const { return fonts_; }
+
+ private:
+  std::array<Font, std::size(kElementFonts)> fonts_{};
+};
 
 // A face the system has installed, as its enumeration tells.
 struct InstalledFace {

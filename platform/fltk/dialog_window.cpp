@@ -1,7 +1,9 @@
 #include "dialog_window.h"
 
-// Before the X headers, whose macro None would clash with Picture::None.
+// Before the X headers, whose macro None would clash with Picture::None
+// and FileError::None.
 #include "forms.h"
+#include "nup.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -23,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog_window_rules.h"
 #include "fonts.h"
 #include "nup_fonts.h"
 #include "picture_cache.h"
@@ -52,13 +55,10 @@ Fl_Font JapaneseFont(ElementFont element_font) {
   static const std::string proportional = JapaneseSans(g_japanese_sample.c_str(), true);
   static const std::string any = JapaneseSans(g_japanese_sample.c_str(), false);
   const FontLook look = LookOf(element_font);
-  std::vector<const char*> families(std::begin(kJapaneseFaces), std::end(kJapaneseFaces));
-  families.insert(families.end(), {proportional.c_str(), "IPAPGothic", "Noto Sans CJK JP", any.c_str()});
-  return FontFor(families, look.bold ? 'B' : ' ');
+  return FontFor(FacesByName(proportional.c_str(), any.c_str()), look.bold ? 'B' : ' ');
 }
 
 Fl_Font DialogFont() { return JapaneseFont(ElementFont::Dialog); }
-Fl_Font GothicFont() { return JapaneseFont(ElementFont::BoldGothic9); }
 
 Fl_Color ToColor(const Rgb& c) { return fl_rgb_color(c.r, c.g, c.b); }
 
@@ -117,9 +117,9 @@ class DialogWindow final : public Fl_Double_Window {
   int MessageFontSize() const { return scale_.PointsToPixels(LookOf(ElementFont::Dialog).points); }
 
  private:
-  Fl_Widget* Build(const DialogElement& e, const PixelRect& r, Fl_Font dialog_font, Fl_Font gothic_font);
+  Fl_Widget* Build(const DialogElement& e, const PixelRect& r, const LookFonts<Fl_Font>& fonts);
   int ElementOf(const Fl_Widget* w) const;
-  void ShowChecks();
+  void ShowBoxes();
   // The outer window's corner on the screen, frame included.
   TwipPoint OuterCorner() const;
   struct Extents {
@@ -160,14 +160,13 @@ DialogWindow::DialogWindow(DialogForm& form, const DeviceScale& scale)
   size_range(w(), h(), w(), h());  // a fixed border: no resizing
   callback([](Fl_Widget*, void*) { current_->form_.Close(); });
 
-  const Fl_Font dialog_font = DialogFont();
-  const Fl_Font gothic_font = GothicFont();
+  const LookFonts<Fl_Font> fonts(JapaneseFont);
   const auto& elements = form.Elements();
   widgets_.reserve(elements.size());
   for (std::size_t i = 0; i < elements.size(); ++i) {
     const DialogElement& e = elements[i];
     Fl_Group::current(nullptr);
-    Fl_Widget* widget = Build(e, scale_.ToPixels(ClientRect(elements, static_cast<int>(i))), dialog_font, gothic_font);
+    Fl_Widget* widget = Build(e, scale_.ToPixels(ClientRect(elements, static_cast<int>(i))), fonts);
     // In table order within the parent: a later control is drawn over an earlier one.
     Fl_Group* parent = e.parent < 0 ? static_cast<Fl_Group*>(this)
                                     : static_cast<Fl_Group*>(widgets_[static_cast<std::size_t>(e.parent)]);
@@ -181,10 +180,9 @@ DialogWindow::~DialogWindow() {
   if (current_ == this) current_ = nullptr;
 }
 
-Fl_Widget* DialogWindow::Build(const DialogElement& e, const PixelRect& r, Fl_Font dialog_font,
-                               Fl_Font gothic_font) {
+Fl_Widget* DialogWindow::Build(const DialogElement& e, const PixelRect& r, const LookFonts<Fl_Font>& fonts) {
   const Fl_Color pink = color();
-  const Fl_Font font = e.font == ElementFont::BoldGothic9 ? gothic_font : dialog_font;
+  const Fl_Font font = fonts.For(e);
   Fl_Widget* w = nullptr;
   switch (e.kind) {
     case ElementKind::Panel:
@@ -239,7 +237,7 @@ int DialogWindow::ElementOf(const Fl_Widget* w) const {
   return -1;
 }
 
-void DialogWindow::ShowChecks() {
+void DialogWindow::ShowBoxes() {
   const auto& elements = form_.Elements();
   for (std::size_t i = 0; i < elements.size(); ++i) {
     if (elements[i].kind == ElementKind::CheckBox) {
@@ -291,8 +289,9 @@ void DialogWindow::DecorateAsDialog() {
 }
 
 void DialogWindow::TakeOwner() {
-  const std::optional<std::uint64_t> owner = form_.Owner();
-  if (!owner || *owner > 0xFFFFFFFFu) return;
+  // The protocol's window ids are 32 bits wide, whatever Window's type.
+  const std::optional<std::uint32_t> owner = OwnerId<std::uint32_t>(form_.Owner());
+  if (!owner) return;
   // A number that names no window is ignored: ask the server, and swallow
   // the error it answers a stranger with.
   XSync(fl_display, False);
@@ -311,7 +310,7 @@ void DialogWindow::TakeOwner() {
 
 void DialogWindow::Run() {
   form_.Load();
-  ShowChecks();
+  ShowBoxes();
   // The client area's corner goes where the outer window's is asked to:
   // with no frame known yet, the frame is taken to be none (a window
   // manager keeps the frame's corner at the asked place).
@@ -374,7 +373,7 @@ void DialogWindow::Clicked(Fl_Widget* widget, void* data) {
   window.form_.Press(window.ElementOf(widget), window.OuterCorner());
   // The rule may have changed any box, the clicked one too: it shows what
   // the rule left, not what the widget made of the click.
-  window.ShowChecks();
+  window.ShowBoxes();
 }
 
 DialogKey KeyOf(int key, int state) {
@@ -398,16 +397,10 @@ int DialogWindow::Dispatch(int event, Fl_Window* window) {
   if (dialog && window == dialog && event == FL_KEYBOARD) {
     const KeyEffect effect =
         dialog->form_.Key(KeyOf(Fl::event_key(), Fl::event_state()), dialog->ElementOf(Fl::focus()));
-    switch (effect.kind) {
-      case KeyEffect::Kind::Control:
-        break;
-      case KeyEffect::Kind::Focus:
-        if (effect.element >= 0) dialog->widgets_[static_cast<std::size_t>(effect.element)]->take_focus();
-        return 1;
-      default:
-        dialog->ShowChecks();
-        return 1;
-    }
+    const bool spent = CarryOut(
+        effect, [dialog](int element) { dialog->widgets_[static_cast<std::size_t>(element)]->take_focus(); },
+        [dialog] { dialog->ShowBoxes(); });
+    if (spent) return 1;
   }
   return Fl::handle_(event, window);
 }
@@ -431,7 +424,7 @@ void RunDialogWindow(DialogForm& form, const DeviceScale& scale) {
 void ShowDialogMessage(const std::string& title, const std::string& text) {
   fl_message_title(title.c_str());
   fl_message_font(DialogFont(), DialogWindow::current() ? DialogWindow::current()->MessageFontSize() : 11);
-  fl_close = "閉じる";
+  fl_close = kMessageCloseCaption;
   // Not under the pointer: over the dialog, below.
   fl_message_hotspot(0);
   // The box is FLTK's own: once it is up, name it as the dialog is named,

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "dialog_fonts.h"
+#include "dialog_window_rules.h"
+#include "nup_fonts.h"
 #include "picture_cache.h"
 #include "text.h"
 
@@ -28,8 +30,7 @@ struct DialogWindow {
   std::vector<HWND> controls;  // one per element, in table order
   HBRUSH background = nullptr;
   COLORREF background_colour = 0;
-  HFONT dialog_font = nullptr;
-  HFONT gothic_font = nullptr;
+  LookFonts<HFONT> fonts;
   // Where screen twips (the stored place) are reckoned: the primary
   // monitor's scale; and the scale of the monitor the dialog is on, which
   // its controls and fonts are laid out at.
@@ -43,8 +44,9 @@ HWND g_dialog = nullptr;
 
 COLORREF ColourOf(Rgb c) { return RGB(c.r, c.g, c.b); }
 
-HFONT CreateDialogFont(const DeviceScale& scale) { return CreateLookFont(ElementFont::Dialog, scale); }
-HFONT CreateGothicFont(const DeviceScale& scale) { return CreateLookFont(ElementFont::BoldGothic9, scale); }
+LookFonts<HFONT> CreateFonts(const DeviceScale& scale) {
+  return LookFonts<HFONT>([&scale](ElementFont look) { return CreateLookFont(look, scale); });
+}
 
 int ElementOf(const DialogWindow& w, HWND control) {
   for (std::size_t i = 0; i < w.controls.size(); ++i) {
@@ -59,7 +61,7 @@ HWND ControlOf(const DialogWindow& w, int element) {
 }
 
 // Every check box shows the state the form gives it.
-void ShowChecks(const DialogWindow& w) {
+void ShowBoxes(const DialogWindow& w) {
   const std::vector<DialogElement>& elements = w.form.Elements();
   for (std::size_t i = 0; i < elements.size(); ++i) {
     if (elements[i].kind != ElementKind::CheckBox || !w.controls[i]) continue;
@@ -121,7 +123,7 @@ LRESULT CALLBACK DialogWndProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lp
       // The form decides every box's state; the native boxes only report clicks.
       if (element >= 0 && HIWORD(wparam) == BN_CLICKED) {
         w->form.Press(element, OuterCorner(*w));
-        ShowChecks(*w);
+        ShowBoxes(*w);
       }
       return 0;
     }
@@ -207,8 +209,7 @@ void LayOut(DialogWindow& w) {
     const DialogElement& e = elements[i];
     const PixelRect p = w.scale.ToPixels(ClientRect(elements, static_cast<int>(i)));
     SetWindowPos(control, nullptr, p.x, p.y, p.w, p.h, SWP_NOZORDER | SWP_NOACTIVATE);
-    HFONT font = e.font == ElementFont::BoldGothic9 ? w.gothic_font : w.dialog_font;
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(w.fonts.For(e)), TRUE);
     // A borderless text field is a label on the dialog: its text starts at
     // its edge, and the field's whole width is the caption's.
     if (e.kind == ElementKind::Text) SendMessageW(control, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
@@ -230,7 +231,7 @@ void CreateControls(DialogWindow& w, HINSTANCE instance) {
     const NativeControl native = NativeFor(e);
     const std::wstring text = e.kind == ElementKind::Picture ? std::wstring() : Utf16(e.text);
     // Siblings clip each other so the later of two overlapping controls is
-    // drawn over the earlier one (Frame1 over Frame2).
+    // drawn over the earlier one (InfoPanel over TitlePanel).
     HWND control = CreateWindowExW(0, native.class_name, text.c_str(),
                                    WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | native.style, 0, 0, 0, 0, w.hwnd,
                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + i)), instance,
@@ -244,9 +245,9 @@ void CreateControls(DialogWindow& w, HINSTANCE instance) {
 
 // The window named by the configure command, when there is one.
 HWND OwnerWindow(const DialogForm& form) {
-  const std::optional<std::uint64_t> owner = form.Owner();
-  if (!owner || *owner > UINTPTR_MAX) return nullptr;
-  HWND hwnd = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(*owner));
+  const std::optional<std::uintptr_t> owner = OwnerId<std::uintptr_t>(form.Owner());
+  if (!owner) return nullptr;
+  HWND hwnd = reinterpret_cast<HWND>(*owner);
   return IsWindow(hwnd) ? hwnd : nullptr;
 }
 
@@ -277,22 +278,19 @@ bool PreviewKey(DialogWindow& w, const MSG& msg) {
   if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
   if (msg.hwnd != w.hwnd && !IsChild(w.hwnd, msg.hwnd)) return false;
   const KeyEffect effect = w.form.Key(KeyOf(msg), FocusedElement(w));
-  switch (effect.kind) {
-    case KeyEffect::Kind::Control:
-      return false;
-    case KeyEffect::Kind::Focus:
-      if (HWND control = ControlOf(w, effect.element)) SetFocus(control);
-      return true;
-    default:
-      ShowChecks(w);
-      return true;
-  }
+  return CarryOut(
+      effect,
+      [&w](int element) {
+        if (HWND control = ControlOf(w, element)) SetFocus(control);
+      },
+      [&w] { ShowBoxes(w); });
 }
 
 void ReleaseDrawing(DialogWindow& w) {
-  if (w.dialog_font) DeleteObject(w.dialog_font);
-  if (w.gothic_font) DeleteObject(w.gothic_font);
-  w.dialog_font = w.gothic_font = nullptr;
+  for (HFONT font : w.fonts.All()) {
+    if (font) DeleteObject(font);
+  }
+  w.fonts = {};
 }
 
 // GetDpiForWindow and AdjustWindowRectExForDpi (Windows 10 1607 and later),
@@ -323,8 +321,7 @@ void Rescale(DialogWindow& w, const DeviceScale& scale, const RECT* suggested) {
   if (scale == w.scale && !suggested) return;
   ReleaseDrawing(w);
   w.scale = scale;
-  w.dialog_font = CreateDialogFont(scale);
-  w.gothic_font = CreateGothicFont(scale);
+  w.fonts = CreateFonts(scale);
   LayOut(w);
   const SIZE outer = OuterSize(w.form, scale);
   RECT at;
@@ -342,8 +339,7 @@ void RunDialogWindow(HINSTANCE instance, DialogForm& form, const DeviceScale& sc
   // The class keeps the brush for as long as the process lives.
   w.background = CreateSolidBrush(w.background_colour);
   if (!RegisterDialogClass(instance, w.background)) return;
-  w.dialog_font = CreateDialogFont(w.scale);
-  w.gothic_font = CreateGothicFont(w.scale);
+  w.fonts = CreateFonts(w.scale);
 
   // Loaded first: the stored state, place and owner decide how the window is made.
   form.Load();
@@ -364,7 +360,7 @@ void RunDialogWindow(HINSTANCE instance, DialogForm& form, const DeviceScale& sc
   CreateControls(w, instance);
   // Opened on a monitor of another dpi than the primary's: laid out at its.
   if (const UINT dpi = WindowDpi(w.hwnd)) Rescale(w, DeviceScale(static_cast<int>(dpi)), nullptr);
-  ShowChecks(w);
+  ShowBoxes(w);
 
   ShowWindow(w.hwnd, SW_SHOW);
   SetForegroundWindow(w.hwnd);
@@ -462,7 +458,7 @@ void ShowDialogMessage(const std::string& title, const std::string& text) {
   const auto* dialog = m.owner ? reinterpret_cast<const DialogWindow*>(GetWindowLongPtrW(m.owner, GWLP_USERDATA))
                                : nullptr;
   if (dialog) m.scale = dialog->scale;
-  m.font = CreateDialogFont(m.scale);
+  m.font = CreateLookFont(ElementFont::Dialog, m.scale);
   // A template of no controls, no menu, the standard class and no title:
   // the box is filled in when it is made.
   struct alignas(DWORD) Template {

@@ -10,6 +10,9 @@ import geometry
 from harness import NOBODY, Session, check, wait_for
 
 PINK = (255, 192, 192)
+# The check boxes in the order of their keys, "Val1" to "Val9".
+BOXES = ["ClockBox", "UpperRowBox", "MiddleRowBox", "LowerRowBox", "UpperLeftBox", "UpperRightBox", "CentreBox",
+         "LowerLeftBox", "LowerRightBox"]
 
 
 def client_rect(name, dpi=96):
@@ -112,7 +115,7 @@ class Dialog:
         return self.session.screenshot(name)
 
     def states(self, shot):
-        return "".join(str(box_state(shot, self, f"Check{n}")) for n in range(1, 10))
+        return "".join(str(box_state(shot, self, name)) for name in BOXES)
 
 
 def box_state(shot, dialog, name):
@@ -190,7 +193,7 @@ def dialog_opens_at_the_stored_place(args):
         x, y, w, h = dialog.window
         check(0 <= x and 0 <= y and x + w <= session.x.width and y + h <= session.x.height,
               f"a dialog stored off the screen opened at {dialog.window}")
-        dialog.session.xdotool("mousemove", *dialog.point("Command2"), "click", "1")
+        dialog.session.xdotool("mousemove", *dialog.point("CancelButton"), "click", "1")
         ends(dialog, "Cancel")
         check(settings_bytes(session) == before, "opening rewrote the file")
 
@@ -209,13 +212,13 @@ def dialog_layout(args):
         # as the most common colour of every text field and check box.
         for name in order():
             x, y, w, h = client_rect(name)
-            if name.startswith(("Text", "Check", "Frame")):
+            if not name.endswith(("Icon", "Button")):
                 region = crop.crop((x, y, x + w, y + h))
                 common = max(region.getcolors(w * h), key=lambda c: c[0])[1]
                 check(common == PINK, f"{name}: its background is {common}, not pink")
         # The frames' sides and bottom, and the buttons' edges, lie within a
         # pixel of the design.
-        for name in ("Frame1", "Frame2", "Frame3", "Command1", "Command2"):
+        for name in ("InfoPanel", "TitlePanel", "ClockPanel", "OkButton", "CancelButton"):
             x, y, w, h = client_rect(name)
             edges = {"left": [(x + d, y + h // 2) for d in (-1, 0, 1)],
                      "right": [(x + w - 1 + d, y + h // 2) for d in (-1, 0, 1)],
@@ -225,14 +228,14 @@ def dialog_layout(args):
             outside = [(x - 3, y + h // 2), (x + w + 2, y + h // 2), (x + w // 2, y + h + 2)]
             check(all(crop.getpixel(p) == PINK for p in outside if 0 <= p[0] < client_size()[0] and 0 <= p[1] < client_size()[1]),
                   f"{name}: drawn beyond its rectangle")
-        face = crop.getpixel((client_rect("Command1")[0] + 8, client_rect("Command1")[1] + 6))
+        face = crop.getpixel((client_rect("OkButton")[0] + 8, client_rect("OkButton")[1] + 6))
         check(face == (255, 255, 255), f"OK's face is {face}, not white")
         # Japanese glyphs, not boxes: a box for every missing glyph looks
         # the same, real glyphs differ.
-        glyphs = distinct_glyphs(crop, [client_rect(n) for n in order() if not n.startswith(("Frame", "Image", "Command"))])
+        glyphs = distinct_glyphs(crop, [client_rect(n) for n in order() if not n.endswith(("Panel", "Icon", "Button"))])
         check(glyphs >= 60, f"only {glyphs} different glyph shapes in the captions: boxes instead of Japanese?")
         # The icon: the pet on pink, in colour.
-        x, y, w, h = client_rect("Image1")
+        x, y, w, h = client_rect("ProgramIcon")
         colours = crop.crop((x, y, x + w, y + h)).getcolors(w * h) or []
         check(len(colours) > 8, "the picture shows no icon")
 
@@ -274,29 +277,29 @@ def dialog_rules(args):
     open shows what was stored, where it was."""
     with opened(args, settings=settings_text(boxes=[0] * 9)) as (session, dialog):
         steps = [
-            (["Check1"], "100000000"),
-            (["Check3"], "101000000"),
-            (["Check5"], "100010000"),  # one place at a time
-            (["Check5"], "100000000"),  # the only place clicked off
-            (["Check9", "Check1"], "000000000"),  # hiding the clock clears the place
-            (["Check1"], "100000000"),  # showing it again chooses none
+            (["ClockBox"], "100000000"),
+            (["MiddleRowBox"], "101000000"),
+            (["UpperLeftBox"], "100010000"),  # one place at a time
+            (["UpperLeftBox"], "100000000"),  # the only place clicked off
+            (["LowerRightBox", "ClockBox"], "000000000"),  # hiding the clock clears the place
+            (["ClockBox"], "100000000"),  # showing it again chooses none
         ]
         for n, (clicks, states) in enumerate(steps):
             for name in clicks:
                 dialog.click(name)
             got = dialog.states(dialog.shot(f"step-{n}"))
             check(got == states, f"after clicking {clicks}: boxes {got}, not {states}")
-        # Space on a focused box runs the same rule: Tab from Check1 twice is Check3.
+        # Space on a focused box runs the same rule: Tab from ClockBox twice is MiddleRowBox.
         session.xdotool("mousemove", 5, 5)
-        dialog.click("Check7")
-        dialog.click("Check7")
+        dialog.click("CentreBox")
+        dialog.click("CentreBox")
         time.sleep(0.2)
-        session.xdotool("key", *["shift+Tab"] * 6)  # Check7 back to Check2
-        session.xdotool("key", "Tab", "space")  # Check3
+        session.xdotool("key", *["shift+Tab"] * 6)  # CentreBox back to UpperRowBox
+        session.xdotool("key", "Tab", "space")  # MiddleRowBox
         time.sleep(0.3)
         got = dialog.states(dialog.shot("space"))
         check(got == "101000000", f"Tab and Space: boxes {got}, not 101000000")
-        dialog.click("Command1")
+        dialog.click("OkButton")
         ends(dialog, "OK")
         stored = read_settings(session)
         want = {("Window", "top1"): "1470", ("Window", "left1"): "855",
@@ -312,7 +315,7 @@ def dialog_rules(args):
 def dialog_ok_fills_in_the_middle_row(args):
     """The clock shown with no place chosen: OK stores the middle row."""
     with opened(args, settings=settings_text(2400, 4500, [1, 0, 0, 0, 0, 0, 0, 0, 0])) as (session, dialog):
-        dialog.click("Command1")
+        dialog.click("OkButton")
         ends(dialog, "OK")
         stored = read_settings(session)
         check([stored[("time", f"Val{n}")] for n in range(1, 10)] == list("101000000"),
@@ -326,7 +329,7 @@ def dialog_ways_that_store_nothing(args):
     Escape and a key while OK has the focus end the program and leave the
     file as it was, byte for byte."""
     def cancel(d):
-        d.click("Command2")
+        d.click("CancelButton")
 
     def close_box(d):
         d.close_box()
@@ -335,7 +338,7 @@ def dialog_ways_that_store_nothing(args):
         d.session.xdotool("key", "Escape")
 
     def enter_on_cancel(d):
-        # Back from Check4 round the Tab order to Cancel, which Enter presses.
+        # Back from LowerRowBox round the Tab order to Cancel, which Enter presses.
         for _ in range(4):
             d.session.xdotool("key", "shift+Tab")
         time.sleep(0.2)
@@ -345,9 +348,9 @@ def dialog_ways_that_store_nothing(args):
     def key_on_ok(d):
         # The mouse goes down on OK and comes up elsewhere: no click, but OK
         # has the focus; then a key.
-        d.session.xdotool("mousemove", *d.point("Command1"), "mousedown", "1")
+        d.session.xdotool("mousemove", *d.point("OkButton"), "mousedown", "1")
         time.sleep(0.2)
-        d.session.xdotool("mousemove", *d.point("Frame1"))
+        d.session.xdotool("mousemove", *d.point("InfoPanel"))
         time.sleep(0.2)  # as a hand would: the move reaches the button before the release
         d.session.xdotool("mouseup", "1")
         time.sleep(0.3)
@@ -359,7 +362,7 @@ def dialog_ways_that_store_nothing(args):
             session.write_settings(settings_text(300, 600, [1, 0, 0, 0, 0, 0, 0, 0, 0]))
             before = settings_bytes(session)
             dialog = start_dialog(session, "/c")
-            dialog.click("Check4")
+            dialog.click("LowerRowBox")
             way(dialog)
             ends(dialog, way.__name__)
             check(settings_bytes(session) == before, f"{way.__name__} changed the file")
@@ -374,8 +377,8 @@ def dialog_failed_save(args):
         before = settings_bytes(session)
         os.chmod(path, 0o444)
         dialog = start_dialog(session, "/c")
-        dialog.click("Check1")
-        dialog.click("Command1", settle=1.0)
+        dialog.click("ClockBox")
+        dialog.click("OkButton", settle=1.0)
         check(dialog.proc.poll() is None, "OK on a read-only file ended the program")
         shot = dialog.shot("message")
         titled = message_windows(dialog)
@@ -384,7 +387,7 @@ def dialog_failed_save(args):
         session.xdotool("key", "Return")  # closes the message
         time.sleep(0.5)
         check(dialog.proc.poll() is None, "closing the message ended the program")
-        dialog.click("Command2")
+        dialog.click("CancelButton")
         ends(dialog, "Cancel after the message")
         check(settings_bytes(session) == before, "the read-only file changed")
         del shot
@@ -407,8 +410,8 @@ def dialog_read_only_folder(args):
         os.chmod(session.program, 0o755)
         os.chmod(session.env["XDG_RUNTIME_DIR"], 0o777)
         dialog = start_dialog(session, "/c", user=NOBODY)
-        dialog.click("Check1")
-        dialog.click("Command1", settle=1.0)
+        dialog.click("ClockBox")
+        dialog.click("OkButton", settle=1.0)
         check(dialog.proc.poll() is None, "OK in a read-only folder ended the program")
         check(message_windows(dialog) >= 1, "no message about the failed save")
         dialog.shot("read-only-folder")
@@ -451,7 +454,7 @@ def dialog_under_a_window_manager(args):
             session.screenshot(f"framed-{round_}")
             # OK: in the client area, the frame's corner plus its edges.
             x, y, w, h = frame[0]
-            ok = client_rect("Command1")
+            ok = client_rect("OkButton")
             left = (w - client_size()[0]) // 2
             top = h - client_size()[1] - left
             session.xdotool("mousemove", x + left + ok[0] + 20, y + top + ok[1] + 10, "click", "1")
@@ -474,10 +477,10 @@ def dialog_high_dpi(args):
                   f"the client area is {dialog.found['client'][2:]}, not {client_size(192)}")
             check_native_controls(dialog)
         shot = dialog.shot("dialog-192")
-        dialog.click("Check1")
-        check(dialog.states(dialog.shot("dialog-192-checked")) == "100000000", "a click on Check1 at 192 dpi")
+        dialog.click("ClockBox")
+        check(dialog.states(dialog.shot("dialog-192-checked")) == "100000000", "a click on ClockBox at 192 dpi")
         del shot
-        dialog.click("Command1")
+        dialog.click("OkButton")
         ends(dialog, "OK")
         stored = read_settings(session)
         check((stored[("Window", "top1")], stored[("Window", "left1")]) == ("1500", "3000"),

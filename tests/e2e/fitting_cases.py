@@ -73,9 +73,9 @@ def ok_on_a_full_disk(args):
             fill_up(mount_at, 0 if session.backend == "wine" else 4096)
             entries = set(os.listdir(mount_at))
             dialog = start_dialog(session, "/c")
-            dialog.click("Check1")
-            dialog.click("Check6")
-            dialog.click("Command1", settle=1.5)
+            dialog.click("ClockBox")
+            dialog.click("UpperRightBox")
+            dialog.click("OkButton", settle=1.5)
             check(dialog.proc.poll() is None, "OK on a full disk ended the program")
             dialog.shot("disk-full")
             check(message_windows(dialog) >= 1, "no message about the failed save")
@@ -88,7 +88,7 @@ def ok_on_a_full_disk(args):
             check(set(os.listdir(mount_at)) == entries, f"files left behind: {set(os.listdir(mount_at)) - entries}")
             session.xdotool("key", "Return")  # closes the message
             time.sleep(0.5)
-            dialog.click("Command2")
+            dialog.click("CancelButton")
             check(session.ends_within(dialog.proc, 10), "Cancel after the message did not end the program")
             # Nothing half-stored: the saver shows no clock.
             os.remove(os.path.join(mount_at, "filler"))
@@ -129,8 +129,8 @@ def settings_link_of_another_user(args):
         dialog = start_dialog(session, "/c")
         check(dialog.states(dialog.shot("dialog-foreign-link")) == "000000000",
               "the dialog shows the settings another user's link leads to")
-        dialog.click("Check1")
-        dialog.click("Command1", settle=1.0)
+        dialog.click("ClockBox")
+        dialog.click("OkButton", settle=1.0)
         check(dialog.proc.poll() is None, "OK through another user's link ended the program")
         check(message_windows(dialog) >= 1, "no message that the settings cannot be saved")
         with open(private, "rb") as f:
@@ -144,8 +144,8 @@ def settings_link_of_another_user(args):
         dialog = start_dialog(session, "/c")
         check(dialog.states(dialog.shot("dialog-own-link")) == "100001000",
               "the dialog does not show the settings of the user's own link")
-        dialog.click("Check9")
-        dialog.click("Command1")
+        dialog.click("LowerRightBox")
+        dialog.click("OkButton")
         check(session.ends_within(dialog.proc, 5), "OK through the user's own link did not end the program")
         with open(private, "rb") as f:
             stored = f.read()
@@ -223,12 +223,12 @@ def dialog_fits_without_font_mapping(args):
         found = win32_controls.captions(session)
         check(found, "the probe read no captions")
         names = order()
-        check(len(found) == sum(1 for name in names if not name.startswith(("Frame1", "Frame2", "Image"))),
+        check(len(found) == sum(1 for name in names if not name.startswith(("InfoPanel", "TitlePanel", "ProgramIcon"))),
               f"captions of {len(found)} controls read")
         cut = [f"{name} ({w} px text in {room} px, {face})"
                for name, (w, room, _, _, face) in found.items() if w > room]
         check(not cut, f"captions wider than their controls: {', '.join(cut)}")
-        for name in ("Text1", "Command1"):
+        for name in ("TitleText", "OkButton"):
             _, _, weight, extra, face = found[name]
             check(weight >= 700, f"{name} is not bold: weight {weight} in {face}")
             check(extra > 20, f"{name}'s letters in {face} are hardly bolder than regular ones ({extra} % more ink)")

@@ -86,9 +86,9 @@ def package_installed_for_a_user(args):
             settings_tool_previews(args, session, user)
 
             dialog = start_dialog(session, "/c", user=NOBODY)
-            dialog.click("Check1")
-            dialog.click("Check5")
-            dialog.click("Command1")
+            dialog.click("ClockBox")
+            dialog.click("UpperLeftBox")
+            dialog.click("OkButton")
             ends(dialog, "OK")
             check(os.path.exists(copy), f"OK stored nothing in {copy}")
             with open(copy, encoding="latin-1") as f:

@@ -56,9 +56,9 @@ def settings_ok_keeps_the_file(args):
             # The access list's mask shows in the group's bits.
             mode = stat.S_IMODE(os.stat(path).st_mode)
             dialog = start_dialog(session, "/c")
-            dialog.click("Check1")
-            dialog.click("Check5")
-            dialog.click("Command1")
+            dialog.click("ClockBox")
+            dialog.click("UpperLeftBox")
+            dialog.click("OkButton")
             ends(dialog, f"OK on the {name} file")
 
             stored = open(path, "rb").read()
@@ -77,7 +77,7 @@ def settings_ok_keeps_the_file(args):
 
             again = start_dialog(session, "/c")
             shot = again.shot("reopened")
-            check(box_state(shot, again, "Check1") == 1 and box_state(shot, again, "Check5") == 1,
+            check(box_state(shot, again, "ClockBox") == 1 and box_state(shot, again, "UpperLeftBox") == 1,
                   f"{name}: the dialog opened again without the stored choice")
             again.proc.kill()
 
@@ -96,8 +96,8 @@ def settings_ok_in_a_folder_the_user_may_not_write(args):
         os.chmod(session.folder, 0o555)
         try:
             dialog = start_dialog(session, "/c", user=NOBODY)
-            dialog.click("Check1")
-            dialog.click("Command1")
+            dialog.click("ClockBox")
+            dialog.click("OkButton")
             ends(dialog, "OK in a folder nobody may write")
             text = open(path, "rb").read()
             check(b"Val1=1" in text, f"stored {text!r}")
@@ -116,9 +116,9 @@ def settings_killed_ok_leaves_nothing(args):
         with open(path, "wb") as f:
             f.write(old)
         dialog = start_dialog(session, "/c")
-        dialog.click("Check1", settle=0.1)
+        dialog.click("ClockBox", settle=0.1)
         fds = f"/proc/{dialog.proc.pid}/fd"
-        dialog.click("Command1", settle=0)
+        dialog.click("OkButton", settle=0)
         seen = None
         while seen is None and dialog.proc.poll() is None:
             for fd in os.listdir(fds) if os.path.isdir(fds) else []:
@@ -134,8 +134,8 @@ def settings_killed_ok_leaves_nothing(args):
         check(open(path, "rb").read() == old, "the killed OK changed the file")
 
         again = start_dialog(session, "/c")
-        again.click("Check1")
-        again.click("Command1")
+        again.click("ClockBox")
+        again.click("OkButton")
         ends(again, "the next OK")
         check(open(path, "rb").read().startswith(b"[time]\r\nVal1=1\r\n"), "the next OK did not store")
         check(beside(session) == set(), f"beside it: {beside(session)}")
@@ -166,8 +166,8 @@ def settings_ok_while_another_program_appends(args):
         try:
             for _ in range(3):
                 dialog = start_dialog(session, "/c")
-                dialog.click("Check1")
-                dialog.click("Command1")
+                dialog.click("ClockBox")
+                dialog.click("OkButton")
                 ends(dialog, "OK while another program appends")
         finally:
             stop.set()

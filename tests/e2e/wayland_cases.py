@@ -383,16 +383,16 @@ def dialog_through_xwayland(args):
         crop = shot.crop((cx, cy, cx + client_size()[0], cy + client_size()[1]))
         crop.save(os.path.join(args.artifacts, "dialog-client.png"))
         glyphs = distinct_glyphs(crop, [geometry.dialog()[1][n] for n in order()
-                                        if not n.startswith(("Frame", "Image", "Command"))])
+                                        if not n.endswith(("Panel", "Icon", "Button"))])
         check(glyphs >= 60, f"only {glyphs} different glyph shapes in the captions: boxes instead of Japanese?")
         check(dialog.states(shot) == "100001000", f"the boxes show {dialog.states(shot)}, not the file's")
-        dialog.click("Check3")
+        dialog.click("MiddleRowBox")
         shown = "101000000"
         seen = []
         check(wait_for(lambda: seen.append(dialog.states(sway.screenshot("clicked"))) or seen[-1] == shown, 5, 0.2),
-              f"after a click on Check3 the boxes show {seen[-1]}")
+              f"after a click on MiddleRowBox the boxes show {seen[-1]}")
         place = dialog.client
-        dialog.click("Command1")
+        dialog.click("OkButton")
         check(sway.ends_within(dialog.proc, 5), "OK did not end the program")
         stored = read_settings(sway)
         want = {("Window", "top1"): str(place[1] * 15), ("Window", "left1"): str(place[0] * 15),

@@ -5,7 +5,7 @@ round, the owner "/c:N" names, and the title bar's own close box."""
 import time
 
 import win32_controls
-from dialog_cases import order, settings_bytes, settings_text, start_dialog
+from dialog_cases import BOXES, order, settings_bytes, settings_text, start_dialog
 from harness import Session, check, wait_for
 
 BS_TYPE = 0x0F
@@ -30,22 +30,22 @@ def native_kind(control):
 
 
 def expected_kind(name):
-    if name.startswith("Frame"):
+    if name.endswith("Panel"):
         return "panel"
-    if name.startswith("Check"):
+    if name.endswith("Box"):
         return "check"
-    if name == "Image1":
+    if name == "ProgramIcon":
         return "picture"
-    if name == "Text1":
+    if name == "TitleText":
         return "read-only text"
-    if name.startswith("Text"):
+    if not name.endswith("Button"):
         return "text"
-    return "faced button" if name == "Command1" else "button"
+    return "faced button" if name == "OkButton" else "button"
 
 
 def dialog_win32_controls(args):
     """One native control per element, of the kind the element is; the boxes
-    show the file's values, 2 as the greyed state; Check1 has the focus; Tab
+    show the file's values, 2 as the greyed state; ClockBox has the focus; Tab
     and Shift+Tab go round as the dialog's order says."""
     boxes = [1, 0, 2, 0, 7, 0, 0, 1, 0]  # 7 is no box state: clear
     with Session(args) as session:
@@ -57,16 +57,16 @@ def dialog_win32_controls(args):
             check(control is not None, f"{name}: no control")
             check(native_kind(control) == expected_kind(name),
                   f"{name}: a {native_kind(control)}, not a {expected_kind(name)}")
-        got = [found["controls"][f"Check{n}"]["check"] for n in range(1, 10)]
+        got = [found["controls"][name]["check"] for name in BOXES]
         want = [BST.get(v, 0) for v in boxes]
         check(got == want, f"the boxes' native states are {got}, not {want}")
-        check(found["focus"] == "Check1", f"the focus at open is on {found['focus']}, not Check1")
+        check(found["focus"] == "ClockBox", f"the focus at open is on {found['focus']}, not ClockBox")
 
         # Keys go to the window under the pointer: no window manager here.
-        session.xdotool("mousemove", *dialog.point("Frame1"))
-        round_trip = ["Check2", "Check3", "Check4", "Text11", "Check5", "Check6", "Check7", "Check8", "Check9",
-                      "Text12", "Command2", "Check1"]
-        for key, names in (("Tab", round_trip), ("shift+Tab", list(reversed(round_trip[:-1])) + ["Check1"])):
+        session.xdotool("mousemove", *dialog.point("InfoPanel"))
+        round_trip = ["UpperRowBox", "MiddleRowBox", "LowerRowBox", "FixedHeading", "UpperLeftBox", "UpperRightBox",
+                      "CentreBox", "LowerLeftBox", "LowerRightBox", "ScrollingHeading", "CancelButton", "ClockBox"]
+        for key, names in (("Tab", round_trip), ("shift+Tab", list(reversed(round_trip[:-1])) + ["ClockBox"])):
             for name in names:
                 session.xdotool("key", key)
                 check(wait_for(lambda: win32_controls.controls(session)["focus"] == name, 5, 0.1),
@@ -103,7 +103,7 @@ def dialog_win32_close_box(args):
         bar = shot.crop((cx, wy + 3, cx + 200, cy - 2))
         inks = {p for p in bar.getdata()}
         check(len(inks) > 4, "the title bar is not drawn")
-        dialog.click("Check4")
+        dialog.click("LowerRowBox")
         # The close box: the right end of the bar, half a bar's height in.
         time.sleep(0.3)
         session.xdotool("mousemove", wx + ww - 3 - (cy - wy) // 2, (wy + cy) // 2, "click", "1")

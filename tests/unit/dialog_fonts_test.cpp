@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "nup_elements.h"
 #include "nup_fonts.h"
 
 namespace nupika {
@@ -54,6 +55,47 @@ TEST(DialogFonts, FacesAreTakenInTheirOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(ChooseFace(c.wanted, c.installed), c.chosen);
+  }
+}
+
+TEST(DialogFonts, FacesByNameTheDesignsFirstThenTheSystemsPickThenTheFreeGothics) {
+  struct Case {
+    const char* name;
+    const char* proportional;
+    const char* any;
+    std::vector<std::string> faces;
+  };
+  const Case cases[] = {
+      {"both picks",
+       "VL PGothic",
+       "VL Gothic",
+       {"ＭＳ Ｐゴシック", "MS PGothic", "MS UI Gothic", "Yu Gothic UI", "Meiryo UI", "VL PGothic", "IPAPGothic",
+        "Noto Sans CJK JP", "VL Gothic"}},
+      {"no proportional pick",
+       "",
+       "IPAGothic",
+       {"ＭＳ Ｐゴシック", "MS PGothic", "MS UI Gothic", "Yu Gothic UI", "Meiryo UI", "IPAPGothic", "Noto Sans CJK JP",
+        "IPAGothic"}},
+      {"no pick at all",
+       "",
+       "",
+       {"ＭＳ Ｐゴシック", "MS PGothic", "MS UI Gothic", "Yu Gothic UI", "Meiryo UI", "IPAPGothic", "Noto Sans CJK JP"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<const char*> faces = FacesByName(c.proportional, c.any);
+    EXPECT_EQ(std::vector<std::string>(faces.begin(), faces.end()), c.faces);
+  }
+}
+
+TEST(DialogFonts, EachElementIsDrawnInTheFontOfItsLook) {
+  const LookFonts<std::string> fonts([](ElementFont look) { return LookOf(look).bold ? "bold 9" : "dialog 8"; });
+  const auto& table = NupElements();
+  for (int i = 0; i < kNupElementCount; ++i) {
+    const DialogElement& e = table[static_cast<std::size_t>(i)];
+    SCOPED_TRACE(e.name);
+    // The title and OK are the design's bold gothic; the rest is the dialog font.
+    EXPECT_EQ(fonts.For(e), i == TitleText || i == OkButton ? "bold 9" : "dialog 8");
   }
 }
 

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "dialog_window_rules.h"
 #include "fake_runtime.h"
 #include "main_procedure.h"
 #include "nup.h"
@@ -27,12 +29,12 @@ struct Dialog {
   }
   std::string Boxes() const {
     std::string s;
-    for (int n = 1; n <= 9; ++n) s += static_cast<char>('0' + nup.Check(n));
+    for (int n = 1; n <= 9; ++n) s += static_cast<char>('0' + nup.Option(n));
     return s;
   }
   // Clicks the boxes named by number, in order.
   void Click(std::initializer_list<int> boxes) {
-    for (const int n : boxes) nup.Click(CheckFor(n));
+    for (const int n : boxes) nup.Click(OptionBox(n));
   }
   FakeRuntime rt;
   Nup nup{rt};
@@ -88,17 +90,25 @@ TEST(NupElements, TheTableHoldsTogether) {
   for (int i = 0; i < kNupElementCount; ++i) {
     if (table[static_cast<std::size_t>(i)].tab >= 0) round.push_back(i);
   }
-  std::vector<int> named = {Text12, Text11, Command2};
-  for (int n = 1; n <= 9; ++n) named.push_back(CheckFor(n));
+  std::vector<int> named = {ScrollingHeading, FixedHeading, CancelButton};
+  for (int n = 1; n <= 9; ++n) named.push_back(OptionBox(n));
   std::sort(named.begin(), named.end());
   EXPECT_EQ(round, named);
   std::sort(tabs.begin(), tabs.end());
   for (std::size_t i = 0; i < tabs.size(); ++i) EXPECT_EQ(tabs[i], static_cast<int>(i));
   // The rows stand where the program's names for them say.
-  for (int n = 1; n <= 9; ++n) EXPECT_EQ(table[CheckFor(n)].name, "Check" + std::to_string(n));
-  EXPECT_STREQ(table[Command1].name, "Command1");
-  EXPECT_STREQ(table[Command2].name, "Command2");
-  EXPECT_STREQ(table[Text5].text, HomePage());
+  // Each option's box is the one its key stands for: "Val1" shows the
+  // clock, "Val2" to "Val4" are the rows, "Val5" to "Val9" the places.
+  const char* const boxes[][2] = {{"ClockBox", "表示する"},     {"UpperRowBox", "上　段"},  {"MiddleRowBox", "中　段"},
+                                  {"LowerRowBox", "下　段"},    {"UpperLeftBox", "左上"},   {"UpperRightBox", "右上"},
+                                  {"CentreBox", "センター"},    {"LowerLeftBox", "左下"},   {"LowerRightBox", "右下"}};
+  for (int n = 1; n <= 9; ++n) {
+    EXPECT_STREQ(table[OptionBox(n)].name, boxes[n - 1][0]) << "Val" << n;
+    EXPECT_STREQ(table[OptionBox(n)].text, boxes[n - 1][1]) << "Val" << n;
+  }
+  EXPECT_STREQ(table[OkButton].name, "OkButton");
+  EXPECT_STREQ(table[CancelButton].name, "CancelButton");
+  EXPECT_STREQ(table[Address].text, HomePage());
 }
 
 TEST(NupElements, SpotChecksOfTheDesign) {
@@ -106,23 +116,24 @@ TEST(NupElements, SpotChecksOfTheDesign) {
   const Dialog d;
   EXPECT_EQ(d.nup.ClientSize().width, 6465);
   EXPECT_EQ(d.nup.ClientSize().height, 4095);
-  EXPECT_EQ(ClientRect(t, Command1), (TwipRect{2520, 3600, 1815, 375}));
-  EXPECT_EQ(ClientRect(t, Command2), (TwipRect{4560, 3600, 1815, 375}));
+  EXPECT_EQ(ClientRect(t, OkButton), (TwipRect{2520, 3600, 1815, 375}));
+  EXPECT_EQ(ClientRect(t, CancelButton), (TwipRect{4560, 3600, 1815, 375}));
   // Through a panel: its corner is added.
-  EXPECT_EQ(ClientRect(t, Check9), (TwipRect{5520, 2880, 735, 255}));
-  EXPECT_EQ(ClientRect(t, Text10), (TwipRect{960, 3000, 2775, 195}));
-  // Frame1 lies over Frame2: later in the table, and overlapping it.
-  EXPECT_GT(static_cast<int>(Frame1), static_cast<int>(Frame2));
-  EXPECT_TRUE(Overlap(ClientRect(t, Frame1), ClientRect(t, Frame2)));
+  EXPECT_EQ(ClientRect(t, LowerRightBox), (TwipRect{5520, 2880, 735, 255}));
+  EXPECT_EQ(ClientRect(t, AuthorWordLine2), (TwipRect{960, 3000, 2775, 195}));
+  // The information panel lies over the title panel: later in the table,
+  // and overlapping it.
+  EXPECT_GT(static_cast<int>(InfoPanel), static_cast<int>(TitlePanel));
+  EXPECT_TRUE(Overlap(ClientRect(t, InfoPanel), ClientRect(t, TitlePanel)));
 }
 
 // -- focus -----------------------------------------------------------------
 
 TEST(Nup, TabVisitsTheRoundInOrderAndWraps) {
   Dialog d;
-  const std::vector<int> round = {Check1, Check2, Check3, Check4, Text11, Check5,
-                                  Check6, Check7, Check8, Check9, Text12, Command2};
-  EXPECT_EQ(d.nup.FirstFocus(), Check1);
+  const std::vector<int> round = {ClockBox, UpperRowBox, MiddleRowBox, LowerRowBox, FixedHeading, UpperLeftBox,
+                                  UpperRightBox, CentreBox, LowerLeftBox, LowerRightBox, ScrollingHeading, CancelButton};
+  EXPECT_EQ(d.nup.FirstFocus(), ClockBox);
   int at = d.nup.FirstFocus();
   for (std::size_t i = 1; i <= 2 * round.size(); ++i) {
     at = d.nup.NextFocus(at, false);
@@ -133,11 +144,11 @@ TEST(Nup, TabVisitsTheRoundInOrderAndWraps) {
     EXPECT_EQ(at, round[(2 * round.size() - i) % round.size()]) << "back " << i;
   }
   // From a control the round passes by, on to its neighbours in the table.
-  EXPECT_EQ(d.nup.NextFocus(Text5, false), Check1);
-  EXPECT_EQ(d.nup.NextFocus(Text5, true), Command2);
-  EXPECT_EQ(d.nup.NextFocus(Command1, false), Command2);
-  EXPECT_EQ(d.nup.NextFocus(Command1, true), Check9);
-  EXPECT_EQ(d.nup.NextFocus(Frame3, true), Command2);
+  EXPECT_EQ(d.nup.NextFocus(Address, false), ClockBox);
+  EXPECT_EQ(d.nup.NextFocus(Address, true), CancelButton);
+  EXPECT_EQ(d.nup.NextFocus(OkButton, false), CancelButton);
+  EXPECT_EQ(d.nup.NextFocus(OkButton, true), LowerRightBox);
+  EXPECT_EQ(d.nup.NextFocus(ClockPanel, true), CancelButton);
 }
 
 TEST(Nup, KeysAsTheRulesHaveThem) {
@@ -150,31 +161,31 @@ TEST(Nup, KeysAsTheRulesHaveThem) {
   };
   const std::optional<KeyEffect> ends;
   const Case cases[] = {
-      {K::Tab, Check1, KeyEffect{E::Focus, Check2}},
-      {K::BackTab, Check1, KeyEffect{E::Focus, Command2}},
-      {K::Tab, Command2, KeyEffect{E::Focus, Check1}},
-      {K::Tab, Text5, KeyEffect{E::Focus, Check1}},  // clicked into, outside the round
-      {K::Tab, -1, KeyEffect{E::Focus, Check1}},
-      {K::BackTab, -1, KeyEffect{E::Focus, Command2}},
-      {K::Escape, Check3, ends},
+      {K::Tab, ClockBox, KeyEffect{E::Focus, UpperRowBox}},
+      {K::BackTab, ClockBox, KeyEffect{E::Focus, CancelButton}},
+      {K::Tab, CancelButton, KeyEffect{E::Focus, ClockBox}},
+      {K::Tab, Address, KeyEffect{E::Focus, ClockBox}},  // clicked into, outside the round
+      {K::Tab, -1, KeyEffect{E::Focus, ClockBox}},
+      {K::BackTab, -1, KeyEffect{E::Focus, CancelButton}},
+      {K::Escape, MiddleRowBox, ends},
       {K::Escape, -1, ends},
-      {K::Enter, Command2, ends},
+      {K::Enter, CancelButton, ends},
       // The controls' own: a box or a button presses itself on Space, a
       // text field takes what is typed.
-      {K::Enter, Check1, KeyEffect{}},
-      {K::Enter, Text11, KeyEffect{}},
+      {K::Enter, ClockBox, KeyEffect{}},
+      {K::Enter, FixedHeading, KeyEffect{}},
       {K::Enter, -1, KeyEffect{}},
-      {K::Space, Check1, KeyEffect{}},
-      {K::Space, Command2, KeyEffect{}},
-      {K::Other, Text11, KeyEffect{}},
-      {K::Other, Command2, KeyEffect{}},
+      {K::Space, ClockBox, KeyEffect{}},
+      {K::Space, CancelButton, KeyEffect{}},
+      {K::Other, FixedHeading, KeyEffect{}},
+      {K::Other, CancelButton, KeyEffect{}},
       // The keyboard never stores: any key on OK leaves as Cancel does.
-      {K::Tab, Command1, ends},
-      {K::BackTab, Command1, ends},
-      {K::Escape, Command1, ends},
-      {K::Enter, Command1, ends},
-      {K::Space, Command1, ends},
-      {K::Other, Command1, ends},
+      {K::Tab, OkButton, ends},
+      {K::BackTab, OkButton, ends},
+      {K::Escape, OkButton, ends},
+      {K::Enter, OkButton, ends},
+      {K::Space, OkButton, ends},
+      {K::Other, OkButton, ends},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "key " << static_cast<int>(c.key) << " on element " << c.focused);
@@ -187,6 +198,31 @@ TEST(Nup, KeysAsTheRulesHaveThem) {
     }
     EXPECT_TRUE(d.rt.replacements.empty());
     EXPECT_EQ(d.Boxes(), "100000100");
+  }
+}
+
+TEST(DialogWindowRules, AKeysEffectCarriedOut) {
+  using E = KeyEffect::Kind;
+  struct Case {
+    KeyEffect effect;
+    bool spent;
+    int focused;  // -1: the focus stays
+    bool boxes_shown;
+  };
+  const Case cases[] = {
+      {KeyEffect{}, false, -1, false},  // the control's own
+      {KeyEffect{E::Focus, UpperRowBox}, true, UpperRowBox, false},
+      {KeyEffect{E::Focus, -1}, true, -1, false},
+      {KeyEffect{E::Click, CancelButton}, true, -1, true},
+      {KeyEffect{E::Close}, true, -1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "effect " << static_cast<int>(c.effect.kind) << " on " << c.effect.element);
+    int focused = -1;
+    bool boxes_shown = false;
+    EXPECT_EQ(CarryOut(c.effect, [&](int element) { focused = element; }, [&] { boxes_shown = true; }), c.spent);
+    EXPECT_EQ(focused, c.focused);
+    EXPECT_EQ(boxes_shown, c.boxes_shown);
   }
 }
 
@@ -211,9 +247,9 @@ TEST(Nup, LoadTakesTheNineBoxesAndThePlace) {
   for (const auto& c : cases) {
     Dialog d(c.file);
     EXPECT_EQ(d.Boxes(), c.boxes);
-    EXPECT_EQ(d.nup.Top, c.top);
-    EXPECT_EQ(d.nup.Left, c.left);
-    for (int n = 1; n <= 9; ++n) EXPECT_EQ(d.nup.CheckValue(CheckFor(n)), d.nup.Check(n));
+    EXPECT_EQ(d.nup.Top(), c.top);
+    EXPECT_EQ(d.nup.Left(), c.left);
+    for (int n = 1; n <= 9; ++n) EXPECT_EQ(d.nup.CheckValue(OptionBox(n)), d.nup.Option(n));
   }
 }
 
@@ -240,7 +276,7 @@ TEST(Nup, ClickRules) {
   for (const auto& c : cases) {
     Dialog d(Options(c.start));
     std::vector<int> clicks = c.clicks;
-    for (const int n : clicks) d.nup.Click(CheckFor(n));
+    for (const int n : clicks) d.nup.Click(OptionBox(n));
     EXPECT_EQ(d.Boxes(), c.after) << c.start;
     EXPECT_TRUE(d.rt.replacements.empty());
     EXPECT_EQ(d.rt.ended, 0);
@@ -251,7 +287,7 @@ TEST(Nup, ClickRules) {
 
 TEST(Nup, OkStoresTheElevenKeysInOrderAndEnds) {
   Dialog d(Options("100001000"));
-  EXPECT_THROW(d.nup.Press(Command1, {3000, 1500}), ProgramEnded);
+  EXPECT_THROW(d.nup.Press(OkButton, {3000, 1500}), ProgramEnded);
   // One replacement of the file holding them all; a new key goes after
   // the last of its section, so the text shows the order they were set in.
   ASSERT_EQ(d.rt.replacements.size(), 1u);
@@ -262,9 +298,9 @@ TEST(Nup, OkStoresTheElevenKeysInOrderAndEnds) {
   // The next open shows what was stored.
   Nup again(d.rt);
   again.Load();
-  EXPECT_EQ(again.Top, 1500);
-  EXPECT_EQ(again.Left, 3000);
-  EXPECT_EQ(again.Check(6), 1);
+  EXPECT_EQ(again.Top(), 1500);
+  EXPECT_EQ(again.Left(), 3000);
+  EXPECT_EQ(again.Option(6), 1);
 }
 
 TEST(Nup, OkFillsInTheMiddleRowForAShownClockWithoutAPlace) {
@@ -281,7 +317,7 @@ TEST(Nup, OkFillsInTheMiddleRowForAShownClockWithoutAPlace) {
   };
   for (const auto& c : cases) {
     Dialog d(Options(c.boxes));
-    EXPECT_THROW(d.nup.Click(Command1), ProgramEnded);
+    EXPECT_THROW(d.nup.Click(OkButton), ProgramEnded);
     std::string stored;
     for (int n = 1; n <= 9; ++n) stored += d.rt.Key(kIni, "time", "Val" + std::to_string(n));
     EXPECT_EQ(stored, c.stored) << c.boxes;
@@ -290,9 +326,9 @@ TEST(Nup, OkFillsInTheMiddleRowForAShownClockWithoutAPlace) {
 
 TEST(Nup, CancelTheCloseBoxAndAKeyOnOkStoreNothing) {
   const std::vector<std::function<void(Nup&)>> ways = {
-      [](Nup& n) { n.Click(Command2); },
+      [](Nup& n) { n.Click(CancelButton); },
       [](Nup& n) { n.Close(); },
-      [](Nup& n) { n.KeyDown(Command1); },
+      [](Nup& n) { n.KeyDown(OkButton); },
   };
   for (std::size_t i = 0; i < ways.size(); ++i) {
     Dialog d(Options("100000000"));
@@ -303,8 +339,8 @@ TEST(Nup, CancelTheCloseBoxAndAKeyOnOkStoreNothing) {
   }
   // Keys elsewhere are the controls' own.
   Dialog d;
-  d.nup.KeyDown(Check1);
-  d.nup.KeyDown(Command2);
+  d.nup.KeyDown(ClockBox);
+  d.nup.KeyDown(CancelButton);
   EXPECT_EQ(d.rt.ended, 0);
 }
 
@@ -327,7 +363,7 @@ TEST(Nup, AFailedSaveSaysWhyAndStaysOpen) {
     Dialog d(Options("100000100"));
     const std::string before = d.rt.texts[kIni];
     d.rt.write_error = c.error;
-    d.nup.Click(Command1);  // does not end
+    d.nup.Click(OkButton);  // does not end
     EXPECT_EQ(d.rt.ended, 0);
     ASSERT_EQ(d.rt.messages.size(), 1u);
     EXPECT_EQ(d.rt.messages[0].first, "ヌピカスクリーンセーバー");
@@ -335,7 +371,7 @@ TEST(Nup, AFailedSaveSaysWhyAndStaysOpen) {
     EXPECT_EQ(d.rt.texts[kIni], before);
     // The user may still cancel, or try again once the file can be written.
     d.rt.write_error = FileError::None;
-    EXPECT_THROW(d.nup.Click(Command1), ProgramEnded);
+    EXPECT_THROW(d.nup.Click(OkButton), ProgramEnded);
     EXPECT_EQ(d.rt.replacements.size(), 2u);
   }
 }
@@ -374,8 +410,8 @@ TEST(Nup, OpensWhereStoredOrWhereItCanBeSeenWithoutRewritingTheFile) {
   Dialog d({{{"Window", "top1"}, "90000"}, {{"Window", "left1"}, "-50000"}});
   const TwipPoint place = d.nup.OpeningPlace({6600, 4600});
   EXPECT_EQ(place, (TwipPoint{0, 15600 - 4600}));
-  EXPECT_EQ(d.nup.Top, 11000);
-  EXPECT_EQ(d.nup.Left, 0);
+  EXPECT_EQ(d.nup.Top(), 11000);
+  EXPECT_EQ(d.nup.Left(), 0);
   EXPECT_TRUE(d.rt.replacements.empty());
 
   Dialog stays({{{"Window", "top1"}, "300"}, {{"Window", "left1"}, "450"}});
@@ -401,6 +437,26 @@ TEST(ConfigureOwner, OnlyAColonAndADecimalWindowNumber) {
   Nup nup(rt);
   nup.Load();
   EXPECT_EQ(nup.Owner(), 777u);
+}
+
+TEST(DialogWindowRules, AnOwnerTooLargeForAWindowIdNamesNone) {
+  struct Case {
+    std::optional<std::uint64_t> owner;
+    std::optional<std::uint32_t> id;
+  };
+  const Case cases[] = {
+      {std::nullopt, std::nullopt},
+      {1, 1},
+      {0xFFFFFFFFu, 0xFFFFFFFFu},
+      {0x100000000u, std::nullopt},  // would wrap round to window 0
+      {0x100000001u, std::nullopt},  // would wrap round to window 1
+      {std::numeric_limits<std::uint64_t>::max(), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(OwnerId<std::uint32_t>(c.owner), c.id) << (c.owner ? *c.owner : 0);
+  }
+  EXPECT_EQ(OwnerId<std::uint64_t>(std::numeric_limits<std::uint64_t>::max()),
+            std::numeric_limits<std::uint64_t>::max());
 }
 
 TEST(MainProcedure, ConfigureSwitchOpensTheDialog) {

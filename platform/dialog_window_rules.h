@@ -1,0 +1,41 @@
+// What every backend's dialog window does with its form's answers, so that
+// a backend only carries out the steps in its own toolkit.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+#include "forms.h"
+
+namespace nupika {
+
+// Carries out what became of a key: `focus(element)` gives the element's
+// control the focus; `show_boxes()` has every check box show the form's
+// state again, which the rule that ran may have changed. True when the key
+// is spent; false when it goes on to the focused control.
+template <typename Focus, typename ShowBoxes>
+bool CarryOut(const KeyEffect& effect, Focus&& focus, ShowBoxes&& show_boxes) {
+  switch (effect.kind) {
+    case KeyEffect::Kind::Control:
+      return false;
+    case KeyEffect::Kind::Focus:
+      if (effect.element >= 0) focus(effect.element);
+      return true;
+    case KeyEffect::Kind::Click:
+    case KeyEffect::Kind::Close:
+      break;
+  }
+  show_boxes();
+  return true;
+}
+
+// The owner's number as the window system's window id: nothing when it is
+// too large for one, as such a number names no window.
+template <typename WindowId>
+std::optional<WindowId> OwnerId(std::optional<std::uint64_t> owner) {
+  if (!owner || *owner > std::numeric_limits<WindowId>::max()) return std::nullopt;
+  return static_cast<WindowId>(*owner);
+}
+
+}  // namespace nupika
