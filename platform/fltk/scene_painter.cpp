@@ -109,6 +109,7 @@ PaintScene ScenePainter::Describe(int w, int h) {
 }
 
 void ScenePainter::PaintDamage(const std::vector<TwipRect>& damage, int w, int h) {
+  pen_black_ = false;  // FLTK's pen, which others draw with too
   Execute(plan_.Damage(Describe(w, h), damage));
 }
 
@@ -119,6 +120,7 @@ void ScenePainter::DrawAll(int w, int h) {
     XClipBox(clip, &box);
     exposed = {box.x, box.y, box.width, box.height};
   }
+  pen_black_ = false;
   Execute(plan_.Exposed(Describe(w, h), exposed));
 }
 
@@ -154,9 +156,8 @@ void ScenePainter::Draw(const PaintOp& op) {
   const PixelRect here{r.x - origin_x_, r.y - origin_y_, r.w, r.h};
   switch (op.kind) {
     case PaintOp::Kind::Fill:
-      // Setting the pen each time costs nothing: Xlib sends a colour only
-      // when it changes.
-      fl_color(FL_BLACK);
+      if (!pen_black_) fl_color(FL_BLACK);
+      pen_black_ = true;
       Fill(here);
       break;
     case PaintOp::Kind::CopyPicture:
@@ -167,11 +168,13 @@ void ScenePainter::Draw(const PaintOp& op) {
       break;
     case PaintOp::Kind::RedrawText:
       RedrawText(r.w, r.h);
+      pen_black_ = false;
       break;
     case PaintOp::Kind::ComposeText:
       fl_push_clip(here.x, here.y, here.w, here.h);
       DrawClockText(op.from_x - origin_x_, op.from_y - origin_y_);
       fl_pop_clip();
+      pen_black_ = false;
       break;
     case PaintOp::Kind::BeginCompose:
     case PaintOp::Kind::EndCompose:

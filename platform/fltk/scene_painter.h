@@ -59,6 +59,8 @@ class ScenePainter {
   Fl_Offscreen text_ = 0;
   int text_w_ = 0;
   int text_h_ = 0;
+  // Whether FLTK's pen is black since this paint set it so.
+  bool pen_black_ = false;
   // While composing: the drawable's position the buffer's corner stands for.
   int origin_x_ = 0;
   int origin_y_ = 0;

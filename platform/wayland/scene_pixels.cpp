@@ -62,7 +62,6 @@ void ScenePixels::Paint(ShmBuffer& buffer, const PixelRect& r, const SaverScene&
                         const PixelRect& output) {
   SaverLayout layout;
   layout.window = layout.stage = output;
-  layout.screens = {output};
   layout.scale = scale;
   picture_ = PictureFor(scene.pet_picture, scale);
   const PaintScene s = picture_ ? PaintScene{scene, layout, output, picture_->w, picture_->h, picture_->ink}

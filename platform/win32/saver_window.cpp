@@ -103,9 +103,8 @@ PixelRect ClockLetters(const std::string& text, const TextFont& text_font, const
   const std::wstring wide = Utf16(text);
   SIZE size{};
   GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
-  // An italic's last letter leans past its advance: its negative right
-  // bearing is ink beyond the extent.
-  // The first may lean before the text's origin just as well.
+  // An italic's last letter leans past its advance, its first may lean
+  // before the origin: negative bearings are ink beyond the extent.
   int overhang = 0, underhang = 0;
   ABC abc{};
   if (!wide.empty() && GetCharABCWidthsW(dc, wide.back(), wide.back(), &abc) && abc.abcC < 0) overhang = -abc.abcC;
@@ -146,10 +145,8 @@ void PlanWake(SaverWindow& w) {
 }
 
 PaintScene Describe(SaverWindow& w) {
-  RECT client{};
-  GetClientRect(w.hwnd, &client);
   const SaverScene& scene = w.form.Scene();
-  const PixelRect drawable{0, 0, client.right, client.bottom};
+  const PixelRect drawable{0, 0, w.layout.window.w, w.layout.window.h};  // the window's client area
   const SIZE size = PictureBitmapSize(scene.pet_picture, w.layout.scale);
   if (size.cx <= 0) return {scene, w.layout, drawable, 0, 0, {}};
   return {scene, w.layout, drawable, size.cx, size.cy, PictureBitmapInk(scene.pet_picture, w.layout.scale)};
