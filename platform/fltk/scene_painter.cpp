@@ -27,29 +27,6 @@ void Copy(Fl_Offscreen from, int x, int y, const PixelRect& to) {
             to.y);
 }
 
-// `r` moved by `x`, `y`: a picture's ink, say, where its corner stands.
-PixelRect Offset(const PixelRect& r, int x, int y) { return {r.x + x, r.y + y, r.w, r.h}; }
-
-// Blackens `r` around `keep`, a part of it that is about to be drawn over.
-// Setting the pen each time costs nothing: Xlib sends a colour only when it
-// changes.
-void FillAround(const PixelRect& r, const PixelRect& keep) {
-  fl_color(FL_BLACK);
-  if (keep.w <= 0 || keep.h <= 0) {
-    Fill(r);
-    return;
-  }
-  const PixelRect bands[] = {
-      {r.x, r.y, r.w, keep.y - r.y},
-      {r.x, keep.y + keep.h, r.w, r.y + r.h - keep.y - keep.h},
-      {r.x, keep.y, keep.x - r.x, keep.h},
-      {keep.x + keep.w, keep.y, r.x + r.w - keep.x - keep.w, keep.h},
-  };
-  for (const PixelRect& b : bands) {
-    if (b.w > 0 && b.h > 0) Fill(b);
-  }
-}
-
 // A text laid out in the faces it is drawn in, at one size: measured once
 // for each text (the clock's changes once a second), for its ink before it
 // is drawn, and drawn by the same measures.
@@ -109,141 +86,103 @@ const TextLayout& LaidOut(const TextFont& font, const std::string& text, int siz
   return last;
 }
 
+// Where the letters of `text` fall, from its top-left.
+PixelRect Letters(const std::string& text, const TextFont& font, int pixels) {
+  const TextLayout& laid = LaidOut(font, text, pixels);
+  const PixelRect& ink = laid.ink;
+  if (ink.w <= 0 || ink.h <= 0) return {};
+  return {ink.x, laid.baseline + ink.y, ink.w, ink.h};
+}
+
 }  // namespace
+
+ScenePainter::ScenePainter(SaverForm& form, const SaverLayout& layout)
+    : form_(form), layout_(layout), plan_(Letters) {}
 
 ScenePainter::~ScenePainter() {
   if (buffer_) fl_delete_offscreen(buffer_);
-  if (clock_cache_.pixmap) fl_delete_offscreen(clock_cache_.pixmap);
+  if (text_) fl_delete_offscreen(text_);
+}
+
+PaintScene ScenePainter::Describe(int w, int h) {
+  const SaverScene& scene = form_.Scene();
+  picture_ = PictureFor(scene.pet_picture, layout_.scale);
+  return picture_ ? PaintScene{scene, layout_, {0, 0, w, h}, picture_->w, picture_->h, picture_->ink}
+                  : PaintScene{scene, layout_, {0, 0, w, h}, 0, 0, {}};
 }
 
 void ScenePainter::PaintDamage(const std::vector<TwipRect>& damage, int w, int h) {
-  // What the clock does not touch goes first, and on its way before the
-  // clock's first text: that looks its font up (fontconfig starting, some
-  // milliseconds), which would hold back the pet's first frame.
-  const SaverScene& scene = form_.Scene();
-  const PixelRect clock = scene.ClockShown() ? layout_.ToWindow(scene.clock) : PixelRect{};
-  bool clock_damaged = false;
-  for (const TwipRect& t : damage) {
-    const PixelRect r = layout_.ToWindow(t);
-    if (Overlap(r, clock)) {
-      clock_damaged = true;
-    } else {
-      Paint(r, w, h);
-    }
-  }
-  if (!clock_damaged) return;
-  if (!clock_cache_.pixmap) XFlush(fl_display);
-  UpdateClockCache();
-  for (const TwipRect& t : damage) {
-    const PixelRect r = layout_.ToWindow(t);
-    if (Overlap(r, clock)) Paint(r, w, h);
-  }
+  pen_black_ = false;  // FLTK's pen, which others draw with too
+  Execute(plan_.Damage(Describe(w, h), damage));
 }
 
 void ScenePainter::DrawAll(int w, int h) {
-  // Every monitor black, the scene on the stage alone.
-  const PixelRect& stage = layout_.stage;
-  // Clipped to what was exposed, the rest stays as it was, lit or not.
-  if (!fl_clip_region()) lit_.clear();
-  FillAround({0, 0, w, h}, Intersection(stage, {0, 0, w, h}));
-  fl_push_clip(stage.x, stage.y, stage.w, stage.h);
-  DrawScene({0, 0, w, h});
-  fl_pop_clip();
-  const SaverScene& scene = form_.Scene();
-  const PixelRect shown = Intersection(stage, {0, 0, w, h});
-  PixelRect pet_ink;
-  if (const ServerPicture* image = PictureFor(scene.pet_picture, layout_.scale)) {
-    pet_ink = Offset(image->ink, layout_.WindowX(scene.pet.left), layout_.WindowY(scene.pet.top));
+  PixelRect exposed{0, 0, w, h};
+  if (Fl_Region clip = fl_clip_region()) {
+    XRectangle box;
+    XClipBox(clip, &box);
+    exposed = {box.x, box.y, box.width, box.height};
   }
-  const PixelRect clock = scene.ClockShown() ? layout_.ToWindow(scene.clock) : PixelRect{};
-  Redrawn({}, {Intersection(shown, pet_ink), Intersection(shown, clock)});
+  pen_black_ = false;
+  Execute(plan_.Exposed(Describe(w, h), exposed));
 }
 
-void ScenePainter::Blacken(const PixelRect& r, const PixelRect& keep) {
-  PixelRect dirty;
-  for (auto it = lit_.begin(); it != lit_.end();) {
-    const PixelRect part = Intersection(*it, r);
-    dirty = Bounds(dirty, part);
-    // Wholly within, it is black now but for `keep`, noted below.
-    it = part == *it ? lit_.erase(it) : it + 1;
-  }
-  if (!dirty.Empty()) FillAround(dirty, Intersection(keep, dirty));
-  Redrawn({}, {keep});
-}
-
-void ScenePainter::Redrawn(const PixelRect& r, std::initializer_list<PixelRect> lit) {
-  if (!r.Empty()) std::erase_if(lit_, [&r](const PixelRect& l) { return Intersection(l, r) == l; });
-  for (const PixelRect& l : lit) {
-    if (!l.Empty()) lit_.push_back(l);
-  }
-  // Exposures that leave their old rectangles standing could make a long
-  // list; one covering them all is as true, and a step's fill never goes
-  // past its damage.
-  constexpr std::size_t kMostLit = 8;
-  if (lit_.size() > kMostLit) {
-    PixelRect all;
-    for (const PixelRect& l : lit_) all = Bounds(all, l);
-    lit_.assign(1, all);
+void ScenePainter::Execute(std::span<const PaintOp> ops) {
+  for (std::size_t i = 0; i < ops.size(); ++i) {
+    const PaintOp& op = ops[i];
+    const PixelRect& r = op.to;
+    if (op.kind != PaintOp::Kind::BeginCompose) {
+      Draw(op);
+      continue;
+    }
+    std::size_t end = i + 1;
+    while (end < ops.size() && ops[end].kind != PaintOp::Kind::EndCompose) ++end;
+    if (!buffer_ || r.w > buffer_w_ || r.h > buffer_h_) {
+      if (buffer_) fl_delete_offscreen(buffer_);
+      buffer_w_ = std::max(r.w, buffer_w_);
+      buffer_h_ = std::max(r.h, buffer_h_);
+      buffer_ = fl_create_offscreen(buffer_w_, buffer_h_);
+    }
+    origin_x_ = r.x;
+    origin_y_ = r.y;
+    fl_begin_offscreen(buffer_);
+    Execute(ops.subspan(i + 1, end - i - 1));
+    fl_end_offscreen();
+    origin_x_ = origin_y_ = 0;
+    fl_copy_offscreen(r.x, r.y, r.w, r.h, buffer_, 0, 0);
+    i = end;
   }
 }
 
-void ScenePainter::Paint(PixelRect r, int w, int h) {
-  // The scene never reaches past the stage onto another monitor.
-  r = Intersection(Intersection(r, layout_.stage), {0, 0, w, h});
-  if (r.w <= 0 || r.h <= 0) return;
-  const SaverScene& scene = form_.Scene();
-  const ServerPicture* image = PictureFor(scene.pet_picture, layout_.scale);
-  const PixelRect pet =
-      image ? PixelRect{layout_.WindowX(scene.pet.left), layout_.WindowY(scene.pet.top), image->w, image->h}
-            : PixelRect{};
-  const bool clock_shown = scene.ClockShown();
-  const PixelRect clock = clock_shown ? layout_.ToWindow(scene.clock) : PixelRect{};
-  const bool pet_here = image && Overlap(pet, r);
-  const bool clock_here = clock_shown && Overlap(clock, r);
-  // Where only one of them shows, its lit part is copied straight to the
-  // screen and the rest blackened around it: no pixel is drawn twice, so
-  // nothing flickers, and the display server copies (its dearest work) as
-  // little as it can.
-  if (!pet_here && !clock_here) {
-    Blacken(r, {});
-    return;
+void ScenePainter::Draw(const PaintOp& op) {
+  const PixelRect& r = op.to;
+  const PixelRect here{r.x - origin_x_, r.y - origin_y_, r.w, r.h};
+  switch (op.kind) {
+    case PaintOp::Kind::Fill:
+      if (!pen_black_) fl_color(FL_BLACK);
+      pen_black_ = true;
+      Fill(here);
+      break;
+    case PaintOp::Kind::CopyPicture:
+      Copy(picture_->pixmap, op.from_x, op.from_y, here);
+      break;
+    case PaintOp::Kind::CopyText:
+      Copy(text_, op.from_x, op.from_y, here);
+      break;
+    case PaintOp::Kind::RedrawText:
+      RedrawText(r.w, r.h);
+      pen_black_ = false;
+      break;
+    case PaintOp::Kind::ComposeText:
+      fl_push_clip(here.x, here.y, here.w, here.h);
+      DrawClockText(op.from_x - origin_x_, op.from_y - origin_y_);
+      fl_pop_clip();
+      pen_black_ = false;
+      break;
+    case PaintOp::Kind::BeginCompose:
+    case PaintOp::Kind::EndCompose:
+      break;  // Execute's
   }
-  if (pet_here && !clock_here) {
-    CopyInk(image->pixmap, pet.x, pet.y, image->ink, pet, r);
-    return;
-  }
-  if (clock_here && !pet_here && ClockCacheCurrent()) {
-    // The cache's corner stands a pixel up and left of the text's origin.
-    CopyInk(clock_cache_.pixmap, layout_.WindowX(scene.clock.left) - 1, layout_.WindowY(scene.clock.top) - 1,
-            clock_cache_.ink, clock, r);
-    return;
-  }
-  // Text over the pet: drawn off screen and copied in one piece.
-  if (!buffer_ || r.w > buffer_w_ || r.h > buffer_h_) {
-    if (buffer_) fl_delete_offscreen(buffer_);
-    buffer_w_ = std::max(r.w, buffer_w_);
-    buffer_h_ = std::max(r.h, buffer_h_);
-    buffer_ = fl_create_offscreen(buffer_w_, buffer_h_);
-  }
-  fl_begin_offscreen(buffer_);
-  DrawScene(r);
-  fl_end_offscreen();
-  fl_copy_offscreen(r.x, r.y, r.w, r.h, buffer_, 0, 0);
-  const PixelRect ink = image ? Offset(image->ink, pet.x, pet.y) : PixelRect{};
-  Redrawn(r, {Intersection(r, ink), Intersection(r, clock)});
-}
-
-void ScenePainter::CopyInk(Fl_Offscreen from, int x, int y, const PixelRect& ink, const PixelRect& box,
-                           const PixelRect& r) {
-  const PixelRect keep = Intersection(Intersection(box, r), Offset(ink, x, y));
-  Blacken(r, keep);
-  if (!keep.Empty()) Copy(from, keep.x - x, keep.y - y, keep);
-}
-
-bool ScenePainter::ClockCacheCurrent() const {
-  const SaverScene& scene = form_.Scene();
-  return clock_cache_.pixmap && scene.clock_colour && clock_cache_.text == scene.clock_text &&
-         clock_cache_.colour == *scene.clock_colour;
 }
 
 void ScenePainter::DrawClockText(int x, int y) {
@@ -259,67 +198,22 @@ void ScenePainter::DrawClockText(int x, int y) {
 }
 
 TwipRect ScenePainter::TextInk(const std::string& text, const TextFont& font, const DeviceScale& scale) {
-  const TextLayout& laid = LaidOut(font, text, scale.PointsToPixels(font.points));
-  const PixelRect& ink = laid.ink;
-  if (ink.w <= 0 || ink.h <= 0) return {};
-  // A pixel to spare all round for the softened edges.
-  return scale.ToTwips(PixelRect{ink.x - 1, laid.baseline + ink.y - 1, ink.w + 2, ink.h + 2});
+  return ClockInk(Letters(text, font, scale.PointsToPixels(font.points)), scale);
 }
 
-void ScenePainter::UpdateClockCache() {
-  const SaverScene& scene = form_.Scene();
-  if (!scene.clock_colour) return;
-  // Sized by the box alone, not by where it stands: the pixels it covers
-  // grow by one as it moves between whole pixels.
-  const float tpp = layout_.scale.TwipsPerPixel();
-  const int w = static_cast<int>(std::ceil(scene.clock.width / tpp)) + 2;
-  const int h = static_cast<int>(std::ceil(scene.clock.height / tpp)) + 2;
-  if (clock_cache_.pixmap && clock_cache_.text == scene.clock_text && clock_cache_.colour == *scene.clock_colour &&
-      clock_cache_.w == w && clock_cache_.h == h) {
-    return;
+void ScenePainter::RedrawText(int w, int h) {
+  // The first text waits for its face: what is drawn so far goes out first.
+  if (!text_) XFlush(fl_display);
+  if (!text_ || text_w_ != w || text_h_ != h) {
+    if (text_) fl_delete_offscreen(text_);
+    text_w_ = w;
+    text_h_ = h;
+    text_ = fl_create_offscreen(w, h);
   }
-  if (!clock_cache_.pixmap || clock_cache_.w != w || clock_cache_.h != h) {
-    if (clock_cache_.pixmap) fl_delete_offscreen(clock_cache_.pixmap);
-    clock_cache_.w = w;
-    clock_cache_.h = h;
-    clock_cache_.pixmap = fl_create_offscreen(clock_cache_.w, clock_cache_.h);
-  }
-  clock_cache_.text = scene.clock_text;
-  clock_cache_.colour = *scene.clock_colour;
-  fl_begin_offscreen(clock_cache_.pixmap);
-  fl_rectf(0, 0, clock_cache_.w, clock_cache_.h, FL_BLACK);
-  DrawClockText(1, 1);  // a pixel of margin: the text's origin rounds apart from its box
-  // Where the letters fall, with a pixel to spare for their softened edges.
-  const TextLayout& text =
-      LaidOut(scene.clock_font, scene.clock_text, layout_.scale.PointsToPixels(scene.clock_font.points));
-  const PixelRect& ink = text.ink;
-  const int left = ink.Empty() ? 0 : 1;  // no letters: no place to move
-  clock_cache_.ink = Intersection({left + ink.x - 1, 1 + text.baseline + ink.y - 1, ink.w + 3, ink.h + 2},
-                                  {0, 0, clock_cache_.w, clock_cache_.h});
+  fl_begin_offscreen(text_);
+  fl_rectf(0, 0, w, h, FL_BLACK);
+  DrawClockText(1, 1);
   fl_end_offscreen();
-}
-
-void ScenePainter::DrawScene(const PixelRect& r) {
-  fl_rectf(0, 0, r.w, r.h, FL_BLACK);
-  const SaverScene& scene = form_.Scene();
-  const ServerPicture* image = PictureFor(scene.pet_picture, layout_.scale);
-  if (image) {
-    fl_copy_offscreen(layout_.WindowX(scene.pet.left) - r.x, layout_.WindowY(scene.pet.top) - r.y, image->w, image->h,
-                      image->pixmap, 0, 0);
-  }
-  if (!scene.ClockShown()) return;
-  const PixelRect c = layout_.ToWindow(scene.clock);
-  const int tx = layout_.WindowX(scene.clock.left), ty = layout_.WindowY(scene.clock.top);
-  const PixelRect pet = layout_.ToWindow(scene.pet);
-  const bool over_pet = image && Overlap(pet, c);
-  if (!over_pet && ClockCacheCurrent()) {
-    // Text on black is what transparent text over the bare window looks like.
-    fl_copy_offscreen(c.x - r.x, c.y - r.y, c.w, c.h, clock_cache_.pixmap, 1 - (tx - c.x), 1 - (ty - c.y));
-    return;
-  }
-  fl_push_clip(c.x - r.x, c.y - r.y, c.w, c.h);
-  DrawClockText(tx - r.x, ty - r.y);
-  fl_pop_clip();
 }
 
 }  // namespace nupika::fltk

@@ -177,7 +177,7 @@ PixelRect ClockText::Ink(const std::string& text, const TextFont& font, int pixe
   return any ? PixelRect{x0, y0, x1 - x0, y1 - y0} : PixelRect{};
 }
 
-void ClockText::Draw(ShmBuffer& buffer, const PixelRect& clip, int x, int y, const std::string& text,
+void ClockText::Draw(const XrgbRows& rows, const PixelRect& clip, int x, int y, const std::string& text,
                      const TextFont& font, int pixels, Rgb colour) {
   if (!Open(font, pixels)) return;
   const int baseline = y + ascent_;
@@ -198,7 +198,7 @@ void ClockText::Draw(ShmBuffer& buffer, const PixelRect& clip, int x, int y, con
     const int x0 = std::max(gx, clip.x), x1 = std::min(gx + g.w, clip.x + clip.w);
     const int y0 = std::max(gy, clip.y), y1 = std::min(gy + g.h, clip.y + clip.h);
     for (int py = y0; x0 < x1 && py < y1; ++py) {
-      std::uint32_t* row = buffer.At(x0, py);
+      std::uint32_t* row = rows.At(x0, py);
       const std::uint8_t* cover = &g.coverage[static_cast<std::size_t>(py - gy) * g.w];
       for (int px = x0; px < x1; ++px) {
         const unsigned a = cover[px - gx];

@@ -14,9 +14,20 @@
 
 #include "device_scale.h"
 #include "forms.h"
-#include "shm_buffer.h"
 
 namespace nupika::wayland {
+
+// Rows of XRGB words standing for `area` of an output: (x, y) is at
+// pixels[(y - area.y) * stride + (x - area.x)].
+struct XrgbRows {
+  std::uint32_t* pixels = nullptr;
+  std::size_t stride = 0;
+  PixelRect area;
+
+  std::uint32_t* At(int x, int y) const {
+    return pixels + static_cast<std::size_t>(y - area.y) * stride + static_cast<std::size_t>(x - area.x);
+  }
+};
 
 class ClockText {
  public:
@@ -27,8 +38,8 @@ class ClockText {
 
   // Draws `text` (UTF-8) in `font` at `pixels` pixels to the em, in
   // `colour`, its top-left at (x, y) and its baseline the first face's
-  // ascent below, over what the buffer shows, clipped to `clip`.
-  void Draw(ShmBuffer& buffer, const PixelRect& clip, int x, int y, const std::string& text, const TextFont& font,
+  // ascent below, over what the rows show, clipped to `clip` (within them).
+  void Draw(const XrgbRows& rows, const PixelRect& clip, int x, int y, const std::string& text, const TextFont& font,
             int pixels, Rgb colour);
   // Where Draw puts the letters' pixels, from its (x, y); empty for none.
   PixelRect Ink(const std::string& text, const TextFont& font, int pixels);

@@ -525,7 +525,7 @@ void SaverSurfaces::Paint(OutputSurface& out) {
   // A fresh buffer is black already: only the scene need go in. One shown
   // before gets what changed since.
   const std::vector<PixelRect> rects = buffer->fresh ? scene_pixels_.SceneRects(scene, scale) : buffer->stale;
-  for (const PixelRect& r : rects) scene_pixels_.Paint(*buffer, r, scene, scale);
+  for (const PixelRect& r : rects) scene_pixels_.Paint(*buffer, r, scene, scale, {0, 0, out.buffer_w, out.buffer_h});
   buffer->stale.clear();
   buffer->fresh = false;
   const TimerSchedule::Ms now = Now();
@@ -612,7 +612,7 @@ bool SaverSurfaces::PaintSprite(OutputSurface& out, Sprite& sprite, const PixelR
   }
   if (!buffer) return false;
   buffer->SetOrigin(area.x, area.y);
-  scene_pixels_.Paint(*buffer, area, scene, out.Scale());
+  scene_pixels_.Paint(*buffer, area, scene, out.Scale(), {0, 0, out.buffer_w, out.buffer_h});
   // Its place counts in logical pixels: a new scale moves it too.
   const bool moved = sprite.area.Empty() || area.x != sprite.area.x || area.y != sprite.area.y ||
                      sprite.scale != out.applied_scale;

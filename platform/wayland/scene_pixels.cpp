@@ -8,11 +8,6 @@
 
 namespace nupika::wayland {
 
-namespace {
-
-
-}  // namespace
-
 const XrgbPicture* PictureFor(Picture picture, const DeviceScale& scale) {
   static std::map<std::pair<int, int>, XrgbPicture> cache;
   if (static_cast<int>(picture) < 0) return nullptr;
@@ -24,6 +19,7 @@ const XrgbPicture* PictureFor(Picture picture, const DeviceScale& scale) {
     if (!rgb.Empty()) {
       made.w = rgb.width;
       made.h = rgb.height;
+      made.ink = rgb.ink;
       made.pixels.resize(static_cast<std::size_t>(rgb.width) * static_cast<std::size_t>(rgb.height));
       for (std::size_t i = 0; i < made.pixels.size(); ++i) {
         const std::uint8_t* p = &rgb.rgb[i * 3];
@@ -57,34 +53,69 @@ std::vector<PixelRect> ScenePixels::SceneRects(const SaverScene& scene, const De
   return rects;
 }
 
-void ScenePixels::Paint(ShmBuffer& buffer, PixelRect r, const SaverScene& scene, const DeviceScale& scale) {
-  r = Intersection(r, buffer.Area());
-  if (r.Empty()) return;
-  for (int y = r.y; y < r.y + r.h; ++y) std::memset(buffer.At(r.x, y), 0, static_cast<std::size_t>(r.w) * 4);
-  const XrgbPicture* image = PictureFor(scene.pet_picture, scale);
-  const PixelRect pet = PetPixels(scene, scale, image);
-  const PixelRect part = Intersection(pet, r);
-  for (int y = part.y; y < part.y + part.h; ++y) {
-    const std::uint32_t* from = &image->pixels[static_cast<std::size_t>(y - pet.y) * image->w + (part.x - pet.x)];
-    std::memcpy(buffer.At(part.x, y), from, static_cast<std::size_t>(part.w) * 4);
-  }
-  if (scene.ClockShown()) PaintClock(buffer, r, scene, scale);
+ScenePixels::ScenePixels()
+    : plan_([this](const std::string& text, const TextFont& font, int pixels) {
+        return clock_text_.Ink(text, font, pixels);
+      }) {}
+
+void ScenePixels::Paint(ShmBuffer& buffer, const PixelRect& r, const SaverScene& scene, const DeviceScale& scale,
+                        const PixelRect& output) {
+  SaverLayout layout;
+  layout.window = layout.stage = output;
+  layout.scale = scale;
+  picture_ = PictureFor(scene.pet_picture, scale);
+  const PaintScene s = picture_ ? PaintScene{scene, layout, output, picture_->w, picture_->h, picture_->ink}
+                                : PaintScene{scene, layout, output, 0, 0, {}};
+  const PixelRect area = buffer.Area();
+  const XrgbRows rows{buffer.At(area.x, area.y), static_cast<std::size_t>(area.w), area};
+  // A buffer is not shown while it is drawn: what the plan composes is
+  // drawn in it straight.
+  Execute(rows, plan_.Whole(s, Intersection(r, area)), scene, scale.PointsToPixels(scene.clock_font.points));
 }
 
-void ScenePixels::PaintClock(ShmBuffer& buffer, const PixelRect& r, const SaverScene& scene,
-                             const DeviceScale& scale) {
-  // The text is clipped to its box, as the element clips it.
-  const PixelRect box = Intersection(scale.ToPixels(scene.clock), r);
-  if (box.Empty()) return;
-  clock_text_.Draw(buffer, box, scale.ToPixels(scene.clock.left), scale.ToPixels(scene.clock.top), scene.clock_text,
-                   scene.clock_font, scale.PointsToPixels(scene.clock_font.points), *scene.clock_colour);
+void ScenePixels::Execute(const XrgbRows& rows, const std::vector<PaintOp>& ops, const SaverScene& scene,
+                          int pixels) {
+  const auto copy = [&rows](const PaintOp& op, const std::uint32_t* from, int from_w) {
+    const PixelRect& r = op.to;
+    for (int y = 0; y < r.h; ++y) {
+      std::memcpy(rows.At(r.x, r.y + y), &from[static_cast<std::size_t>(op.from_y + y) * from_w + op.from_x],
+                  static_cast<std::size_t>(r.w) * 4);
+    }
+  };
+  for (const PaintOp& op : ops) {
+    const PixelRect& r = op.to;
+    switch (op.kind) {
+      case PaintOp::Kind::Fill:
+        for (int y = r.y; y < r.y + r.h; ++y) std::memset(rows.At(r.x, y), 0, static_cast<std::size_t>(r.w) * 4);
+        break;
+      case PaintOp::Kind::CopyPicture:
+        copy(op, picture_->pixels.data(), picture_->w);
+        break;
+      case PaintOp::Kind::CopyText:
+        copy(op, text_.data(), text_w_);
+        break;
+      case PaintOp::Kind::RedrawText: {
+        text_w_ = r.w;
+        text_h_ = r.h;
+        text_.assign(static_cast<std::size_t>(r.w) * static_cast<std::size_t>(r.h), 0);
+        const PixelRect layer{0, 0, r.w, r.h};
+        clock_text_.Draw(XrgbRows{text_.data(), static_cast<std::size_t>(r.w), layer}, layer, 1, 1, scene.clock_text,
+                         scene.clock_font, pixels, *scene.clock_colour);
+        break;
+      }
+      case PaintOp::Kind::ComposeText:
+        clock_text_.Draw(rows, r, op.from_x, op.from_y, scene.clock_text, scene.clock_font, pixels,
+                         *scene.clock_colour);
+        break;
+      case PaintOp::Kind::BeginCompose:
+      case PaintOp::Kind::EndCompose:
+        break;
+    }
+  }
 }
 
 TwipRect ScenePixels::TextInk(const std::string& text, const TextFont& font, const DeviceScale& scale) {
-  const PixelRect ink = clock_text_.Ink(text, font, scale.PointsToPixels(font.points));
-  if (ink.Empty()) return {};
-  // A pixel to spare all round for the softened edges.
-  return scale.ToTwips(PixelRect{ink.x - 1, ink.y - 1, ink.w + 2, ink.h + 2});
+  return ClockInk(clock_text_.Ink(text, font, scale.PointsToPixels(font.points)), scale);
 }
 
 }  // namespace nupika::wayland

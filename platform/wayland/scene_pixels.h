@@ -1,5 +1,6 @@
 // Draws a saver form's scene into a surface's buffer: the stage's pixels at
-// its scale, black where neither the pet nor the clock is.
+// its scale, black where neither the pet nor the clock is, as the paint plan
+// says.
 #pragma once
 
 #include <map>
@@ -10,6 +11,7 @@
 #include "clock_text.h"
 #include "device_scale.h"
 #include "forms.h"
+#include "paint_plan.h"
 #include "shm_buffer.h"
 
 namespace nupika::wayland {
@@ -19,6 +21,7 @@ struct XrgbPicture {
   int w = 0;
   int h = 0;
   std::vector<std::uint32_t> pixels;
+  PixelRect ink;  // its part that is not black, from its corner
 };
 
 // The picture at this scale (the matching set, resized once where none
@@ -28,7 +31,7 @@ const XrgbPicture* PictureFor(Picture picture, const DeviceScale& scale);
 
 class ScenePixels {
  public:
-  ScenePixels() = default;
+  ScenePixels();
   ScenePixels(const ScenePixels&) = delete;
   ScenePixels& operator=(const ScenePixels&) = delete;
 
@@ -39,15 +42,23 @@ class ScenePixels {
   // the scene shows none.
   PixelRect PetRect(const SaverScene& scene, const DeviceScale& scale) const;
   PixelRect ClockRect(const SaverScene& scene, const DeviceScale& scale) const;
-  // Redraws `r` of the buffer: black, then the pet, then the clock's text.
-  void Paint(ShmBuffer& buffer, PixelRect r, const SaverScene& scene, const DeviceScale& scale);
+  // Redraws `r` of the buffer, which shows part of an output of `output`
+  // pixels that the scene plays on: black, then the pet, then the clock's text.
+  void Paint(ShmBuffer& buffer, const PixelRect& r, const SaverScene& scene, const DeviceScale& scale,
+             const PixelRect& output);
   // Runtime::TextInk, for text drawn as Paint draws the clock's.
   TwipRect TextInk(const std::string& text, const TextFont& font, const DeviceScale& scale);
 
  private:
-  void PaintClock(ShmBuffer& buffer, const PixelRect& r, const SaverScene& scene, const DeviceScale& scale);
+  void Execute(const XrgbRows& rows, const std::vector<PaintOp>& ops, const SaverScene& scene, int pixels);
 
   ClockText clock_text_;
+  PaintPlan plan_;
+  // The clock's text on black, as the plan last asked it drawn.
+  std::vector<std::uint32_t> text_;
+  int text_w_ = 0;
+  int text_h_ = 0;
+  const XrgbPicture* picture_ = nullptr;  // the pet's, as last painted
 };
 
 }  // namespace nupika::wayland

@@ -15,6 +15,7 @@ namespace {
 struct CachedBitmap {
   HBITMAP bitmap = nullptr;
   SIZE size{0, 0};
+  PixelRect ink;
 };
 
 std::span<const unsigned char> ResourceFile(int set, Picture picture) {
@@ -65,6 +66,7 @@ const CachedBitmap& Cached(Picture picture, const DeviceScale& scale) {
     entry.bitmap = ToBitmap(pixels);
     if (entry.bitmap) {
       entry.size = {pixels.width, pixels.height};
+      entry.ink = pixels.ink;
     }
   }
   return entry;
@@ -75,5 +77,7 @@ const CachedBitmap& Cached(Picture picture, const DeviceScale& scale) {
 HBITMAP PictureBitmap(Picture picture, const DeviceScale& scale) { return Cached(picture, scale).bitmap; }
 
 SIZE PictureBitmapSize(Picture picture, const DeviceScale& scale) { return Cached(picture, scale).size; }
+
+PixelRect PictureBitmapInk(Picture picture, const DeviceScale& scale) { return Cached(picture, scale).ink; }
 
 }  // namespace nupika::win32

@@ -13,5 +13,8 @@ namespace nupika::win32 {
 HBITMAP PictureBitmap(Picture picture, const DeviceScale& scale = {});
 // The bitmap's size in pixels; 0 x 0 when there is none.
 SIZE PictureBitmapSize(Picture picture, const DeviceScale& scale = {});
+// Its part that is not black, from its corner: all that needs copying onto
+// the black window.
+PixelRect PictureBitmapInk(Picture picture, const DeviceScale& scale = {});
 
 }  // namespace nupika::win32

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "paint_plan.h"
 #include "picture_cache.h"
 #include "resource.h"
 #include "screens.h"
@@ -20,22 +21,56 @@ constexpr wchar_t kClassName[] = L"NupikaSaverWindow";
 // The one window timer: it wakes the saver when the schedule says.
 constexpr UINT_PTR kWakeTimerId = 1;
 
+// A memory DC with a bitmap of its own selected, grown as asked; what was
+// selected first goes back before the DC goes.
+struct Canvas {
+  HDC dc = nullptr;
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ original = nullptr;
+  int w = 0;
+  int h = 0;
+
+  // At least `width` x `height` (exactly, with `exact`), like `target`.
+  bool Fit(HDC target, int width, int height, bool exact) {
+    if (!dc && !(dc = CreateCompatibleDC(target))) return false;
+    if (bitmap && (exact ? width == w && height == h : width <= w && height <= h)) return true;
+    const int new_w = exact ? width : std::max(width, w), new_h = exact ? height : std::max(height, h);
+    HBITMAP made = CreateCompatibleBitmap(target, new_w, new_h);
+    if (!made) return false;
+    HGDIOBJ previous = SelectObject(dc, made);
+    if (bitmap) {
+      DeleteObject(bitmap);
+    } else {
+      original = previous;
+    }
+    bitmap = made;
+    w = new_w;
+    h = new_h;
+    return true;
+  }
+  void Release() {
+    if (dc && original) SelectObject(dc, original);
+    if (bitmap) DeleteObject(bitmap);
+    if (dc) DeleteDC(dc);
+    *this = {};
+  }
+};
+
 // Everything the saver window owns.
 struct SaverWindow {
-  SaverWindow(SaverForm& f, SaverLayout& l) : form(f), layout(l) {}
+  SaverWindow(SaverForm& f, SaverLayout& l);
 
   SaverForm& form;
   SaverLayout& layout;
   HWND hwnd = nullptr;
   TimerSchedule schedule;
-  // The off-screen surface each area is drawn on before it is copied to
-  // the window; grown to the largest area so far.
-  HDC buffer_dc = nullptr;
-  HBITMAP buffer = nullptr;
-  HGDIOBJ buffer_original = nullptr;
-  int buffer_w = 0;
-  int buffer_h = 0;
+  PaintPlan plan;
+  // No full-screen bitmap: the plan copies straight to the window but
+  // where the pet and the clock meet, which is composed in here first.
+  Canvas compose;
+  Canvas text;  // the clock's text on black, as the plan last asked it drawn
   HDC picture_dc = nullptr;  // the pet's frame is selected in here to be copied
+  HGDIOBJ picture_original = nullptr;
 };
 
 HFONT CreateClockFont(const TextFont& font, const DeviceScale& scale) {
@@ -58,9 +93,8 @@ HFONT ClockFont(const TextFont& text_font, const DeviceScale& scale) {
   return font;
 }
 
-}  // namespace
-
-TwipRect ClockTextInk(const std::string& text, const TextFont& text_font, const DeviceScale& scale) {
+// Where the clock's letters fall, from the text's top-left.
+PixelRect ClockLetters(const std::string& text, const TextFont& text_font, const DeviceScale& scale) {
   // One screen-compatible DC, kept for the process: asked once a second
   // while the clock runs.
   static HDC dc = CreateCompatibleDC(nullptr);
@@ -69,14 +103,26 @@ TwipRect ClockTextInk(const std::string& text, const TextFont& text_font, const 
   const std::wstring wide = Utf16(text);
   SIZE size{};
   GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
-  // An italic's last letter leans past its advance: its negative right
-  // bearing is ink beyond the extent.
-  int overhang = 0;
+  // An italic's last letter leans past its advance, its first may lean
+  // before the origin: negative bearings are ink beyond the extent.
+  int overhang = 0, underhang = 0;
   ABC abc{};
   if (!wide.empty() && GetCharABCWidthsW(dc, wide.back(), wide.back(), &abc) && abc.abcC < 0) overhang = -abc.abcC;
+  if (!wide.empty() && GetCharABCWidthsW(dc, wide.front(), wide.front(), &abc) && abc.abcA < 0) underhang = -abc.abcA;
   SelectObject(dc, previous);
-  // A pixel to spare all round for the softened edges.
-  return {scale.ToTwips(-1), scale.ToTwips(-1), scale.ToTwips(size.cx + overhang + 2), scale.ToTwips(size.cy + 2)};
+  if (size.cx <= 0 || size.cy <= 0) return {};
+  return {-underhang, 0, underhang + size.cx + overhang, size.cy};
+}
+
+SaverWindow::SaverWindow(SaverForm& f, SaverLayout& l)
+    : form(f), layout(l), plan([&l](const std::string& text, const TextFont& font, int) {
+        return ClockLetters(text, font, l.scale);
+      }) {}
+
+}  // namespace
+
+TwipRect ClockTextInk(const std::string& text, const TextFont& text_font, const DeviceScale& scale) {
+  return ClockInk(ClockLetters(text, text_font, scale), scale);
 }
 
 namespace {
@@ -98,96 +144,92 @@ void PlanWake(SaverWindow& w) {
   SetTimer(w.hwnd, kWakeTimerId, static_cast<UINT>(wait), nullptr);
 }
 
-bool EnsureBuffer(SaverWindow& w, HDC target, int width, int height) {
-  if (!w.buffer_dc) {
-    w.buffer_dc = CreateCompatibleDC(target);
-    w.picture_dc = CreateCompatibleDC(target);
-    if (!w.buffer_dc || !w.picture_dc) return false;
-  }
-  if (w.buffer && width <= w.buffer_w && height <= w.buffer_h) return true;
-  const int new_w = std::max(width, w.buffer_w);
-  const int new_h = std::max(height, w.buffer_h);
-  HBITMAP bigger = CreateCompatibleBitmap(target, new_w, new_h);
-  if (!bigger) return false;
-  HGDIOBJ previous = SelectObject(w.buffer_dc, bigger);
-  if (w.buffer) {
-    DeleteObject(w.buffer);
-  } else {
-    w.buffer_original = previous;
-  }
-  w.buffer = bigger;
-  w.buffer_w = new_w;
-  w.buffer_h = new_h;
-  return true;
-}
-
-// Draws the window's area `area` with its top-left corner at dc's origin.
-void DrawScene(SaverWindow& w, HDC dc, const RECT& area) {
-  const RECT all{0, 0, area.right - area.left, area.bottom - area.top};
-  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-
+PaintScene Describe(SaverWindow& w) {
   const SaverScene& scene = w.form.Scene();
-  const SaverLayout& layout = w.layout;
-  if (HBITMAP picture = PictureBitmap(scene.pet_picture, layout.scale)) {
-    const SIZE size = PictureBitmapSize(scene.pet_picture, layout.scale);
-    HGDIOBJ previous = SelectObject(w.picture_dc, picture);
-    BitBlt(dc, layout.WindowX(scene.pet.left) - area.left, layout.WindowY(scene.pet.top) - area.top, size.cx,
-           size.cy, w.picture_dc, 0, 0, SRCCOPY);
-    SelectObject(w.picture_dc, previous);
-  }
+  const PixelRect drawable{0, 0, w.layout.window.w, w.layout.window.h};  // the window's client area
+  const SIZE size = PictureBitmapSize(scene.pet_picture, w.layout.scale);
+  if (size.cx <= 0) return {scene, w.layout, drawable, 0, 0, {}};
+  return {scene, w.layout, drawable, size.cx, size.cy, PictureBitmapInk(scene.pet_picture, w.layout.scale)};
+}
 
-  if (scene.ClockShown()) {
-    const PixelRect c = layout.ToWindow(scene.clock);
-    const RECT clip{c.x - area.left, c.y - area.top, c.x + c.w - area.left, c.y + c.h - area.top};
-    const std::wstring text = Utf16(scene.clock_text);
-    HGDIOBJ previous = SelectObject(dc, ClockFont(scene.clock_font, layout.scale));
-    SetBkMode(dc, TRANSPARENT);
-    SetTextAlign(dc, TA_TOP | TA_LEFT | TA_NOUPDATECP);
-    SetTextColor(dc, RGB(scene.clock_colour->r, scene.clock_colour->g, scene.clock_colour->b));
-    ExtTextOutW(dc, layout.WindowX(scene.clock.left) - area.left, layout.WindowY(scene.clock.top) - area.top,
-                ETO_CLIPPED, &clip, text.c_str(), static_cast<UINT>(text.size()), nullptr);
-    SelectObject(dc, previous);
+// Draws the clock's text, transparent, with its top-left at `x`, `y` and
+// clipped to `clip` (nothing: unclipped).
+void DrawClockText(SaverWindow& w, HDC dc, int x, int y, const RECT* clip) {
+  const SaverScene& scene = w.form.Scene();
+  const std::wstring text = Utf16(scene.clock_text);
+  HGDIOBJ previous = SelectObject(dc, ClockFont(scene.clock_font, w.layout.scale));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextAlign(dc, TA_TOP | TA_LEFT | TA_NOUPDATECP);
+  SetTextColor(dc, RGB(scene.clock_colour->r, scene.clock_colour->g, scene.clock_colour->b));
+  ExtTextOutW(dc, x, y, clip ? ETO_CLIPPED : 0, clip, text.c_str(), static_cast<UINT>(text.size()), nullptr);
+  SelectObject(dc, previous);
+}
+
+// Carries out the plan's operations on `target`, the window's DC.
+void Execute(SaverWindow& w, HDC target, const std::vector<PaintOp>& ops) {
+  HDC dc = target;  // where the operations draw: the window, or the compose canvas
+  int ox = 0, oy = 0;  // the window position dc's corner stands for
+  bool picture_ready = false;
+  for (const PaintOp& op : ops) {
+    const PixelRect& r = op.to;
+    const int x = r.x - ox, y = r.y - oy;
+    switch (op.kind) {
+      case PaintOp::Kind::Fill:
+        PatBlt(dc, x, y, r.w, r.h, BLACKNESS);
+        break;
+      case PaintOp::Kind::CopyPicture:
+        if (!picture_ready) {
+          HBITMAP picture = PictureBitmap(w.form.Scene().pet_picture, w.layout.scale);
+          if (!w.picture_dc) w.picture_dc = CreateCompatibleDC(target);
+          if (!picture || !w.picture_dc) break;
+          HGDIOBJ previous = SelectObject(w.picture_dc, picture);
+          if (!w.picture_original) w.picture_original = previous;
+          picture_ready = true;
+        }
+        BitBlt(dc, x, y, r.w, r.h, w.picture_dc, op.from_x, op.from_y, SRCCOPY);
+        break;
+      case PaintOp::Kind::CopyText:
+        if (w.text.dc) BitBlt(dc, x, y, r.w, r.h, w.text.dc, op.from_x, op.from_y, SRCCOPY);
+        break;
+      case PaintOp::Kind::RedrawText:
+        if (!w.text.Fit(target, r.w, r.h, true)) break;
+        PatBlt(w.text.dc, 0, 0, r.w, r.h, BLACKNESS);
+        DrawClockText(w, w.text.dc, 1, 1, nullptr);
+        break;
+      case PaintOp::Kind::BeginCompose:
+        if (!w.compose.Fit(target, r.w, r.h, false)) break;
+        dc = w.compose.dc;
+        ox = r.x;
+        oy = r.y;
+        break;
+      case PaintOp::Kind::ComposeText: {
+        const RECT clip{x, y, x + r.w, y + r.h};
+        DrawClockText(w, dc, op.from_x - ox, op.from_y - oy, &clip);
+        break;
+      }
+      case PaintOp::Kind::EndCompose:
+        if (dc != target) BitBlt(target, r.x, r.y, r.w, r.h, dc, 0, 0, SRCCOPY);
+        dc = target;
+        ox = oy = 0;
+        break;
+    }
   }
 }
 
-// Draws `area` of the stage off screen, then copies it over in one piece
-// so nothing flickers. The scene never reaches past the stage onto another
-// monitor.
-void PaintArea(SaverWindow& w, HDC target, RECT area) {
-  const PixelRect& s = w.layout.stage;
-  const RECT stage{s.x, s.y, s.x + s.w, s.y + s.h};
-  if (!IntersectRect(&area, &area, &stage)) return;
-  const int width = area.right - area.left;
-  const int height = area.bottom - area.top;
-  if (!EnsureBuffer(w, target, width, height)) return;
-  DrawScene(w, w.buffer_dc, area);
-  BitBlt(target, area.left, area.top, width, height, w.buffer_dc, 0, 0, SRCCOPY);
-}
-
-// Redraws what the last event changed, each rectangle on its own.
+// Redraws what the last event changed.
 void Repaint(SaverWindow& w) {
   const std::vector<TwipRect> damage = w.form.TakeDamage();
   if (damage.empty()) return;
   HDC dc = GetDC(w.hwnd);
-  for (const TwipRect& r : damage) {
-    const PixelRect p = w.layout.ToWindow(r);
-    PaintArea(w, dc, RECT{p.x, p.y, p.x + p.w, p.y + p.h});
-  }
+  Execute(w, dc, w.plan.Damage(Describe(w), damage));
   ReleaseDC(w.hwnd, dc);
 }
 
 void OnPaint(SaverWindow& w) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(w.hwnd, &ps);
-  // The other monitors are plain black; the stage is drawn like any damage.
-  const PixelRect& s = w.layout.stage;
-  HRGN black = CreateRectRgnIndirect(&ps.rcPaint);
-  HRGN stage = CreateRectRgn(s.x, s.y, s.x + s.w, s.y + s.h);
-  CombineRgn(black, black, stage, RGN_DIFF);
-  FillRgn(dc, black, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-  DeleteObject(stage);
-  DeleteObject(black);
-  PaintArea(w, dc, ps.rcPaint);
+  const RECT& p = ps.rcPaint;
+  Execute(w, dc, w.plan.Exposed(Describe(w), {p.left, p.top, p.right - p.left, p.bottom - p.top}));
   EndPaint(w.hwnd, &ps);
 }
 
@@ -289,12 +331,13 @@ std::wstring SaverName(HINSTANCE instance) {
 }
 
 void ReleaseDrawing(SaverWindow& w) {
-  if (w.buffer_dc) {
-    if (w.buffer_original) SelectObject(w.buffer_dc, w.buffer_original);
-    DeleteDC(w.buffer_dc);
+  w.compose.Release();
+  w.text.Release();
+  if (w.picture_dc) {
+    if (w.picture_original) SelectObject(w.picture_dc, w.picture_original);
+    DeleteDC(w.picture_dc);
   }
-  if (w.buffer) DeleteObject(w.buffer);
-  if (w.picture_dc) DeleteDC(w.picture_dc);
+  w.picture_dc = nullptr;
 }
 
 }  // namespace
