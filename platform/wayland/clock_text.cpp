@@ -1,5 +1,7 @@
 #include "clock_text.h"
 
+#include "shm_buffer.h"
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
