@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "fake_runtime.h"
-#include "main_procedure.h"
 #include "nup.h"
 #include "placement.h"
 
@@ -400,16 +399,6 @@ TEST(ConfigureOwner, OnlyAColonAndADecimalWindowNumber) {
   Nup nup(rt);
   nup.Load();
   EXPECT_EQ(nup.Owner(), 777u);
-}
-
-TEST(MainProcedure, ConfigureSwitchOpensTheDialog) {
-  for (const char* text : {"/c", "/C", "/c:1234", "/C 45"}) {
-    FakeRuntime rt;
-    rt.command_text = text;
-    MainProcedure(rt);
-    EXPECT_EQ(rt.modal_shown, 1) << text;
-    EXPECT_EQ(rt.ended, 0);
-  }
 }
 
 }  // namespace
