@@ -130,7 +130,7 @@ TEST_F(NoctoEvents, ClockRectangleSwallowsMouseEvents) {
     nocto.MouseUp(x, y);
     nocto.MouseMove(x, y);
   }
-  EXPECT_EQ(nocto.exit.MoveCount, 0);
+  EXPECT_EQ(nocto.exit.move_count, 0);
   nocto.MouseDown(959, 6120);  // one twip outside
   EXPECT_THROW(nocto.MouseUp(959, 6120), ProgramEnded);
 }
@@ -143,11 +143,11 @@ TEST_F(NoctoEvents, PetRectangleSwallowsMouseEventsOnceItHasAPicture) {
   nocto.MouseMove(pet.left + 1499, pet.top + 1499);
   nocto.MouseDown(pet.left + 700, pet.top + 700);
   nocto.MouseUp(pet.left + 2000, pet.top + 700);  // released elsewhere: still the pet's click
-  EXPECT_EQ(nocto.exit.MoveCount, 0);
+  EXPECT_EQ(nocto.exit.move_count, 0);
   nocto.MouseMove(pet.left - 1, pet.top);
-  EXPECT_EQ(nocto.exit.MoveCount, 1);
+  EXPECT_EQ(nocto.exit.move_count, 1);
   nocto.MouseMove(pet.left + 1500, pet.top);
-  EXPECT_EQ(nocto.exit.MoveCount, 2);
+  EXPECT_EQ(nocto.exit.move_count, 2);
 }
 
 }  // namespace
