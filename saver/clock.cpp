@@ -109,10 +109,10 @@ void StepClock(Runtime& runtime, ClockState& s, const Timer& clock_timer, TextEl
   }
   label.Caption = runtime.TimeOfDay();
   label.Left -= scroll_step;
-  const float W = runtime.StageMetrics().width;
+  const float width = runtime.StageMetrics().width;
   // Gone off the left edge: in again from the right one.
-  if (label.Left < -kReach) label.Left = W;
-  if (label.Left < 0.0f || label.Left > W - kReach) label.Left -= edge_step;
+  if (label.Left < -kReach) label.Left = width;
+  if (label.Left < 0.0f || label.Left > width - kReach) label.Left -= edge_step;
   if (s.ticks >= kColourSteps) {
     label.ForeColor = PaletteColour(s.colour);
     s.colour += 1;
