@@ -16,84 +16,120 @@ Rgb PaletteColour(int index) {
   return kPalette[static_cast<unsigned>(index) & 15u];
 }
 
+namespace {
+
+// The design's places, in twips from the stage's edges.
+constexpr float kEdgeGap = 20.0f;  // the upper places' and the left places' gap to the edge
+// A centred clock starts this far left of the stage's middle: about half
+// its width.
+constexpr float kHalfWidth = 1300.0f;
+// The clock's width as the rules reckon it (the box is 2655): the right
+// places stand this far from the right edge, and a clock nearer either edge
+// than this reaches past it.
+constexpr float kReach = 2650.0f;
+// The middle and lower places' top stands this far above the stage's
+// middle and its bottom.
+constexpr float kLift = 1000.0f;
+
+// A scrolling clock's motion to the left, in twips a step.
+constexpr std::int16_t kScrollStep = 10;  // across the stage
+constexpr std::int16_t kEdgeStep = 50;    // and this more while it reaches past an edge: six times as fast
+
+// The text's colours: palette entries 6 to 15 in turn, each for 51 steps
+// (about 3 s).
+constexpr std::int16_t kFirstColour = 6;
+constexpr std::int16_t kLastColour = 15;
+constexpr std::int16_t kColourSteps = 51;
+
+}  // namespace
+
 ClockOptions ReadClockOptions(Runtime& runtime) {
-  ClockOptions o;
-  o.show = ReadOption(runtime, 1);
-  for (int i = 0; i < 3; ++i) o.row[i] = ReadOption(runtime, 2 + i);
-  for (int i = 0; i < 5; ++i) o.place[i] = ReadOption(runtime, 5 + i);
-  return o;
+  return {
+      .show = ReadOption(runtime, 1),
+      .upper_row = ReadOption(runtime, 2),
+      .middle_row = ReadOption(runtime, 3),
+      .lower_row = ReadOption(runtime, 4),
+      .upper_left = ReadOption(runtime, 5),
+      .upper_right = ReadOption(runtime, 6),
+      .centre = ReadOption(runtime, 7),
+      .lower_left = ReadOption(runtime, 8),
+      .lower_right = ReadOption(runtime, 9),
+  };
 }
 
 // Setup's horizontal and vertical rules: each rule that holds overwrites
 // the one before, and where none holds the clock keeps its place.
-static void PlaceClock(const ClockOptions& o, TwipSize stage, TextElement& rcode) {
-  const auto [b, c, d] = o.row;
-  const auto [e, f, g, h, l] = o.place;
-  const float W = stage.width;
-  const float H = stage.height;
-  if (e == 1 || h == 1) rcode.Left = 20.0f;
-  if (b == 1 || c == 1) rcode.Left = W / 2.0f - 1300.0f;
-  if (d == 1 || g == 1) rcode.Left = W / 2.0f - 1300.0f;
-  if (f == 1 || l == 1) rcode.Left = W - 2650.0f;
+static void PlaceClock(const ClockOptions& o, TwipSize stage, TextElement& label) {
+  const float centred = stage.width / 2.0f - kHalfWidth;
+  const float at_right = stage.width - kReach;
+  const float middle = stage.height / 2.0f - kLift;
+  const float bottom = stage.height - kLift;
+  if (o.upper_left == 1 || o.lower_left == 1) label.Left = kEdgeGap;
+  if (o.upper_row == 1 || o.middle_row == 1) label.Left = centred;
+  if (o.lower_row == 1 || o.centre == 1) label.Left = centred;
+  if (o.upper_right == 1 || o.lower_right == 1) label.Left = at_right;
 
-  if (e == 1 || b == 1) rcode.Top = 20.0f;
-  if (f == 1) rcode.Top = 20.0f;
-  if (c == 1 || g == 1) rcode.Top = H / 2.0f - 1000.0f;
-  if (h == 1 || d == 1) rcode.Top = H - 1000.0f;
-  if (l == 1) rcode.Top = H - 1000.0f;
+  if (o.upper_left == 1 || o.upper_row == 1) label.Top = kEdgeGap;
+  if (o.upper_right == 1) label.Top = kEdgeGap;
+  if (o.middle_row == 1 || o.centre == 1) label.Top = middle;
+  if (o.lower_left == 1 || o.lower_row == 1) label.Top = bottom;
+  if (o.lower_right == 1) label.Top = bottom;
 }
 
-void SetupClock(Runtime& runtime, const ClockOptions& o, Timer& timer6, TextElement& rcode) {
-  const auto [b, c, d] = o.row;
-  const auto [e, f, g, h, l] = o.place;
-  timer6.SetInterval(0);
-  if (o.show == 1) timer6.SetInterval(kClockInterval);
+void SetupClock(Runtime& runtime, const ClockOptions& o, Timer& clock_timer, TextElement& label) {
+  clock_timer.SetInterval(0);
+  if (o.show == 1) clock_timer.SetInterval(kClockInterval);
   // Sums in a wider type: edited files may hold any 16-bit values.
   // Built whole and moved in: i686 GCC 12 warns falsely of overlap on assigning a literal.
-  if (int{b} + c + d == 1) timer6.tag = std::string(kScrollingTag);
-  if (int{e} + f + g + h + l == 1) timer6.tag = std::string(kFixedTag);
-  PlaceClock(o, runtime.StageMetrics(), rcode);
+  if (int{o.upper_row} + o.middle_row + o.lower_row == 1) clock_timer.tag = std::string(kScrollingTag);
+  if (int{o.upper_left} + o.upper_right + o.centre + o.lower_left + o.lower_right == 1) {
+    clock_timer.tag = std::string(kFixedTag);
+  }
+  PlaceClock(o, runtime.StageMetrics(), label);
 }
 
-void PlaceClockOnNewStage(const ClockOptions& o, TwipSize stage, const Timer& timer6, TextElement& rcode) {
-  const float left = rcode.Left;
-  PlaceClock(o, stage, rcode);
-  if (timer6.tag == kScrollingTag) rcode.Left = left;
+void PlaceClockOnNewStage(const ClockOptions& o, TwipSize stage, const Timer& clock_timer, TextElement& label) {
+  const float left = label.Left;
+  PlaceClock(o, stage, label);
+  if (clock_timer.tag == kScrollingTag) label.Left = left;
 }
 
-void StepClock(Runtime& runtime, ClockState& s, const Timer& timer6, TextElement& rcode) {
+void StepClock(Runtime& runtime, ClockState& s, const Timer& clock_timer, TextElement& label) {
   std::int16_t scroll_step = 0;
   std::int16_t edge_step = 0;
-  if (timer6.tag == kScrollingTag) {
-    scroll_step = 10;
-    edge_step = 50;
+  if (clock_timer.tag == kScrollingTag) {
+    scroll_step = kScrollStep;
+    edge_step = kEdgeStep;
   }
-  if (s.ClockColour < 6 || s.ClockColour > 15) {
-    s.ClockColour = 6;
-    s.ClockTicks = 51;
+  // Out of the range (the first step, or after the last colour): the first
+  // colour, at once.
+  if (s.colour < kFirstColour || s.colour > kLastColour) {
+    s.colour = kFirstColour;
+    s.ticks = kColourSteps;
   }
-  rcode.Caption = runtime.TimeOfDay();
-  rcode.Left -= scroll_step;
-  const float W = runtime.StageMetrics().width;
-  if (rcode.Left < -2650.0f) rcode.Left = W;
-  if (rcode.Left < 0.0f || rcode.Left > W - 2650.0f) rcode.Left -= edge_step;
-  if (s.ClockTicks > 50) {
-    rcode.ForeColor = PaletteColour(s.ClockColour);
-    s.ClockColour += 1;
-    s.ClockTicks = 0;
+  label.Caption = runtime.TimeOfDay();
+  label.Left -= scroll_step;
+  const float width = runtime.StageMetrics().width;
+  // Gone off the left edge: in again from the right one.
+  if (label.Left < -kReach) label.Left = width;
+  if (label.Left < 0.0f || label.Left > width - kReach) label.Left -= edge_step;
+  if (s.ticks >= kColourSteps) {
+    label.ForeColor = PaletteColour(s.colour);
+    s.colour += 1;
+    s.ticks = 0;
   }
-  s.ClockTicks += 1;
+  s.ticks += 1;
 }
 
-TwipRect ShownClockRect(const TextElement& rcode, const Timer& timer6, const std::optional<TwipRect>& ink,
+TwipRect ShownClockRect(const TextElement& label, const Timer& clock_timer, const std::optional<TwipRect>& ink,
                         TwipSize stage) {
-  TwipRect r = rcode.Rect();
+  TwipRect r = label.Rect();
   if (!ink) return r;
   const float right = ink->left + ink->width;
   const float bottom = ink->top + ink->height;
   r.width = std::max(r.width, right);
   r.height = std::max(r.height, bottom);
-  if (timer6.tag == kScrollingTag) return r;
+  if (clock_timer.tag == kScrollingTag) return r;
   // Only the ink must stay on the stage; the box may pass its edge as the
   // design places it (W - 2650 with a box 2655 wide).
   if (r.left + right > stage.width) r.left = std::max(stage.width - right, std::min(r.left, -ink->left));
@@ -101,6 +137,6 @@ TwipRect ShownClockRect(const TextElement& rcode, const Timer& timer6, const std
   return r;
 }
 
-bool WhiteNextStep(const ClockState& s) { return s.ClockColour == 15 && s.ClockTicks > 50; }
+bool WhiteNextStep(const ClockState& s) { return s.colour == kLastColour && s.ticks >= kColourSteps; }
 
 }  // namespace nupika

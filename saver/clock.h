@@ -2,7 +2,6 @@
 // one of five places, its colour stepping through palette entries 6 to 15.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -12,15 +11,22 @@
 namespace nupika {
 
 struct ClockState {
-  std::int16_t ClockColour = 0;
-  std::int16_t ClockTicks = 0;
+  std::int16_t colour = 0;  // the palette entry the next change of colour shows
+  std::int16_t ticks = 0;   // steps since the colour last changed
 };
 
-// The nine "time" options, 1 = chosen.
+// The nine "time" options, 1 = chosen: whether the clock shows, the three
+// rows it scrolls along and the five places it stands in.
 struct ClockOptions {
-  std::int16_t show = 0;                // "Val1"
-  std::array<std::int16_t, 3> row{};    // "Val2".."Val4": upper, middle, lower scrolling row
-  std::array<std::int16_t, 5> place{};  // "Val5".."Val9": upper left, upper right, centre, lower left, lower right
+  std::int16_t show = 0;         // "Val1"
+  std::int16_t upper_row = 0;    // "Val2"
+  std::int16_t middle_row = 0;   // "Val3"
+  std::int16_t lower_row = 0;    // "Val4"
+  std::int16_t upper_left = 0;   // "Val5"
+  std::int16_t upper_right = 0;  // "Val6"
+  std::int16_t centre = 0;       // "Val7"
+  std::int16_t lower_left = 0;   // "Val8"
+  std::int16_t lower_right = 0;  // "Val9"
 };
 
 inline constexpr int kClockInterval = 60;  // ms
@@ -28,6 +34,8 @@ inline constexpr float kClockWidth = 2655.0f;
 inline constexpr float kClockHeight = 735.0f;
 inline constexpr float kClockDesignLeft = 960.0f;
 inline constexpr float kClockDesignTop = 6120.0f;
+// The text until the first step; drawn in the default colour, it is unseen.
+inline constexpr const char* kClockTextBeforeFirstStep = "label1";
 // "Times New Roman", 36 point, bold, italic; where a system lacks it, its
 // metric twin.
 inline constexpr const char* kClockFamilies[] = {"Times New Roman", "Liberation Serif"};
@@ -42,12 +50,12 @@ inline constexpr const char* kFixedTag = "0";
 Rgb PaletteColour(int index);
 
 ClockOptions ReadClockOptions(Runtime& runtime);
-void SetupClock(Runtime& runtime, const ClockOptions& options, Timer& timer6, TextElement& rcode);
+void SetupClock(Runtime& runtime, const ClockOptions& options, Timer& clock_timer, TextElement& label);
 // The stage changed size: the clock is placed again as setup places it, a
 // standing clock (or one of no single choice) wholly, a scrolling one on its
 // row's new height, scrolling on from where it has got to.
-void PlaceClockOnNewStage(const ClockOptions& options, TwipSize stage, const Timer& timer6, TextElement& rcode);
-void StepClock(Runtime& runtime, ClockState& state, const Timer& timer6, TextElement& rcode);
+void PlaceClockOnNewStage(const ClockOptions& options, TwipSize stage, const Timer& clock_timer, TextElement& label);
+void StepClock(Runtime& runtime, ClockState& state, const Timer& clock_timer, TextElement& label);
 
 // Where the clock is drawn: its element's box grown to the letters' ink, as
 // a time format longer than "14:26:57" ("2:29:29 PM", "14時35分22秒") is
@@ -56,7 +64,7 @@ void StepClock(Runtime& runtime, ClockState& state, const Timer& timer6, TextEle
 // just enough that the ink ends within the stage, and never so far that its
 // start leaves it.
 // `ink`: as Runtime::TextInk gives it for the text; nothing: the box.
-TwipRect ShownClockRect(const TextElement& rcode, const Timer& timer6, const std::optional<TwipRect>& ink,
+TwipRect ShownClockRect(const TextElement& label, const Timer& clock_timer, const std::optional<TwipRect>& ink,
                         TwipSize stage);
 
 // Whether the next step turns the text white, the colour that lasts a

@@ -15,13 +15,16 @@ static std::int32_t RoundPosition(float v) {
   return static_cast<std::int32_t>(std::nearbyint(v));
 }
 
+// The change of position that ends the saver: the third.
+constexpr std::int16_t kEndingMove = 3;
+
 bool CountMove(ExitState& state, float x, float y) {
-  if (double{x} != state.LastX || double{y} != state.LastY) {
-    ++state.MoveCount;
+  if (double{x} != state.last_x || double{y} != state.last_y) {
+    ++state.move_count;
   }
-  if (state.MoveCount > 2) return true;
-  state.LastX = RoundPosition(x);
-  state.LastY = RoundPosition(y);
+  if (state.move_count >= kEndingMove) return true;
+  state.last_x = RoundPosition(x);
+  state.last_y = RoundPosition(y);
   return false;
 }
 

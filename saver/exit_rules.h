@@ -10,9 +10,9 @@ struct ExitState {
   // 32-bit rather than 16-bit: a 16-bit field cannot hold positions past
   // 32767 twips (about 2184 pixels), and a wrapped or clamped value would
   // make a pointer standing still on a 4K screen look as if it moved.
-  std::int32_t LastX = 0;
-  std::int32_t LastY = 0;
-  std::int16_t MoveCount = 0;
+  std::int32_t last_x = 0;
+  std::int32_t last_y = 0;
+  std::int16_t move_count = 0;
 };
 
 // Counts a mouse move at (x, y) twips; true when it is the third change of

@@ -7,38 +7,38 @@
 namespace nupika {
 
 Nocto::Nocto(Runtime& runtime, Hosting hosting) : runtime_(runtime), hosting_(hosting) {
-  rcode.Left = kClockDesignLeft;
-  rcode.Top = kClockDesignTop;
-  rcode.Width = kClockWidth;
-  rcode.Height = kClockHeight;
-  rcode.Caption = "label1";
-  rcode.Font = kClockFont;
-  Timer1.SetInterval(kPetInterval);
-  shown_.clock = rcode.Rect();
-  shown_.clock_text = rcode.Caption;
-  shown_.clock_font = rcode.Font;
+  clock_label.Left = kClockDesignLeft;
+  clock_label.Top = kClockDesignTop;
+  clock_label.Width = kClockWidth;
+  clock_label.Height = kClockHeight;
+  clock_label.Caption = kClockTextBeforeFirstStep;
+  clock_label.Font = kClockFont;
+  pet_timer.SetInterval(kPetInterval);
+  shown_.clock = clock_label.Rect();
+  shown_.clock_text = clock_label.Caption;
+  shown_.clock_font = clock_label.Font;
 }
 
 void Nocto::Load() {
   if (hosting_ == Hosting::OwnWindow) HideCursor(runtime_);
-  PlacePet(runtime_, gnup);
+  PlacePet(runtime_, pet_picture);
   clock_options_ = ReadClockOptions(runtime_);
-  SetupClock(runtime_, *clock_options_, Timer6, rcode);
+  SetupClock(runtime_, *clock_options_, clock_timer, clock_label);
   TakeDamage();  // the first paint draws everything
 }
 
 void Nocto::StageChanged() {
-  if (clock_options_) PlaceClockOnNewStage(*clock_options_, runtime_.StageMetrics(), Timer6, rcode);
+  if (clock_options_) PlaceClockOnNewStage(*clock_options_, runtime_.StageMetrics(), clock_timer, clock_label);
 }
 
 void Nocto::TimerTick(Timer& timer) {
-  if (&timer == &Timer1) StepPet(runtime_, pet, gnup, random);
-  if (&timer == &Timer6) {
-    StepClock(runtime_, clock, Timer6, rcode);
+  if (&timer == &pet_timer) StepPet(runtime_, pet, pet_picture, random);
+  if (&timer == &clock_timer) {
+    StepClock(runtime_, clock, clock_timer, clock_label);
     // A step may wait for the pet's next one, so the two are drawn in one
     // wakeup. The step that turns the text white comes on time: waiting, it
     // could run with the next, which turns it back, and white never show.
-    Timer6.SetTolerance(WhiteNextStep(clock) ? 0 : kPetInterval);
+    clock_timer.SetTolerance(WhiteNextStep(clock) ? 0 : kPetInterval);
   }
 }
 
@@ -50,7 +50,7 @@ void Nocto::KeyDown() {
 void Nocto::Close() { QuitSaver(runtime_); }
 
 bool Nocto::OverElement(float x, float y) const {
-  return gnup.Rect().Contains(x, y) || rcode.Rect().Contains(x, y);
+  return pet_picture.Rect().Contains(x, y) || clock_label.Rect().Contains(x, y);
 }
 
 void Nocto::MouseDown(float x, float y) {
@@ -105,27 +105,27 @@ std::vector<TwipRect> Nocto::TakeDamage() {
   // The scene keeps the places last drawn, not the latest ones: an element
   // that moved too little to redraw is still where the screen shows it,
   // and its next damage must cover that.
-  const TwipRect pet_rect = gnup.picture == Picture::None ? TwipRect{} : gnup.Rect();
-  if (gnup.picture != shown_.pet_picture || !SamePixels(scale, pet_rect, shown_.pet)) {
+  const TwipRect pet_rect = pet_picture.picture == Picture::None ? TwipRect{} : pet_picture.Rect();
+  if (pet_picture.picture != shown_.pet_picture || !SamePixels(scale, pet_rect, shown_.pet)) {
     changed(shown_.pet, pet_rect);
-    shown_.pet_picture = gnup.picture;
+    shown_.pet_picture = pet_picture.picture;
     shown_.pet = pet_rect;
   }
 
   // Text in the default colour shows nothing on the black window.
-  const bool visible = rcode.ForeColor || shown_.clock_colour;
+  const bool visible = clock_label.ForeColor || shown_.clock_colour;
   // The letters' extent changes with the text alone (once a second).
-  if (visible && rcode.Caption != ink_text_) {
-    ink_text_ = rcode.Caption;
-    ink_ = runtime_.TextInk(ink_text_, rcode.Font);
+  if (visible && clock_label.Caption != ink_text_) {
+    ink_text_ = clock_label.Caption;
+    ink_ = runtime_.TextInk(ink_text_, clock_label.Font);
   }
-  const TwipRect clock_rect = ShownClockRect(rcode, Timer6, ink_, runtime_.StageMetrics());
-  const bool clock_changed = rcode.Caption != shown_.clock_text || rcode.ForeColor != shown_.clock_colour ||
+  const TwipRect clock_rect = ShownClockRect(clock_label, clock_timer, ink_, runtime_.StageMetrics());
+  const bool clock_changed = clock_label.Caption != shown_.clock_text || clock_label.ForeColor != shown_.clock_colour ||
                              !SamePixels(scale, clock_rect, shown_.clock);
   if (visible && clock_changed) changed(shown_.clock, clock_rect);
   if (!visible || clock_changed) {
-    shown_.clock_text = rcode.Caption;
-    shown_.clock_colour = rcode.ForeColor;
+    shown_.clock_text = clock_label.Caption;
+    shown_.clock_colour = clock_label.ForeColor;
     shown_.clock = clock_rect;
   }
   MergeOverlaps(damage);

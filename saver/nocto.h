@@ -25,7 +25,7 @@ class Nocto final : public SaverForm {
   explicit Nocto(Runtime& runtime, Hosting hosting = Hosting::OwnWindow);
 
   void Load() override;
-  std::vector<Timer*> Timers() override { return {&Timer1, &Timer6}; }
+  std::vector<Timer*> Timers() override { return {&pet_timer, &clock_timer}; }
   void TimerTick(Timer& timer) override;
   void KeyDown() override;
   void MouseDown(float x, float y) override;
@@ -38,10 +38,10 @@ class Nocto final : public SaverForm {
   const SaverScene& Scene() const override { return shown_; }
   std::vector<TwipRect> TakeDamage() override;
 
-  Timer Timer1;
-  Timer Timer6;
-  TextElement rcode;
-  PictureElement gnup;
+  Timer pet_timer;    // the pet's step, every 70 ms from the start
+  Timer clock_timer;  // the clock's step, off until the clock is set up
+  TextElement clock_label;
+  PictureElement pet_picture;  // the pet as shown
 
   ExitState exit;
   PetState pet;

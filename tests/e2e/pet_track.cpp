@@ -19,14 +19,14 @@ int main(int argc, char** argv) {
   runtime.picture_size = runtime.scale.ToTwips(runtime.scale.Scale(100), runtime.scale.Scale(100));
   runtime.stage = runtime.scale.ToTwips(std::atoi(argv[1]), std::atoi(argv[2]));
   nupika::PetState state;
-  nupika::PictureElement gnup;
+  nupika::PictureElement pet;
   nupika::PetRandom random;
-  nupika::PlacePet(runtime, gnup);
+  nupika::PlacePet(runtime, pet);
   const int ticks = std::atoi(argv[3]);
   for (int tick = 1; tick <= ticks; ++tick) {
-    nupika::StepPet(runtime, state, gnup, random);
-    std::printf("%d %d %d %d\n", tick, runtime.scale.ToPixels(gnup.Left), runtime.scale.ToPixels(gnup.Top),
-                static_cast<int>(gnup.picture));
+    nupika::StepPet(runtime, state, pet, random);
+    std::printf("%d %d %d %d\n", tick, runtime.scale.ToPixels(pet.Left), runtime.scale.ToPixels(pet.Top),
+                static_cast<int>(pet.picture));
   }
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "clock.h"
 #include "fake_runtime.h"
@@ -13,18 +14,15 @@ namespace {
 
 using testing::FakeRuntime;
 
-// 1920 x 1080 pixels: W = 28800, H = 16200 twips.
-constexpr float W = 28800, H = 16200;
+// The fake runtime's stage, unless a test sets another: 1920 x 1080 pixels,
+// 28800 x 16200 twips.
 
 ClockOptions Options(std::string chosen) {
   // chosen: the "Val" numbers set to 1, e.g. "13" for Val1 and Val3.
   ClockOptions o;
-  for (char c : chosen) {
-    const int n = c - '0';
-    if (n == 1) o.show = 1;
-    else if (n <= 4) o.row[n - 2] = 1;
-    else o.place[n - 5] = 1;
-  }
+  std::int16_t* const by_key[] = {&o.show,        &o.upper_row, &o.middle_row, &o.lower_row,  &o.upper_left,
+                                  &o.upper_right, &o.centre,    &o.lower_left, &o.lower_right};  // "Val1".."Val9"
+  for (char c : chosen) *by_key[c - '1'] = 1;
   return o;
 }
 
@@ -32,37 +30,42 @@ struct SetupCase {
   const char* chosen;
   int interval;
   const char* tag;
-  float left, top;
+  TwipPoint on_1920x1080;  // a stage of 28800 x 16200 twips
+  TwipPoint on_1024x768;   // and of 15360 x 11520
 };
 
 TEST(ClockSetup, Placements) {
   const SetupCase cases[] = {
-      {"12", 60, "1", W / 2 - 1300, 20},
-      {"13", 60, "1", W / 2 - 1300, H / 2 - 1000},
-      {"14", 60, "1", W / 2 - 1300, H - 1000},
-      {"15", 60, "0", 20, 20},
-      {"16", 60, "0", W - 2650, 20},
-      {"17", 60, "0", W / 2 - 1300, H / 2 - 1000},
-      {"18", 60, "0", 20, H - 1000},
-      {"19", 60, "0", W - 2650, H - 1000},
-      {"1", 60, "", 960, 6120},                  // no choice: the design place, unset mode
-      {"", 0, "", 960, 6120},                    // nothing at all
-      {"123", 60, "", W / 2 - 1300, H / 2 - 1000},  // two rows: unset mode, the later rules win
-      {"1259", 60, "1", W - 2650, H - 1000},     // one row, two places: scrolling
-      {"125", 60, "0", W / 2 - 1300, 20},        // one of each kind: fixed wins
-      {"3", 0, "1", W / 2 - 1300, H / 2 - 1000}, // clock off: placed but never run
+      {"12", 60, "1", {13100, 20}, {6380, 20}},
+      {"13", 60, "1", {13100, 7100}, {6380, 4760}},
+      {"14", 60, "1", {13100, 15200}, {6380, 10520}},
+      {"15", 60, "0", {20, 20}, {20, 20}},
+      {"16", 60, "0", {26150, 20}, {12710, 20}},
+      {"17", 60, "0", {13100, 7100}, {6380, 4760}},
+      {"18", 60, "0", {20, 15200}, {20, 10520}},
+      {"19", 60, "0", {26150, 15200}, {12710, 10520}},
+      {"1", 60, "", {960, 6120}, {960, 6120}},  // no choice: the design place, unset mode
+      {"", 0, "", {960, 6120}, {960, 6120}},    // nothing at all
+      {"123", 60, "", {13100, 7100}, {6380, 4760}},     // two rows: unset mode, the later rules win
+      {"1259", 60, "1", {26150, 15200}, {12710, 10520}},  // one row, two places: scrolling
+      {"125", 60, "0", {13100, 20}, {6380, 20}},        // one of each kind: fixed wins
+      {"3", 0, "1", {13100, 7100}, {6380, 4760}},       // clock off: placed but never run
   };
   for (const auto& c : cases) {
-    FakeRuntime rt;
-    Timer timer6;
-    timer6.SetInterval(99);
-    TextElement rcode{960, 6120, 2655, 735, "label1", {}, kClockFont};
-    SetupClock(rt, Options(c.chosen), timer6, rcode);
-    SCOPED_TRACE(std::string("Val ") + c.chosen);
-    EXPECT_EQ(timer6.Interval(), c.interval);
-    EXPECT_EQ(timer6.tag, c.tag);
-    EXPECT_EQ(rcode.Left, c.left);
-    EXPECT_EQ(rcode.Top, c.top);
+    for (const auto& [stage, place] : {std::pair{TwipSize{28800, 16200}, c.on_1920x1080},
+                                       std::pair{TwipSize{15360, 11520}, c.on_1024x768}}) {
+      FakeRuntime rt;
+      rt.stage = stage;
+      Timer clock_timer;
+      clock_timer.SetInterval(99);
+      TextElement label{960, 6120, 2655, 735, "label1", {}, kClockFont};
+      SetupClock(rt, Options(c.chosen), clock_timer, label);
+      SCOPED_TRACE(std::string("Val ") + c.chosen + " on a stage " + std::to_string(stage.width));
+      EXPECT_EQ(clock_timer.Interval(), c.interval);
+      EXPECT_EQ(clock_timer.tag, c.tag);
+      EXPECT_EQ(label.Left, place.x);
+      EXPECT_EQ(label.Top, place.y);
+    }
   }
 }
 
@@ -79,17 +82,17 @@ TEST(ClockPlace, AStandingClockKeepsItsLettersOnTheScreen) {
   };
   const Case cases[] = {
       {"15", wide, {20, 20, 3600, 750}},
-      {"16", wide, {W - 3600, 20, 3600, 750}},
-      {"17", wide, {W / 2 - 1300, H / 2 - 1000, 3600, 750}},
-      {"18", wide, {20, H - 1000, 3600, 750}},
-      {"19", wide, {W - 3600, H - 1000, 3600, 750}},
-      {"18", tall, {20, H - 1150, 3600, 1150}},
-      {"19", tall, {W - 3600, H - 1150, 3600, 1150}},
+      {"16", wide, {25200, 20, 3600, 750}},
+      {"17", wide, {13100, 7100, 3600, 750}},
+      {"18", wide, {20, 15200, 3600, 750}},
+      {"19", wide, {25200, 15200, 3600, 750}},
+      {"18", tall, {20, 15050, 3600, 1150}},
+      {"19", tall, {25200, 15050, 3600, 1150}},
       // Ink within the box: the box as the design places it, 5 twips past the edge.
-      {"19", {0, 0, 2600, 700}, {W - 2650, H - 1000, 2655, 735}},
+      {"19", {0, 0, 2600, 700}, {26150, 15200, 2655, 735}},
       // Scrolling rows show all their letters too, but enter and leave by design.
-      {"12", wide, {W / 2 - 1300 - 10, 20, 3600, 750}},
-      {"14", tall, {W / 2 - 1300 - 10, H - 1000, 3600, 1150}},
+      {"12", wide, {13090, 20, 3600, 750}},
+      {"14", tall, {13090, 15200, 3600, 1150}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("Val ") + c.chosen);
@@ -98,11 +101,11 @@ TEST(ClockPlace, AStandingClockKeepsItsLettersOnTheScreen) {
     for (const char n : std::string(c.chosen)) rt.SetKey("/opt/nupika/pelvo.ini", "time", std::string("Val") + n, "1");
     Nocto nocto(rt);
     nocto.Load();
-    nocto.TimerTick(nocto.Timer6);
+    nocto.TimerTick(nocto.clock_timer);
     nocto.TakeDamage();
     EXPECT_EQ(nocto.Scene().clock, c.shown);
     // The element itself stays where the rules put it.
-    EXPECT_EQ(nocto.rcode.Width, 2655);
+    EXPECT_EQ(nocto.clock_label.Width, 2655);
   }
 }
 
@@ -132,15 +135,15 @@ TEST(ClockPlace, PlacedAgainWhenTheStageChangesSize) {
     for (const char n : std::string(c.chosen)) rt.SetKey("/opt/nupika/pelvo.ini", "time", std::string("Val") + n, "1");
     Nocto nocto(rt);
     nocto.Load();
-    for (int i = 0; i < 3; ++i) nocto.TimerTick(nocto.Timer6);
-    EXPECT_EQ(nocto.rcode.Left, c.left_before);
-    EXPECT_EQ(nocto.rcode.Top, c.top_before);
+    for (int i = 0; i < 3; ++i) nocto.TimerTick(nocto.clock_timer);
+    EXPECT_EQ(nocto.clock_label.Left, c.left_before);
+    EXPECT_EQ(nocto.clock_label.Top, c.top_before);
     // The options are the load's: a file changed since is not read again.
     rt.SetKey("/opt/nupika/pelvo.ini", "time", "Val7", "1");
     rt.stage = {15360, 11520};
     nocto.StageChanged();
-    EXPECT_EQ(nocto.rcode.Left, c.left_after);
-    EXPECT_EQ(nocto.rcode.Top, c.top_after);
+    EXPECT_EQ(nocto.clock_label.Left, c.left_after);
+    EXPECT_EQ(nocto.clock_label.Top, c.top_after);
     // Drawn at the new place.
     nocto.TakeDamage();
     EXPECT_EQ(nocto.Scene().clock.left, c.left_after);
@@ -154,15 +157,15 @@ TEST(ClockPlace, AStageChangeBeforeTheLoadMovesNothing) {
   rt.SetKey("/opt/nupika/pelvo.ini", "time", "Val9", "1");
   Nocto nocto(rt);
   nocto.StageChanged();
-  EXPECT_EQ(nocto.rcode.Left, 960);
-  EXPECT_EQ(nocto.rcode.Top, 6120);
+  EXPECT_EQ(nocto.clock_label.Left, 960);
+  EXPECT_EQ(nocto.clock_label.Top, 6120);
 }
 
 TEST(ClockPlace, TextWiderThanTheScreenShowsItsStart) {
-  const TextElement rcode{W - 2650, 20, 2655, 735, "x", {}, kClockFont};
+  const TextElement label{26150, 20, 2655, 735, "x", {}, kClockFont};
   Timer fixed;
   fixed.tag = "0";
-  const TwipRect shown = ShownClockRect(rcode, fixed, TwipRect{-30, 0, 40000, 700}, {W, H});
+  const TwipRect shown = ShownClockRect(label, fixed, TwipRect{-30, 0, 40000, 700}, {28800, 16200});
   EXPECT_EQ(shown.left, 30);
 }
 
@@ -173,10 +176,10 @@ TEST(ClockSetup, ReadsTheNineOptionsFromTheSettingsFile) {
   rt.SetKey("/opt/nupika/pelvo.ini", "time", "Val2", "0");
   Nocto nocto(rt);
   nocto.Load();
-  EXPECT_EQ(nocto.Timer6.Interval(), 60);
-  EXPECT_EQ(nocto.Timer6.tag, "0");
-  EXPECT_EQ(nocto.rcode.Left, W - 2650);
-  EXPECT_EQ(nocto.rcode.Top, 20);
+  EXPECT_EQ(nocto.clock_timer.Interval(), 60);
+  EXPECT_EQ(nocto.clock_timer.tag, "0");
+  EXPECT_EQ(nocto.clock_label.Left, 26150);
+  EXPECT_EQ(nocto.clock_label.Top, 20);
 }
 
 struct StepCase {
@@ -198,8 +201,8 @@ TEST(ClockStep, OneTick) {
       {"colour 15 shows for one tick", "1", 13100, 15, 51, 13090, 16, 1, 15},
       {"after 15 comes 6 in the same tick", "1", 13100, 16, 2, 13090, 7, 1, 6},
       {"partly off the left edge: six times as fast", "1", -2600, 7, 1, -2660, 7, 2, -1},
-      {"past -2650 it wraps to W and moves on", "1", -2660, 7, 1, W - 50, 7, 2, -1},
-      {"partly off the right edge", "1", W - 2600, 7, 1, W - 2660, 7, 2, -1},
+      {"past -2650 it wraps to W and moves on", "1", -2660, 7, 1, 28750, 7, 2, -1},
+      {"partly off the right edge", "1", 26200, 7, 1, 26140, 7, 2, -1},
       {"fully on screen at the left edge", "1", 10, 7, 1, 0, 7, 2, -1},
       {"fixed clock never moves", "0", -100, 7, 1, -100, 7, 2, -1},
       {"unset mode stands still", "", 960, 0, 0, 960, 7, 1, 6},
@@ -207,38 +210,38 @@ TEST(ClockStep, OneTick) {
   for (const auto& c : cases) {
     FakeRuntime rt;
     rt.time_of_day = "23:59:58";
-    Timer timer6;
-    timer6.tag = c.tag;
-    TextElement rcode{c.left, 20, 2655, 735, "label1", {}, kClockFont};
+    Timer clock_timer;
+    clock_timer.tag = c.tag;
+    TextElement label{c.left, 20, 2655, 735, "label1", {}, kClockFont};
     ClockState state{c.colour, c.ticks};
-    StepClock(rt, state, timer6, rcode);
+    StepClock(rt, state, clock_timer, label);
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(rcode.Left, c.left_after);
-    EXPECT_EQ(state.ClockColour, c.colour_after);
-    EXPECT_EQ(state.ClockTicks, c.ticks_after);
-    EXPECT_EQ(rcode.Caption, "23:59:58");
+    EXPECT_EQ(label.Left, c.left_after);
+    EXPECT_EQ(state.colour, c.colour_after);
+    EXPECT_EQ(state.ticks, c.ticks_after);
+    EXPECT_EQ(label.Caption, "23:59:58");
     if (c.shown < 0) {
-      EXPECT_FALSE(rcode.ForeColor.has_value());
+      EXPECT_FALSE(label.ForeColor.has_value());
     } else {
-      EXPECT_EQ(rcode.ForeColor, PaletteColour(c.shown));
+      EXPECT_EQ(label.ForeColor, PaletteColour(c.shown));
     }
   }
 }
 
 TEST(ClockStep, CyclesThroughTheTenColours) {
   FakeRuntime rt;
-  Timer timer6;
-  timer6.tag = "0";
-  TextElement rcode{20, 20, 2655, 735, "label1", {}, kClockFont};
+  Timer clock_timer;
+  clock_timer.tag = "0";
+  TextElement label{20, 20, 2655, 735, "label1", {}, kClockFont};
   ClockState state;
   std::string order;
   std::optional<Rgb> last;
   for (int tick = 0; tick < 9 * 51 + 2; ++tick) {
-    StepClock(rt, state, timer6, rcode);
-    if (rcode.ForeColor != last) {
+    StepClock(rt, state, clock_timer, label);
+    if (label.ForeColor != last) {
       for (int i = 6; i <= 15; ++i)
-        if (PaletteColour(i) == *rcode.ForeColor) order += std::to_string(i) + " ";
-      last = rcode.ForeColor;
+        if (PaletteColour(i) == *label.ForeColor) order += std::to_string(i) + " ";
+      last = label.ForeColor;
     }
   }
   // 6..14 for 51 ticks each, 15 for one tick, then 6 again.
@@ -279,7 +282,7 @@ TEST(ClockScene, ShownOnlyWithAColourOfItsOwnAndAText) {
   Nocto nocto(rt);
   nocto.Load();
   EXPECT_FALSE(nocto.Scene().ClockShown());
-  nocto.TimerTick(nocto.Timer6);
+  nocto.TimerTick(nocto.clock_timer);
   nocto.TakeDamage();
   EXPECT_TRUE(nocto.Scene().ClockShown());
 }

@@ -24,11 +24,11 @@ class Damage : public ::testing::Test {
 TEST_F(Damage, PetTickRedrawsTheUnionOfItsOldAndNewPlace) {
   Load(false);
   EXPECT_TRUE(nocto.TakeDamage().empty());  // load is drawn by the first paint
-  nocto.TimerTick(nocto.Timer1);
-  const TwipRect first = nocto.gnup.Rect();
+  nocto.TimerTick(nocto.pet_timer);
+  const TwipRect first = nocto.pet_picture.Rect();
   EXPECT_EQ(nocto.TakeDamage(), std::vector<TwipRect>{first});  // it had no picture before
-  nocto.TimerTick(nocto.Timer1);
-  const TwipRect second = nocto.gnup.Rect();
+  nocto.TimerTick(nocto.pet_timer);
+  const TwipRect second = nocto.pet_picture.Rect();
   const float left = std::min(first.left, second.left), top = std::min(first.top, second.top);
   const TwipRect both{left, top, std::max(first.left, second.left) + 1500 - left,
                       std::max(first.top, second.top) + 1500 - top};
@@ -38,24 +38,24 @@ TEST_F(Damage, PetTickRedrawsTheUnionOfItsOldAndNewPlace) {
 
 TEST_F(Damage, ClockRedrawsOnlyWhenItsTextColourOrPlaceChanges) {
   Load(true);
-  nocto.TimerTick(nocto.Timer6);  // colour and text set
-  EXPECT_EQ(nocto.TakeDamage(), std::vector<TwipRect>{nocto.rcode.Rect()});
-  nocto.TimerTick(nocto.Timer6);  // same second, same colour, fixed place
+  nocto.TimerTick(nocto.clock_timer);  // colour and text set
+  EXPECT_EQ(nocto.TakeDamage(), std::vector<TwipRect>{nocto.clock_label.Rect()});
+  nocto.TimerTick(nocto.clock_timer);  // same second, same colour, fixed place
   EXPECT_TRUE(nocto.TakeDamage().empty());
   rt.time_of_day = "9:05:08";
-  nocto.TimerTick(nocto.Timer6);
-  EXPECT_EQ(nocto.TakeDamage(), std::vector<TwipRect>{nocto.rcode.Rect()});
+  nocto.TimerTick(nocto.clock_timer);
+  EXPECT_EQ(nocto.TakeDamage(), std::vector<TwipRect>{nocto.clock_label.Rect()});
 }
 
 TEST_F(Damage, ScrollingClockRedrawsWhenItReachesANewPixel) {
   Load(true);
-  nocto.Timer6.tag = "1";  // scrolling: 10 twips a tick, 15 twips a pixel
-  nocto.rcode.Left = 3000;  // pixel 200
-  nocto.TimerTick(nocto.Timer6);  // 2990: pixel 199
+  nocto.clock_timer.tag = "1";  // scrolling: 10 twips a tick, 15 twips a pixel
+  nocto.clock_label.Left = 3000;  // pixel 200
+  nocto.TimerTick(nocto.clock_timer);  // 2990: pixel 199
   nocto.TakeDamage();
   std::vector<int> redrawn;
   for (int tick = 0; tick < 6; ++tick) {
-    nocto.TimerTick(nocto.Timer6);
+    nocto.TimerTick(nocto.clock_timer);
     redrawn.push_back(nocto.TakeDamage().empty() ? 0 : 1);
   }
   // 2980 2970 2960 2950 2940 2930: pixels 199 198 197 197 196 195
@@ -67,13 +67,13 @@ TEST_F(Damage, ScrollingClockRedrawsWhenItReachesANewPixel) {
 // pixel more after a step too small to redraw.
 TEST_F(Damage, ScrollingClockDamageCoversWhereItWasLastDrawn) {
   Load(true);
-  nocto.Timer6.tag = "1";
-  nocto.rcode.Left = 3000;
-  nocto.TimerTick(nocto.Timer6);
+  nocto.clock_timer.tag = "1";
+  nocto.clock_label.Left = 3000;
+  nocto.TimerTick(nocto.clock_timer);
   nocto.TakeDamage();
   PixelRect drawn = rt.scale.ToPixels(nocto.Scene().clock);
   for (int tick = 0; tick < 40; ++tick) {
-    nocto.TimerTick(nocto.Timer6);
+    nocto.TimerTick(nocto.clock_timer);
     const std::vector<TwipRect> damage = nocto.TakeDamage();
     if (damage.empty()) continue;
     ASSERT_EQ(damage.size(), 1u);
@@ -88,8 +88,8 @@ TEST_F(Damage, ScrollingClockDamageCoversWhereItWasLastDrawn) {
 TEST_F(Damage, ClockOffDrawsNothingOfIt) {
   Load(false);
   // Its caption in the default colour shows nothing, wherever it stands.
-  nocto.rcode.Caption = "changed";
-  nocto.rcode.Left = 5000;
+  nocto.clock_label.Caption = "changed";
+  nocto.clock_label.Left = 5000;
   EXPECT_TRUE(nocto.TakeDamage().empty());
   EXPECT_FALSE(nocto.Scene().clock_colour.has_value());
 }

@@ -9,7 +9,6 @@
 
 #include "dialog_window_rules.h"
 #include "fake_runtime.h"
-#include "main_procedure.h"
 #include "nup.h"
 #include "placement.h"
 
@@ -457,16 +456,6 @@ TEST(DialogWindowRules, AnOwnerTooLargeForAWindowIdNamesNone) {
   }
   EXPECT_EQ(OwnerId<std::uint64_t>(std::numeric_limits<std::uint64_t>::max()),
             std::numeric_limits<std::uint64_t>::max());
-}
-
-TEST(MainProcedure, ConfigureSwitchOpensTheDialog) {
-  for (const char* text : {"/c", "/C", "/c:1234", "/C 45"}) {
-    FakeRuntime rt;
-    rt.command_text = text;
-    MainProcedure(rt);
-    EXPECT_EQ(rt.modal_shown, 1) << text;
-    EXPECT_EQ(rt.ended, 0);
-  }
 }
 
 }  // namespace

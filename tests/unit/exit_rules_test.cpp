@@ -106,9 +106,9 @@ class NoctoEvents : public ::testing::Test {
 
 TEST_F(NoctoEvents, LoadHidesThePointerAndStartsThePet) {
   EXPECT_EQ(rt.cursor.Value(), -1);
-  EXPECT_EQ(nocto.Timer1.Interval(), 70);
-  EXPECT_EQ(nocto.Timer6.Interval(), 0);
-  EXPECT_EQ(nocto.gnup.picture, Picture::None);
+  EXPECT_EQ(nocto.pet_timer.Interval(), 70);
+  EXPECT_EQ(nocto.clock_timer.Interval(), 0);
+  EXPECT_EQ(nocto.pet_picture.picture, Picture::None);
 }
 
 TEST_F(NoctoEvents, AnyKeyEndsWithThePointerBack) {
@@ -130,24 +130,24 @@ TEST_F(NoctoEvents, ClockRectangleSwallowsMouseEvents) {
     nocto.MouseUp(x, y);
     nocto.MouseMove(x, y);
   }
-  EXPECT_EQ(nocto.exit.MoveCount, 0);
+  EXPECT_EQ(nocto.exit.move_count, 0);
   nocto.MouseDown(959, 6120);  // one twip outside
   EXPECT_THROW(nocto.MouseUp(959, 6120), ProgramEnded);
 }
 
 TEST_F(NoctoEvents, PetRectangleSwallowsMouseEventsOnceItHasAPicture) {
-  nocto.TimerTick(nocto.Timer1);
-  ASSERT_NE(nocto.gnup.picture, Picture::None);
-  const TwipRect pet = nocto.gnup.Rect();
+  nocto.TimerTick(nocto.pet_timer);
+  ASSERT_NE(nocto.pet_picture.picture, Picture::None);
+  const TwipRect pet = nocto.pet_picture.Rect();
   nocto.MouseMove(pet.left, pet.top);
   nocto.MouseMove(pet.left + 1499, pet.top + 1499);
   nocto.MouseDown(pet.left + 700, pet.top + 700);
   nocto.MouseUp(pet.left + 2000, pet.top + 700);  // released elsewhere: still the pet's click
-  EXPECT_EQ(nocto.exit.MoveCount, 0);
+  EXPECT_EQ(nocto.exit.move_count, 0);
   nocto.MouseMove(pet.left - 1, pet.top);
-  EXPECT_EQ(nocto.exit.MoveCount, 1);
+  EXPECT_EQ(nocto.exit.move_count, 1);
   nocto.MouseMove(pet.left + 1500, pet.top);
-  EXPECT_EQ(nocto.exit.MoveCount, 2);
+  EXPECT_EQ(nocto.exit.move_count, 2);
 }
 
 }  // namespace

@@ -115,29 +115,6 @@ TEST(ChooseHost, NoneWhereTheSystemHasNoSuchDaemons) {
   EXPECT_EQ(Outcome("/s", "0x1e00004", false), "saver");
 }
 
-TEST(MainProcedure, HostedRunDrawsInTheDaemonsWindowWithoutTheLock) {
-  FakeRuntime rt;
-  rt.command_text = "--window-id 0x1e00004";
-  rt.previous_instance = true;  // a preview and the real one may run at once
-  MainProcedure(rt);
-  EXPECT_EQ(rt.hosted_shown, 1);
-  EXPECT_EQ(rt.hosted_window, (HostWindow{false, 0x1e00004}));
-  EXPECT_EQ(rt.modal_shown, 0);
-  EXPECT_EQ(rt.previous_instance_asked, 0);
-  EXPECT_EQ(rt.show_cursor_calls, 0);  // the pointer is the daemon's
-}
-
-TEST(MainProcedure, SaverAndSettingsStillTakeTheLock) {
-  for (const char* text : {"/s", "/c"}) {
-    FakeRuntime rt;
-    rt.host_facts.window_variable = "0x1e00004";
-    rt.command_text = text;
-    MainProcedure(rt);
-    EXPECT_EQ(rt.previous_instance_asked, 1) << text;
-    EXPECT_EQ(rt.hosted_shown, 0) << text;
-  }
-}
-
 TEST(HostedNocto, InputNeverEndsIt) {
   FakeRuntime rt;
   Nocto nocto(rt, Hosting::Hosted);

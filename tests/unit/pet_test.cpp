@@ -17,10 +17,10 @@ class Walker : public ::testing::Test {
  protected:
   FakeRuntime rt;
   PetState state;
-  PictureElement gnup;
+  PictureElement pet;
   PetRandom random;
 
-  void Tick() { StepPet(rt, state, gnup, random); }
+  void Tick() { StepPet(rt, state, pet, random); }
   static std::int16_t FirstChoice() {
     PetRandom fresh;
     return ActionFor(fresh.Next());
@@ -79,74 +79,74 @@ TEST_F(Walker, OneStep) {
   };
   for (const auto& c : cases) {
     state = c.before;
-    gnup = {};
-    gnup.Left = c.left;
-    gnup.Top = c.top;
-    gnup.picture = c.picture_before;
+    pet = {};
+    pet.Left = c.left;
+    pet.Top = c.top;
+    pet.picture = c.picture_before;
     random = PetRandom{};
     Tick();
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(gnup.Left, c.left_after);
-    EXPECT_EQ(gnup.Top, c.top_after);
-    EXPECT_EQ(gnup.picture, c.picture_after);
-    EXPECT_EQ(state.StepToggle, c.toggle_after);
+    EXPECT_EQ(pet.Left, c.left_after);
+    EXPECT_EQ(pet.Top, c.top_after);
+    EXPECT_EQ(pet.picture, c.picture_after);
+    EXPECT_EQ(state.step_toggle, c.toggle_after);
     if (c.chooses) {
-      EXPECT_EQ(state.Action, FirstChoice());
-      EXPECT_EQ(state.ActionTicks, 0);
-      EXPECT_EQ(state.IdleFrame, 0);
+      EXPECT_EQ(state.action, FirstChoice());
+      EXPECT_EQ(state.action_ticks, 0);
+      EXPECT_EQ(state.idle_frame, 0);
     } else {
-      EXPECT_EQ(state.Action, c.before.Action);
-      EXPECT_GT(state.ActionTicks, c.before.ActionTicks);
+      EXPECT_EQ(state.action, c.before.action);
+      EXPECT_GT(state.action_ticks, c.before.action_ticks);
     }
   }
 }
 
 TEST_F(Walker, FirstTickFromTheStart) {
-  PlacePet(rt, gnup);
-  EXPECT_EQ(gnup.Left, 23800.0f);
-  EXPECT_EQ(gnup.picture, Picture::None);
-  EXPECT_EQ(gnup.size.width, 0.0f);  // invisible until the first tick
+  PlacePet(rt, pet);
+  EXPECT_EQ(pet.Left, 23800.0f);
+  EXPECT_EQ(pet.picture, Picture::None);
+  EXPECT_EQ(pet.size.width, 0.0f);  // invisible until the first tick
   Tick();
-  EXPECT_EQ(gnup.Left, 23750.0f);
-  EXPECT_EQ(gnup.Top, 50.0f);  // 20 down, then pushed 30 off the top edge
-  EXPECT_EQ(gnup.picture, Picture::Nups1);
-  EXPECT_EQ(gnup.size.width, 1500.0f);
-  EXPECT_EQ(state.Action, FirstChoice());
-  EXPECT_EQ(state.ActionTicks, 0);
+  EXPECT_EQ(pet.Left, 23750.0f);
+  EXPECT_EQ(pet.Top, 50.0f);  // 20 down, then pushed 30 off the top edge
+  EXPECT_EQ(pet.picture, Picture::Nups1);
+  EXPECT_EQ(pet.size.width, 1500.0f);
+  EXPECT_EQ(state.action, FirstChoice());
+  EXPECT_EQ(state.action_ticks, 0);
 }
 
 TEST_F(Walker, WalkShowsTheFirstFrameTwiceThenAlternates) {
-  state.Action = 2;
-  gnup.Left = gnup.Top = 5000;
+  state.action = 2;
+  pet.Left = pet.Top = 5000;
   std::vector<Picture> shown;
   for (int i = 0; i < 6; ++i) {
     Tick();
-    shown.push_back(gnup.picture);
+    shown.push_back(pet.picture);
   }
   using P = Picture;
   EXPECT_EQ(shown, (std::vector<P>{P::Nups3, P::Nups3, P::Nups4, P::Nups3, P::Nups4, P::Nups3}));
 }
 
 TEST_F(Walker, NibbleLastsTwentyFiveTicksInPlace) {
-  state.Action = 5;
-  gnup.Left = gnup.Top = 5000;
+  state.action = 5;
+  pet.Left = pet.Top = 5000;
   std::vector<Picture> shown;
   for (int i = 0; i < 25; ++i) {
     Tick();
-    shown.push_back(gnup.picture);
-    ASSERT_EQ(state.Action, 5) << "tick " << i + 1;
+    shown.push_back(pet.picture);
+    ASSERT_EQ(state.action, 5) << "tick " << i + 1;
   }
   using P = Picture;
   std::vector<P> expected;
   for (int i = 0; i < 5; ++i) expected.insert(expected.end(), {P::Hima1, P::Hima2, P::Hima3, P::Hima2});
   expected.insert(expected.end(), 5, P::Hima4);
   EXPECT_EQ(shown, expected);
-  EXPECT_EQ(state.StepToggle, 1);
+  EXPECT_EQ(state.step_toggle, 1);
   Tick();  // the 26th tick only chooses
-  EXPECT_EQ(gnup.picture, P::Hima4);
-  EXPECT_EQ(gnup.Left, 5000.0f);
-  EXPECT_EQ(gnup.Top, 5000.0f);
-  EXPECT_EQ(state.ActionTicks, 0);
+  EXPECT_EQ(pet.picture, P::Hima4);
+  EXPECT_EQ(pet.Left, 5000.0f);
+  EXPECT_EQ(pet.Top, 5000.0f);
+  EXPECT_EQ(state.action_ticks, 0);
 }
 
 // A long run from the start: the state stays in range and, between ticks,
@@ -154,24 +154,24 @@ TEST_F(Walker, NibbleLastsTwentyFiveTicksInPlace) {
 // within 50 .. H - 1500 twips (measured over this run; a nudge always wins
 // back more than a step takes). And it reaches every side.
 TEST_F(Walker, MillionTicksStayOnTheStage) {
-  PlacePet(rt, gnup);
+  PlacePet(rt, pet);
   float min_left = 1e9f, max_left = -1e9f, min_top = 1e9f, max_top = -1e9f;
   int actions[6] = {};
   for (int i = 0; i < 1000000; ++i) {
     Tick();
-    ASSERT_GE(state.Action, 1);
-    ASSERT_LE(state.Action, 5);
-    ASSERT_GE(state.ActionTicks, 0);
-    ASSERT_LE(state.ActionTicks, 100);
-    ASSERT_GE(state.IdleFrame, 0);
-    ASSERT_LE(state.IdleFrame, 3);
-    ASSERT_TRUE(state.IdleReturning == 0 || state.IdleReturning == 1);
-    ASSERT_GE(state.StepToggle, 0);
-    min_left = std::min(min_left, gnup.Left);
-    max_left = std::max(max_left, gnup.Left);
-    min_top = std::min(min_top, gnup.Top);
-    max_top = std::max(max_top, gnup.Top);
-    ++actions[state.Action];
+    ASSERT_GE(state.action, 1);
+    ASSERT_LE(state.action, 5);
+    ASSERT_GE(state.action_ticks, 0);
+    ASSERT_LE(state.action_ticks, 100);
+    ASSERT_GE(state.idle_frame, 0);
+    ASSERT_LE(state.idle_frame, 3);
+    ASSERT_TRUE(state.idle_returning == 0 || state.idle_returning == 1);
+    ASSERT_GE(state.step_toggle, 0);
+    min_left = std::min(min_left, pet.Left);
+    max_left = std::max(max_left, pet.Left);
+    min_top = std::min(min_top, pet.Top);
+    max_top = std::max(max_top, pet.Top);
+    ++actions[state.action];
   }
   const TwipSize stage = rt.stage;
   EXPECT_GE(min_left, 100.0f);

@@ -305,7 +305,7 @@ TEST(DamageAtScale, TheScrollingClockRedrawsAsOftenAsItsPixelsMove) {
     nocto.TakeDamage();
     int redrawn = 0;
     for (int tick = 0; tick < 30; ++tick) {
-      nocto.TimerTick(nocto.Timer6);
+      nocto.TimerTick(nocto.clock_timer);
       if (!nocto.TakeDamage().empty()) ++redrawn;
     }
     EXPECT_EQ(redrawn, expected);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -37,35 +39,6 @@ TEST(ChooseMode, LongTextIsUnknown) {
   EXPECT_EQ(ChooseMode(std::string(100 * 1024, '/')), Mode::None);
 }
 
-TEST(MainProcedure, SaverSwitchOpensTheSaverWithThePointerHidden) {
-  FakeRuntime rt;
-  rt.command_text = "/S";
-  MainProcedure(rt);
-  EXPECT_EQ(rt.modal_shown, 1);
-  EXPECT_EQ(rt.cursor.Value(), -1);
-}
-
-TEST(MainProcedure, OtherTextsShowNothing) {
-  for (const char* text : {"", "/s1", "/p 123", "c:12"}) {
-    FakeRuntime rt;
-    rt.command_text = text;
-    MainProcedure(rt);
-    EXPECT_EQ(rt.modal_shown, 0) << text;
-    EXPECT_EQ(rt.show_cursor_calls, 0) << text;
-  }
-}
-
-TEST(MainProcedure, SecondCopyEndsWhateverTheText) {
-  for (const char* text : {"/s", "/S", "/c"}) {
-    FakeRuntime rt;
-    rt.previous_instance = true;
-    rt.command_text = text;
-    MainProcedure(rt);
-    EXPECT_EQ(rt.modal_shown, 0) << text;
-    EXPECT_EQ(rt.show_cursor_calls, 0) << text;
-  }
-}
-
 TEST(InstanceLockName, OneNamePerDisplay) {
   const std::pair<std::string, std::string> cases[] = {
       {":0", "nupika-:0.lock"},
@@ -97,31 +70,110 @@ TEST(InstanceLockName, LongNamesStayFileNamesAndApart) {
   EXPECT_EQ(InstanceLockName(a).find('/'), std::string::npos);
 }
 
-TEST(MainProcedure, HelpPrintsTheUsageBeforeTheLockWhereThereIsATerminal) {
-  struct Case {
-    const char* text;
-    bool has_terminal;
-    bool printed;
+// A runtime that tells which window a start opened.
+class StartRuntime : public FakeRuntime {
+ public:
+  std::string opened;  // "saver", "settings", "window 0x...", "root"; empty: none
+
+  void ShowModal(SaverForm& form) override {
+    opened = "saver";
+    FakeRuntime::ShowModal(form);
+  }
+  void ShowModal(DialogForm& form) override {
+    opened = "settings";
+    FakeRuntime::ShowModal(form);
+  }
+  void ShowHosted(SaverForm& form, const HostWindow& window) override {
+    char id[16];
+    std::snprintf(id, sizeof id, "%#x", window.id);
+    opened = window.root ? "root" : std::string("window ") + id;
+    FakeRuntime::ShowHosted(form, window);
+  }
+};
+
+// A daemon's window named by the environment, none, and a system without
+// such daemons (Windows), where the environment is not read.
+const SaverHostFacts kNoWindowNamed{true, std::nullopt};
+const SaverHostFacts kWindowNamed{true, "0x1e00004"};
+const SaverHostFacts kNoDaemons{false, "0x1e00004"};
+
+struct StartCase {
+  const char* text;
+  bool copy_runs;     // another copy holds the lock
+  bool has_terminal;  // false: as on Windows
+  SaverHostFacts host;
+  const char* runs;   // the window opened, "usage" for the usage printed, or "nothing"
+  bool takes_lock;    // whether the start asked for the lock
+};
+
+TEST(MainProcedure, WhatAStartRuns) {
+  const StartCase cases[] = {
+      // The saver switch exactly, the configure prefix, and nothing else.
+      {"/S", false, true, kNoWindowNamed, "saver", true},
+      {"/s", false, true, kNoWindowNamed, "saver", true},
+      {"/c", false, true, kNoWindowNamed, "settings", true},
+      {"/C", false, true, kNoWindowNamed, "settings", true},
+      {"/c:1234", false, true, kNoWindowNamed, "settings", true},
+      {"/C 45", false, true, kNoWindowNamed, "settings", true},
+      {"", false, true, kNoWindowNamed, "nothing", true},
+      {"/s1", false, true, kNoWindowNamed, "nothing", true},
+      {"/p 123", false, true, kNoWindowNamed, "nothing", true},
+      {"c:12", false, true, kNoWindowNamed, "nothing", true},
+      // A second copy ends whatever the text.
+      {"/s", true, true, kNoWindowNamed, "nothing", true},
+      {"/S", true, true, kNoWindowNamed, "nothing", true},
+      {"/c", true, true, kNoWindowNamed, "nothing", true},
+      // The usage, before the lock, where there is a terminal to print it to.
+      {"--help", true, true, kNoWindowNamed, "usage", false},
+      {"-h", true, true, kNoWindowNamed, "usage", false},
+      {"--help", true, false, kNoWindowNamed, "nothing", true},
+      {"-h", true, false, kNoWindowNamed, "nothing", true},
+      {"--help x", true, true, kNoWindowNamed, "nothing", true},
+      {"-help", true, true, kNoWindowNamed, "nothing", true},
+      {"--HELP", true, true, kNoWindowNamed, "nothing", true},
+      {"/?", true, true, kNoWindowNamed, "nothing", true},
+      // A daemon's window, without the lock: a preview and the real one may
+      // run at once.
+      {"--window-id 0x1e00004", true, true, kNoWindowNamed, "window 0x1e00004", false},
+      {"-root", true, true, kNoWindowNamed, "root", false},
+      {"", true, true, kWindowNamed, "window 0x1e00004", false},
+      {"", false, true, kNoDaemons, "nothing", true},
+      // The saver and the settings still take the lock where a window is named.
+      {"/s", false, true, kWindowNamed, "saver", true},
+      {"/c", false, true, kWindowNamed, "settings", true},
   };
-  for (const Case c : {Case{"--help", true, true}, Case{"-h", true, true}, Case{"--help", false, false},
-                       Case{"-h", false, false}, Case{"--help x", true, false}, Case{"-help", true, false},
-                       Case{"--HELP", true, false}, Case{"/?", true, false}}) {
-    FakeRuntime rt;
+  for (const StartCase& c : cases) {
+    StartRuntime rt;
     rt.command_text = c.text;
+    rt.previous_instance = c.copy_runs;
     rt.has_terminal = c.has_terminal;
-    rt.previous_instance = true;  // a saver runs meanwhile
-    rt.program_folder = "/opt/nupika";
+    rt.host_facts = c.host;
     MainProcedure(rt);
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(!rt.usage_printed.empty(), c.printed);
-    EXPECT_EQ(rt.modal_shown + rt.hosted_shown, 0);
-    if (c.printed) {
-      EXPECT_EQ(rt.previous_instance_asked, 0);
-      EXPECT_NE(rt.usage_printed.find("/opt/nupika/pelvo.ini"), std::string::npos) << rt.usage_printed;
-      for (const char* word : {"/s", "/c", "-root", "-window-id"}) {
-        EXPECT_NE(rt.usage_printed.find(word), std::string::npos) << word;
-      }
+    SCOPED_TRACE(std::string("\"") + c.text + "\"" + (c.copy_runs ? ", a copy runs" : "") +
+                 (c.has_terminal ? "" : ", no terminal") + (c.host.window_variable ? ", a window named" : "") +
+                 (c.host.supported ? "" : ", no daemons"));
+    const std::string runs = !rt.opened.empty() ? rt.opened : !rt.usage_printed.empty() ? "usage" : "nothing";
+    EXPECT_EQ(runs, c.runs);
+    EXPECT_EQ(rt.modal_shown + rt.hosted_shown, rt.opened.empty() ? 0 : 1);
+    EXPECT_EQ(rt.previous_instance_asked, c.takes_lock ? 1 : 0);
+    // Only the saver in its own window hides the pointer; a daemon's is the daemon's.
+    if (runs == "saver") {
+      EXPECT_EQ(rt.cursor.Value(), -1);
+    } else {
+      EXPECT_EQ(rt.show_cursor_calls, 0);
     }
+    EXPECT_EQ(rt.ended, 0);
+  }
+}
+
+TEST(MainProcedure, TheUsageNamesTheSwitchesAndTheSettingsFile) {
+  FakeRuntime rt;
+  rt.command_text = "--help";
+  rt.program_folder = "/opt/nupika";
+  MainProcedure(rt);
+  EXPECT_NE(rt.usage_printed.find("/opt/nupika/pelvo.ini"), std::string::npos) << rt.usage_printed;
+  for (const char* word : {"/s", "/c", "-root", "-window-id"}) {
+    EXPECT_NE(rt.usage_printed.find(word), std::string::npos) << word;
   }
 }
 
