@@ -64,16 +64,16 @@ static void PlaceClock(const ClockOptions& o, TwipSize stage, TextElement& label
   const float at_right = stage.width - kReach;
   const float middle = stage.height / 2.0f - kLift;
   const float bottom = stage.height - kLift;
-  if (o.upper_left == 1 || o.lower_left == 1) label.Left = kEdgeGap;
-  if (o.upper_row == 1 || o.middle_row == 1) label.Left = centred;
-  if (o.lower_row == 1 || o.centre == 1) label.Left = centred;
-  if (o.upper_right == 1 || o.lower_right == 1) label.Left = at_right;
+  if (o.upper_left == 1 || o.lower_left == 1) label.left = kEdgeGap;
+  if (o.upper_row == 1 || o.middle_row == 1) label.left = centred;
+  if (o.lower_row == 1 || o.centre == 1) label.left = centred;
+  if (o.upper_right == 1 || o.lower_right == 1) label.left = at_right;
 
-  if (o.upper_left == 1 || o.upper_row == 1) label.Top = kEdgeGap;
-  if (o.upper_right == 1) label.Top = kEdgeGap;
-  if (o.middle_row == 1 || o.centre == 1) label.Top = middle;
-  if (o.lower_left == 1 || o.lower_row == 1) label.Top = bottom;
-  if (o.lower_right == 1) label.Top = bottom;
+  if (o.upper_left == 1 || o.upper_row == 1) label.top = kEdgeGap;
+  if (o.upper_right == 1) label.top = kEdgeGap;
+  if (o.middle_row == 1 || o.centre == 1) label.top = middle;
+  if (o.lower_left == 1 || o.lower_row == 1) label.top = bottom;
+  if (o.lower_right == 1) label.top = bottom;
 }
 
 void SetupClock(Runtime& runtime, const ClockOptions& o, Timer& clock_timer, TextElement& label) {
@@ -89,9 +89,9 @@ void SetupClock(Runtime& runtime, const ClockOptions& o, Timer& clock_timer, Tex
 }
 
 void PlaceClockOnNewStage(const ClockOptions& o, TwipSize stage, const Timer& clock_timer, TextElement& label) {
-  const float left = label.Left;
+  const float left = label.left;
   PlaceClock(o, stage, label);
-  if (clock_timer.tag == kScrollingTag) label.Left = left;
+  if (clock_timer.tag == kScrollingTag) label.left = left;
 }
 
 void StepClock(Runtime& runtime, ClockState& s, const Timer& clock_timer, TextElement& label) {
@@ -107,14 +107,14 @@ void StepClock(Runtime& runtime, ClockState& s, const Timer& clock_timer, TextEl
     s.colour = kFirstColour;
     s.ticks = kColourSteps;
   }
-  label.Caption = runtime.TimeOfDay();
-  label.Left -= scroll_step;
+  label.text = runtime.TimeOfDay();
+  label.left -= scroll_step;
   const float width = runtime.StageMetrics().width;
   // Gone off the left edge: in again from the right one.
-  if (label.Left < -kReach) label.Left = width;
-  if (label.Left < 0.0f || label.Left > width - kReach) label.Left -= edge_step;
+  if (label.left < -kReach) label.left = width;
+  if (label.left < 0.0f || label.left > width - kReach) label.left -= edge_step;
   if (s.ticks >= kColourSteps) {
-    label.ForeColor = PaletteColour(s.colour);
+    label.colour = PaletteColour(s.colour);
     s.colour += 1;
     s.ticks = 0;
   }

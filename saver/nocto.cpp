@@ -7,16 +7,16 @@
 namespace nupika {
 
 Nocto::Nocto(Runtime& runtime, Hosting hosting) : runtime_(runtime), hosting_(hosting) {
-  clock_label.Left = kClockDesignLeft;
-  clock_label.Top = kClockDesignTop;
-  clock_label.Width = kClockWidth;
-  clock_label.Height = kClockHeight;
-  clock_label.Caption = kClockTextBeforeFirstStep;
-  clock_label.Font = kClockFont;
+  clock_label.left = kClockDesignLeft;
+  clock_label.top = kClockDesignTop;
+  clock_label.width = kClockWidth;
+  clock_label.height = kClockHeight;
+  clock_label.text = kClockTextBeforeFirstStep;
+  clock_label.font = kClockFont;
   pet_timer.SetInterval(kPetInterval);
   shown_.clock = clock_label.Rect();
-  shown_.clock_text = clock_label.Caption;
-  shown_.clock_font = clock_label.Font;
+  shown_.clock_text = clock_label.text;
+  shown_.clock_font = clock_label.font;
 }
 
 void Nocto::Load() {
@@ -113,19 +113,19 @@ std::vector<TwipRect> Nocto::TakeDamage() {
   }
 
   // Text in the default colour shows nothing on the black window.
-  const bool visible = clock_label.ForeColor || shown_.clock_colour;
+  const bool visible = clock_label.colour || shown_.clock_colour;
   // The letters' extent changes with the text alone (once a second).
-  if (visible && clock_label.Caption != ink_text_) {
-    ink_text_ = clock_label.Caption;
-    ink_ = runtime_.TextInk(ink_text_, clock_label.Font);
+  if (visible && clock_label.text != ink_text_) {
+    ink_text_ = clock_label.text;
+    ink_ = runtime_.TextInk(ink_text_, clock_label.font);
   }
   const TwipRect clock_rect = ShownClockRect(clock_label, clock_timer, ink_, runtime_.StageMetrics());
-  const bool clock_changed = clock_label.Caption != shown_.clock_text || clock_label.ForeColor != shown_.clock_colour ||
+  const bool clock_changed = clock_label.text != shown_.clock_text || clock_label.colour != shown_.clock_colour ||
                              !SamePixels(scale, clock_rect, shown_.clock);
   if (visible && clock_changed) changed(shown_.clock, clock_rect);
   if (!visible || clock_changed) {
-    shown_.clock_text = clock_label.Caption;
-    shown_.clock_colour = clock_label.ForeColor;
+    shown_.clock_text = clock_label.text;
+    shown_.clock_colour = clock_label.colour;
     shown_.clock = clock_rect;
   }
   MergeOverlaps(damage);

@@ -28,7 +28,7 @@ constexpr float kNudgeUpDown = 30.0f;
 }  // namespace
 
 void PlacePet(Runtime& runtime, PictureElement& pet) {
-  pet.Left = runtime.StageMetrics().width - kStartFromRight;
+  pet.left = runtime.StageMetrics().width - kStartFromRight;
 }
 
 static void Show(Runtime& runtime, PictureElement& pet, Picture picture) {
@@ -40,8 +40,8 @@ static void Show(Runtime& runtime, PictureElement& pet, Picture picture) {
 // the toggle has come round to 2.
 static void Walk(Runtime& runtime, PetState& s, PictureElement& pet, float dx, float dy, Picture first,
                  Picture second) {
-  pet.Left += dx;
-  pet.Top += dy;
+  pet.left += dx;
+  pet.top += dy;
   if (s.step_toggle == 2) {
     Show(runtime, pet, second);
     s.step_toggle = 0;
@@ -81,14 +81,14 @@ static void Nibble(Runtime& runtime, PetState& s, PictureElement& pet) {
 // True when a bound was crossed and the pet was nudged back.
 static bool NudgeFromEdge(Runtime& runtime, PictureElement& pet) {
   const TwipSize stage = runtime.StageMetrics();
-  if (pet.Left < kEdgeMargin) {
-    pet.Left += kNudgeAcross;
-  } else if (pet.Left > stage.width - kPetSize) {
-    pet.Left -= kNudgeAcross;
-  } else if (pet.Top > stage.height - kPetSize) {
-    pet.Top -= kNudgeUpDown;
-  } else if (pet.Top < kEdgeMargin) {
-    pet.Top += kNudgeUpDown;
+  if (pet.left < kEdgeMargin) {
+    pet.left += kNudgeAcross;
+  } else if (pet.left > stage.width - kPetSize) {
+    pet.left -= kNudgeAcross;
+  } else if (pet.top > stage.height - kPetSize) {
+    pet.top -= kNudgeUpDown;
+  } else if (pet.top < kEdgeMargin) {
+    pet.top += kNudgeUpDown;
   } else {
     return false;
   }

@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
   const int ticks = std::atoi(argv[3]);
   for (int tick = 1; tick <= ticks; ++tick) {
     nupika::StepPet(runtime, state, pet, random);
-    std::printf("%d %d %d %d\n", tick, runtime.scale.ToPixels(pet.Left), runtime.scale.ToPixels(pet.Top),
+    std::printf("%d %d %d %d\n", tick, runtime.scale.ToPixels(pet.left), runtime.scale.ToPixels(pet.top),
                 static_cast<int>(pet.picture));
   }
   return 0;

@@ -63,8 +63,8 @@ TEST(ClockSetup, Placements) {
       SCOPED_TRACE(std::string("Val ") + c.chosen + " on a stage " + std::to_string(stage.width));
       EXPECT_EQ(clock_timer.Interval(), c.interval);
       EXPECT_EQ(clock_timer.tag, c.tag);
-      EXPECT_EQ(label.Left, place.x);
-      EXPECT_EQ(label.Top, place.y);
+      EXPECT_EQ(label.left, place.x);
+      EXPECT_EQ(label.top, place.y);
     }
   }
 }
@@ -105,7 +105,7 @@ TEST(ClockPlace, AStandingClockKeepsItsLettersOnTheScreen) {
     nocto.TakeDamage();
     EXPECT_EQ(nocto.Scene().clock, c.shown);
     // The element itself stays where the rules put it.
-    EXPECT_EQ(nocto.clock_label.Width, 2655);
+    EXPECT_EQ(nocto.clock_label.width, 2655);
   }
 }
 
@@ -136,14 +136,14 @@ TEST(ClockPlace, PlacedAgainWhenTheStageChangesSize) {
     Nocto nocto(rt);
     nocto.Load();
     for (int i = 0; i < 3; ++i) nocto.TimerTick(nocto.clock_timer);
-    EXPECT_EQ(nocto.clock_label.Left, c.left_before);
-    EXPECT_EQ(nocto.clock_label.Top, c.top_before);
+    EXPECT_EQ(nocto.clock_label.left, c.left_before);
+    EXPECT_EQ(nocto.clock_label.top, c.top_before);
     // The options are the load's: a file changed since is not read again.
     rt.SetKey("/opt/nupika/pelvo.ini", "time", "Val7", "1");
     rt.stage = {15360, 11520};
     nocto.StageChanged();
-    EXPECT_EQ(nocto.clock_label.Left, c.left_after);
-    EXPECT_EQ(nocto.clock_label.Top, c.top_after);
+    EXPECT_EQ(nocto.clock_label.left, c.left_after);
+    EXPECT_EQ(nocto.clock_label.top, c.top_after);
     // Drawn at the new place.
     nocto.TakeDamage();
     EXPECT_EQ(nocto.Scene().clock.left, c.left_after);
@@ -157,8 +157,8 @@ TEST(ClockPlace, AStageChangeBeforeTheLoadMovesNothing) {
   rt.SetKey("/opt/nupika/pelvo.ini", "time", "Val9", "1");
   Nocto nocto(rt);
   nocto.StageChanged();
-  EXPECT_EQ(nocto.clock_label.Left, 960);
-  EXPECT_EQ(nocto.clock_label.Top, 6120);
+  EXPECT_EQ(nocto.clock_label.left, 960);
+  EXPECT_EQ(nocto.clock_label.top, 6120);
 }
 
 TEST(ClockPlace, TextWiderThanTheScreenShowsItsStart) {
@@ -178,8 +178,8 @@ TEST(ClockSetup, ReadsTheNineOptionsFromTheSettingsFile) {
   nocto.Load();
   EXPECT_EQ(nocto.clock_timer.Interval(), 60);
   EXPECT_EQ(nocto.clock_timer.tag, "0");
-  EXPECT_EQ(nocto.clock_label.Left, 26150);
-  EXPECT_EQ(nocto.clock_label.Top, 20);
+  EXPECT_EQ(nocto.clock_label.left, 26150);
+  EXPECT_EQ(nocto.clock_label.top, 20);
 }
 
 struct StepCase {
@@ -216,14 +216,14 @@ TEST(ClockStep, OneTick) {
     ClockState state{c.colour, c.ticks};
     StepClock(rt, state, clock_timer, label);
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(label.Left, c.left_after);
+    EXPECT_EQ(label.left, c.left_after);
     EXPECT_EQ(state.colour, c.colour_after);
     EXPECT_EQ(state.ticks, c.ticks_after);
-    EXPECT_EQ(label.Caption, "23:59:58");
+    EXPECT_EQ(label.text, "23:59:58");
     if (c.shown < 0) {
-      EXPECT_FALSE(label.ForeColor.has_value());
+      EXPECT_FALSE(label.colour.has_value());
     } else {
-      EXPECT_EQ(label.ForeColor, PaletteColour(c.shown));
+      EXPECT_EQ(label.colour, PaletteColour(c.shown));
     }
   }
 }
@@ -238,10 +238,10 @@ TEST(ClockStep, CyclesThroughTheTenColours) {
   std::optional<Rgb> last;
   for (int tick = 0; tick < 9 * 51 + 2; ++tick) {
     StepClock(rt, state, clock_timer, label);
-    if (label.ForeColor != last) {
+    if (label.colour != last) {
       for (int i = 6; i <= 15; ++i)
-        if (PaletteColour(i) == *label.ForeColor) order += std::to_string(i) + " ";
-      last = label.ForeColor;
+        if (PaletteColour(i) == *label.colour) order += std::to_string(i) + " ";
+      last = label.colour;
     }
   }
   // 6..14 for 51 ticks each, 15 for one tick, then 6 again.

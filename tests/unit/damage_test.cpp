@@ -50,7 +50,7 @@ TEST_F(Damage, ClockRedrawsOnlyWhenItsTextColourOrPlaceChanges) {
 TEST_F(Damage, ScrollingClockRedrawsWhenItReachesANewPixel) {
   Load(true);
   nocto.clock_timer.tag = "1";  // scrolling: 10 twips a tick, 15 twips a pixel
-  nocto.clock_label.Left = 3000;  // pixel 200
+  nocto.clock_label.left = 3000;  // pixel 200
   nocto.TimerTick(nocto.clock_timer);  // 2990: pixel 199
   nocto.TakeDamage();
   std::vector<int> redrawn;
@@ -68,7 +68,7 @@ TEST_F(Damage, ScrollingClockRedrawsWhenItReachesANewPixel) {
 TEST_F(Damage, ScrollingClockDamageCoversWhereItWasLastDrawn) {
   Load(true);
   nocto.clock_timer.tag = "1";
-  nocto.clock_label.Left = 3000;
+  nocto.clock_label.left = 3000;
   nocto.TimerTick(nocto.clock_timer);
   nocto.TakeDamage();
   PixelRect drawn = rt.scale.ToPixels(nocto.Scene().clock);
@@ -88,8 +88,8 @@ TEST_F(Damage, ScrollingClockDamageCoversWhereItWasLastDrawn) {
 TEST_F(Damage, ClockOffDrawsNothingOfIt) {
   Load(false);
   // Its caption in the default colour shows nothing, wherever it stands.
-  nocto.clock_label.Caption = "changed";
-  nocto.clock_label.Left = 5000;
+  nocto.clock_label.text = "changed";
+  nocto.clock_label.left = 5000;
   EXPECT_TRUE(nocto.TakeDamage().empty());
   EXPECT_FALSE(nocto.Scene().clock_colour.has_value());
 }

@@ -12,7 +12,7 @@ namespace {
 using testing::FakeRuntime;
 
 // 1920 x 1080 pixels: W = 28800, H = 16200 twips; the edge bounds are
-// Left 100 .. 27300 and Top 100 .. 14700.
+// left 100 .. 27300 and top 100 .. 14700.
 class Walker : public ::testing::Test {
  protected:
   FakeRuntime rt;
@@ -80,14 +80,14 @@ TEST_F(Walker, OneStep) {
   for (const auto& c : cases) {
     state = c.before;
     pet = {};
-    pet.Left = c.left;
-    pet.Top = c.top;
+    pet.left = c.left;
+    pet.top = c.top;
     pet.picture = c.picture_before;
     random = PetRandom{};
     Tick();
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(pet.Left, c.left_after);
-    EXPECT_EQ(pet.Top, c.top_after);
+    EXPECT_EQ(pet.left, c.left_after);
+    EXPECT_EQ(pet.top, c.top_after);
     EXPECT_EQ(pet.picture, c.picture_after);
     EXPECT_EQ(state.step_toggle, c.toggle_after);
     if (c.chooses) {
@@ -103,12 +103,12 @@ TEST_F(Walker, OneStep) {
 
 TEST_F(Walker, FirstTickFromTheStart) {
   PlacePet(rt, pet);
-  EXPECT_EQ(pet.Left, 23800.0f);
+  EXPECT_EQ(pet.left, 23800.0f);
   EXPECT_EQ(pet.picture, Picture::None);
   EXPECT_EQ(pet.size.width, 0.0f);  // invisible until the first tick
   Tick();
-  EXPECT_EQ(pet.Left, 23750.0f);
-  EXPECT_EQ(pet.Top, 50.0f);  // 20 down, then pushed 30 off the top edge
+  EXPECT_EQ(pet.left, 23750.0f);
+  EXPECT_EQ(pet.top, 50.0f);  // 20 down, then pushed 30 off the top edge
   EXPECT_EQ(pet.picture, Picture::Nups1);
   EXPECT_EQ(pet.size.width, 1500.0f);
   EXPECT_EQ(state.action, FirstChoice());
@@ -117,7 +117,7 @@ TEST_F(Walker, FirstTickFromTheStart) {
 
 TEST_F(Walker, WalkShowsTheFirstFrameTwiceThenAlternates) {
   state.action = 2;
-  pet.Left = pet.Top = 5000;
+  pet.left = pet.top = 5000;
   std::vector<Picture> shown;
   for (int i = 0; i < 6; ++i) {
     Tick();
@@ -129,7 +129,7 @@ TEST_F(Walker, WalkShowsTheFirstFrameTwiceThenAlternates) {
 
 TEST_F(Walker, NibbleLastsTwentyFiveTicksInPlace) {
   state.action = 5;
-  pet.Left = pet.Top = 5000;
+  pet.left = pet.top = 5000;
   std::vector<Picture> shown;
   for (int i = 0; i < 25; ++i) {
     Tick();
@@ -144,13 +144,13 @@ TEST_F(Walker, NibbleLastsTwentyFiveTicksInPlace) {
   EXPECT_EQ(state.step_toggle, 1);
   Tick();  // the 26th tick only chooses
   EXPECT_EQ(pet.picture, P::Hima4);
-  EXPECT_EQ(pet.Left, 5000.0f);
-  EXPECT_EQ(pet.Top, 5000.0f);
+  EXPECT_EQ(pet.left, 5000.0f);
+  EXPECT_EQ(pet.top, 5000.0f);
   EXPECT_EQ(state.action_ticks, 0);
 }
 
 // A long run from the start: the state stays in range and, between ticks,
-// the pet stays wholly on the screen: Left within 100 .. W - 1500 and Top
+// the pet stays wholly on the screen: left within 100 .. W - 1500 and top
 // within 50 .. H - 1500 twips (measured over this run; a nudge always wins
 // back more than a step takes). And it reaches every side.
 TEST_F(Walker, MillionTicksStayOnTheStage) {
@@ -167,10 +167,10 @@ TEST_F(Walker, MillionTicksStayOnTheStage) {
     ASSERT_LE(state.idle_frame, 3);
     ASSERT_TRUE(state.idle_returning == 0 || state.idle_returning == 1);
     ASSERT_GE(state.step_toggle, 0);
-    min_left = std::min(min_left, pet.Left);
-    max_left = std::max(max_left, pet.Left);
-    min_top = std::min(min_top, pet.Top);
-    max_top = std::max(max_top, pet.Top);
+    min_left = std::min(min_left, pet.left);
+    max_left = std::max(max_left, pet.left);
+    min_top = std::min(min_top, pet.top);
+    max_top = std::max(max_top, pet.top);
     ++actions[state.action];
   }
   const TwipSize stage = rt.stage;
