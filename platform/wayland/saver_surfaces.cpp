@@ -1,14 +1,10 @@
 #include "saver_surfaces.h"
 
-#include <poll.h>
-#include <sys/timerfd.h>
 #include <unistd.h>
 #include <wayland-client.h>
 
-#include <cerrno>
 #include <climits>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 #include "fractional-scale-v1-client-protocol.h"
@@ -221,52 +217,7 @@ DeviceScale OutputSurface::Scale() const {
   return DeviceScale(DeviceScale::kStandardDpi * output_scale);
 }
 
-namespace {
-
-// Waits until the compositor has answered everything sent so far, or until
-// `deadline`; false when it did not answer by then or the connection failed.
-bool RoundtripBy(wl_display* display, TimerSchedule::Ms deadline) {
-  static const wl_callback_listener kAnswered = {
-      [](void* d, wl_callback* callback, std::uint32_t) {
-        *static_cast<bool*>(d) = true;
-        wl_callback_destroy(callback);
-      },
-  };
-  bool answered = false;
-  wl_callback* sync = wl_display_sync(display);
-  wl_callback_add_listener(sync, &kAnswered, &answered);
-  bool failed = false;
-  while (!answered && !failed) {
-    if (wl_display_prepare_read(display) != 0) {
-      failed = wl_display_dispatch_pending(display) < 0;
-      continue;
-    }
-    if (wl_display_flush(display) < 0 && errno != EAGAIN) {
-      wl_display_cancel_read(display);
-      failed = true;
-      break;
-    }
-    const TimerSchedule::Ms left = deadline - Now();
-    pollfd fd{wl_display_get_fd(display), POLLIN, 0};
-    const int ready = left > 0 ? ::poll(&fd, 1, static_cast<int>(std::ceil(left))) : 0;
-    if (ready < 0 && errno == EINTR) {
-      wl_display_cancel_read(display);
-      continue;
-    }
-    if (ready <= 0 || !(fd.revents & POLLIN)) {
-      wl_display_cancel_read(display);
-      failed = true;
-      break;
-    }
-    failed = wl_display_read_events(display) < 0 || wl_display_dispatch_pending(display) < 0;
-  }
-  if (!answered) wl_callback_destroy(sync);
-  return answered;
-}
-
-}  // namespace
-
-SaverSurfaces::SaverSurfaces(wl_display* display) : display_(display) {
+SaverSurfaces::SaverSurfaces(wl_display* display) : display_(display), loop_(display) {
   registry_ = wl_display_get_registry(display_);
   wl_registry_add_listener(registry_, &kRegistry, this);
   const TimerSchedule::Ms deadline = Now() + kCompositorAnswerMs;
@@ -750,77 +701,20 @@ void SaverSurfaces::Repaint() {
   Paint(*stage);
 }
 
-void SaverSurfaces::PlanWake() {
-  itimerspec when{};
-  if (const std::optional<TimerSchedule::Ms> wake = schedule_.PlanWake()) {
-    // The steady clock is the monotonic one: the timer's, too.
-    const double ms = std::max(*wake, 0.001);
-    when.it_value.tv_sec = static_cast<time_t>(ms / 1000);
-    when.it_value.tv_nsec = static_cast<long>(std::fmod(ms, 1000.0) * 1e6);
-    if (when.it_value.tv_sec == 0 && when.it_value.tv_nsec == 0) when.it_value.tv_nsec = 1;
-  }
-  timerfd_settime(timer_fd_, TFD_TIMER_ABSTIME, &when, nullptr);
-}
-
-void SaverSurfaces::Lost() {
-  // The compositor went: nothing is left to show or give back.
-  std::_Exit(0);
-}
-
 void SaverSurfaces::Run(SaverForm& form) {
-  timer_fd_ = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
-  if (timer_fd_ < 0) Lost();
+  loop_.OpenTimer();
   covering_ = true;
   for (const auto& entry : outputs_.Entries()) Cover(*entry.surface);
   // Each surface's size, from its first configure; a compositor that stops
   // answering now is as good as gone.
-  if (!RoundtripBy(display_, Now() + kCompositorAnswerMs)) Lost();
+  if (!RoundtripBy(display_, Now() + kCompositorAnswerMs)) ConnectionLost();
   form_ = &form;
   form.Load();
-  schedule_.Drive(form, Now, [this] { PlanWake(); });  // the timerfd is re-armed at every change
+  loop_.Drive(form);
   if (OutputSurface* stage = outputs_.StageSurface()) DamageScene(*stage);
-
-  const int display_fd = wl_display_get_fd(display_);
-  pollfd fds[2] = {{display_fd, POLLIN, 0}, {timer_fd_, POLLIN, 0}};
-  for (;;) {
+  loop_.Run([this] {
     for (const auto& entry : outputs_.Entries()) Paint(*entry.surface);
-    while (wl_display_prepare_read(display_) != 0) {
-      if (wl_display_dispatch_pending(display_) < 0) Lost();
-    }
-    // While the schedule runs, the display is read at its wakeups only: the
-    // compositor's answers to each frame (the buffer's release, the frame
-    // callback) and any input wait in the socket for the next one, a pet
-    // step (70 ms) at the most, so a step costs one wakeup, not three. A
-    // lost compositor still wakes the loop at once: a hang-up always does.
-    fds[0].events = schedule_.NextWake() ? 0 : POLLIN;
-    if (wl_display_flush(display_) < 0) {
-      if (errno != EAGAIN) {
-        wl_display_cancel_read(display_);
-        Lost();
-      }
-      fds[0].events |= POLLIN | POLLOUT;  // the rest goes once the socket takes it
-    }
-    if (::poll(fds, 2, -1) < 0) {
-      wl_display_cancel_read(display_);
-      if (errno == EINTR) continue;
-      Lost();
-    }
-    if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) {
-      wl_display_cancel_read(display_);
-      Lost();
-    }
-    // Whatever the compositor sent meanwhile; the read never waits (an
-    // empty socket reads as nothing), so no poll need ask first.
-    if (wl_display_read_events(display_) < 0) Lost();
-    if (wl_display_dispatch_pending(display_) < 0) Lost();
-    if (fds[1].revents & POLLIN) {
-      // No read of the expirations: setting the timer anew (PlanWake, just
-      // below) clears them.
-      schedule_.RunDue(Now());
-      Repaint();
-      PlanWake();
-    }
-  }
+  }, [this] { Repaint(); });
 }
 
 }  // namespace nupika::wayland

@@ -7,11 +7,11 @@
 #include <optional>
 
 #include "device_scale.h"
+#include "event_loop.h"
 #include "forms.h"
 #include "output_table.h"
 #include "scene_pixels.h"
 #include "shm_buffer.h"
-#include "timer_schedule.h"
 
 struct wl_display;
 struct wl_registry;
@@ -167,14 +167,12 @@ class SaverSurfaces {
   const SaverScene& SceneOn(const OutputSurface& out) const;
   // Redraws what the last event changed.
   void Repaint();
-  void PlanWake();
   // Tells the form when the stage's size is no longer `before`.
   void StageMayHaveChanged(TwipSize before);
   // Hides the pointer on the surface it is over, while it is to be hidden.
   void ApplyCursor();
   // A pointer position on a surface (logical pixels) in stage twips.
   std::optional<TwipPoint> StagePoint(double x, double y) const;
-  [[noreturn]] void Lost();
 
   wl_display* display_;
   bool answered_ = false;
@@ -200,8 +198,7 @@ class SaverSurfaces {
   std::uint32_t enter_serial_ = 0;
   double pointer_x_ = 0, pointer_y_ = 0;
   ScenePixels scene_pixels_;
-  TimerSchedule schedule_;
-  int timer_fd_ = -1;
+  EventLoop loop_;
 };
 
 }  // namespace nupika::wayland
