@@ -56,13 +56,6 @@ OutputSurface& Out(void* data) { return *static_cast<OutputSurface*>(data); }
 
 // ------------------------------------------------------------------ listeners
 
-const wl_registry_listener kRegistry = {
-    [](void* d, wl_registry* r, std::uint32_t name, const char* interface, std::uint32_t version) {
-      Of(d).Global(r, name, interface, version);
-    },
-    [](void* d, wl_registry*, std::uint32_t name) { Of(d).GlobalRemoved(name); },
-};
-
 const wl_output_listener kOutput = {
     // geometry: the output's place in the desktop, unless xdg-output says
     // (wlroots gives 0, 0 here for every output)
@@ -105,10 +98,6 @@ const zwlr_layer_surface_v1_listener kLayerSurface = {
       Out(d).saver->Configured(Out(d), static_cast<int>(w), static_cast<int>(h));
     },
     [](void* d, zwlr_layer_surface_v1*) { Out(d).saver->Closed(Out(d)); },
-};
-
-const xdg_wm_base_listener kWmBase = {
-    [](void*, xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_pong(base, serial); },
 };
 
 const xdg_surface_listener kXdgSurface = {
@@ -217,70 +206,42 @@ DeviceScale OutputSurface::Scale() const {
   return DeviceScale(DeviceScale::kStandardDpi * output_scale);
 }
 
+void SaverSurfaces::Disconnect::operator()(wl_display* display) const { wl_display_disconnect(display); }
+
 SaverSurfaces::SaverSurfaces(wl_display* display) : display_(display), loop_(display) {
-  registry_ = wl_display_get_registry(display_);
-  wl_registry_add_listener(registry_, &kRegistry, this);
+  globals_.Listen(display);
   const TimerSchedule::Ms deadline = Now() + kCompositorAnswerMs;
   // The globals, then what the outputs and the seat report.
-  answered_ = RoundtripBy(display_, deadline) && RoundtripBy(display_, deadline);
+  answered_ = RoundtripBy(display, deadline) && RoundtripBy(display, deadline);
 }
 
 
 SaverSurfaces::~SaverSurfaces() {
-  // The surfaces' objects go while the connection they belong to is open;
-  // the globals' proxies are only let go (the connection closes anyway, and
-  // not every version bound has a request to destroy them).
+  // The surfaces' objects go while the connection they belong to is open,
+  // and the seat's proxies are only let go; then the globals' and the
+  // connection go with the members.
   outputs_.Clear();
-  for (void* proxy : {static_cast<void*>(pointer_), static_cast<void*>(keyboard_), static_cast<void*>(seat_),
-                      static_cast<void*>(shm_), static_cast<void*>(subcompositor_), static_cast<void*>(compositor_), static_cast<void*>(wm_base_),
-                      static_cast<void*>(layer_shell_), static_cast<void*>(xdg_output_manager_),
-                      static_cast<void*>(viewporter_), static_cast<void*>(fractional_manager_),
-                      static_cast<void*>(registry_)}) {
+  for (void* proxy : {static_cast<void*>(pointer_), static_cast<void*>(keyboard_), static_cast<void*>(seat_)}) {
     if (proxy) wl_proxy_destroy(static_cast<wl_proxy*>(proxy));
   }
-  wl_display_disconnect(display_);
 }
 
-bool SaverSurfaces::Usable() const { return answered_ && compositor_ && shm_ && (layer_shell_ || wm_base_); }
+bool SaverSurfaces::Usable() const { return answered_ && globals_.CanCover(); }
 
-void SaverSurfaces::Global(wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version) {
-  const auto is = [interface](const wl_interface& i) { return std::strcmp(interface, i.name) == 0; };
-  const auto bind = [&](const wl_interface& i, std::uint32_t most) {
-    return wl_registry_bind(registry, name, &i, std::min(version, most));
-  };
-  if (is(wl_compositor_interface)) {
-    compositor_ = static_cast<wl_compositor*>(bind(wl_compositor_interface, 4));
-    compositor_version_ = std::min(version, 4u);
-  } else if (is(wl_shm_interface)) {
-    shm_ = static_cast<wl_shm*>(bind(wl_shm_interface, 1));
-  } else if (is(wl_subcompositor_interface)) {
-    subcompositor_ = static_cast<wl_subcompositor*>(bind(wl_subcompositor_interface, 1));
-  } else if (is(wl_seat_interface) && !seat_) {
-    seat_ = static_cast<wl_seat*>(bind(wl_seat_interface, 5));
-    wl_seat_add_listener(seat_, &kSeat, this);
-  } else if (is(wl_output_interface)) {
-    AddOutput(name, version);
-  } else if (is(zwlr_layer_shell_v1_interface)) {
-    layer_shell_ = static_cast<zwlr_layer_shell_v1*>(bind(zwlr_layer_shell_v1_interface, 4));
-  } else if (is(xdg_wm_base_interface)) {
-    wm_base_ = static_cast<xdg_wm_base*>(bind(xdg_wm_base_interface, 1));
-    xdg_wm_base_add_listener(wm_base_, &kWmBase, this);
-  } else if (is(zxdg_output_manager_v1_interface)) {
-    xdg_output_manager_ = static_cast<zxdg_output_manager_v1*>(bind(zxdg_output_manager_v1_interface, 1));
-    for (const auto& entry : outputs_.Entries()) AskPlace(*entry.surface);
-  } else if (is(wp_viewporter_interface)) {
-    viewporter_ = static_cast<wp_viewporter*>(bind(wp_viewporter_interface, 1));
-  } else if (is(wp_fractional_scale_manager_v1_interface)) {
-    fractional_manager_ =
-        static_cast<wp_fractional_scale_manager_v1*>(bind(wp_fractional_scale_manager_v1_interface, 1));
-  }
+void SaverSurfaces::SeatAnnounced(wl_seat* seat) {
+  seat_ = seat;
+  wl_seat_add_listener(seat_, &kSeat, this);
 }
 
-void SaverSurfaces::AddOutput(std::uint32_t name, std::uint32_t version) {
+void SaverSurfaces::PlacesOffered() {
+  for (const auto& entry : outputs_.Entries()) AskPlace(*entry.surface);
+}
+
+void SaverSurfaces::OutputAnnounced(std::uint32_t name, std::uint32_t version) {
   auto made = std::make_unique<OutputSurface>();
   made->saver = this;
   made->id = name;
-  made->output = static_cast<wl_output*>(wl_registry_bind(registry_, name, &wl_output_interface, std::min(version, 3u)));
+  made->output = globals_.BindOutput(name, version);
   wl_output_add_listener(made->output, &kOutput, made.get());
   OutputSurface& out = outputs_.Add(name, std::move(made));
   AskPlace(out);
@@ -288,12 +249,12 @@ void SaverSurfaces::AddOutput(std::uint32_t name, std::uint32_t version) {
 }
 
 void SaverSurfaces::AskPlace(OutputSurface& out) {
-  if (!xdg_output_manager_ || out.xdg_output) return;
-  out.xdg_output = zxdg_output_manager_v1_get_xdg_output(xdg_output_manager_, out.output);
+  if (!globals_.XdgOutputManager() || out.xdg_output) return;
+  out.xdg_output = zxdg_output_manager_v1_get_xdg_output(globals_.XdgOutputManager(), out.output);
   zxdg_output_v1_add_listener(out.xdg_output, &kXdgOutput, &out);
 }
 
-void SaverSurfaces::GlobalRemoved(std::uint32_t name) {
+void SaverSurfaces::GlobalWithdrawn(std::uint32_t name) {
   if (OutputSurface* out = outputs_.Find(name)) Drop(*out);
 }
 
@@ -310,16 +271,16 @@ void SaverSurfaces::Drop(OutputSurface& out) {
 
 void SaverSurfaces::Cover(OutputSurface& out) {
   if (out.surface) return;
-  out.surface = wl_compositor_create_surface(compositor_);
+  out.surface = wl_compositor_create_surface(globals_.Compositor());
   wl_surface_set_user_data(out.surface, &out);
-  if (viewporter_ && fractional_manager_) {
-    out.viewport = wp_viewporter_get_viewport(viewporter_, out.surface);
-    out.fractional = wp_fractional_scale_manager_v1_get_fractional_scale(fractional_manager_, out.surface);
+  if (globals_.Viewporter() && globals_.FractionalManager()) {
+    out.viewport = wp_viewporter_get_viewport(globals_.Viewporter(), out.surface);
+    out.fractional = wp_fractional_scale_manager_v1_get_fractional_scale(globals_.FractionalManager(), out.surface);
     wp_fractional_scale_v1_add_listener(out.fractional, &kFractional, &out);
   }
-  if (layer_shell_) {
+  if (globals_.LayerShell()) {
     // Above every window and panel, over the whole output, taking the keys.
-    out.layer = zwlr_layer_shell_v1_get_layer_surface(layer_shell_, out.surface, out.output,
+    out.layer = zwlr_layer_shell_v1_get_layer_surface(globals_.LayerShell(), out.surface, out.output,
                                                       ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "nupika");
     zwlr_layer_surface_v1_set_anchor(out.layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
                                                     ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT |
@@ -329,7 +290,7 @@ void SaverSurfaces::Cover(OutputSurface& out) {
     zwlr_layer_surface_v1_set_size(out.layer, 0, 0);
     zwlr_layer_surface_v1_add_listener(out.layer, &kLayerSurface, &out);
   } else {
-    out.xdg = xdg_wm_base_get_xdg_surface(wm_base_, out.surface);
+    out.xdg = xdg_wm_base_get_xdg_surface(globals_.WmBase(), out.surface);
     xdg_surface_add_listener(out.xdg, &kXdgSurface, &out);
     out.toplevel = xdg_surface_get_toplevel(out.xdg);
     xdg_toplevel_add_listener(out.toplevel, &kToplevel, &out);
@@ -384,7 +345,7 @@ void SaverSurfaces::Relayout(OutputSurface& out) {
                            : out.logical_w * out.output_scale;
   const int h = fractional ? static_cast<int>(std::lround(out.logical_h * out.preferred_120 / 120.0))
                            : out.logical_h * out.output_scale;
-  const bool sprites_on = subcompositor_ && !fractional;
+  const bool sprites_on = globals_.Subcompositor() && !fractional;
   if (w == out.buffer_w && h == out.buffer_h && scale == out.applied_scale && sprites_on == out.sprites_on) return;
   for (ShmBuffer& b : out.buffers) b.Drop();
   out.buffer_w = w;
@@ -398,7 +359,7 @@ void SaverSurfaces::Relayout(OutputSurface& out) {
     // single pixel stretched over the output would be smaller still, but
     // wlroots' pixman renderer leaves the last rows of so great a stretch
     // unpainted.
-    out.backdrop.Make(shm_, w, h);
+    out.backdrop.Make(globals_.Shm(), w, h);
     wl_surface_set_buffer_scale(out.surface, scale);
     if (out.viewport) wp_viewport_set_destination(out.viewport, -1, -1);
     out.backdrop_due = true;
@@ -430,7 +391,7 @@ void SaverSurfaces::Damage(OutputSurface& out, const PixelRect& r) {
 void SaverSurfaces::Damage(wl_surface* surface, const PixelRect& r) const {
   // Before damage_buffer a surface's damage is in its own coordinates,
   // which a scaled buffer does not share: the whole surface, then.
-  if (compositor_version_ >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION) {
+  if (globals_.CompositorVersion() >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION) {
     wl_surface_damage_buffer(surface, r.x, r.y, r.w, r.h);
   } else {
     wl_surface_damage(surface, 0, 0, INT32_MAX, INT32_MAX);
@@ -463,7 +424,7 @@ void SaverSurfaces::Paint(OutputSurface& out) {
   if (!buffer) {
     for (ShmBuffer& b : out.buffers) {
       if (!b.Made()) {
-        if (!b.Make(shm_, out.buffer_w, out.buffer_h)) return;
+        if (!b.Make(globals_.Shm(), out.buffer_w, out.buffer_h)) return;
         buffer = &b;
         break;
       }
@@ -538,10 +499,10 @@ void SaverSurfaces::PaintSprites(OutputSurface& out) {
 
 bool SaverSurfaces::PaintSprite(OutputSurface& out, Sprite& sprite, const PixelRect& area, const SaverScene& scene) {
   if (!sprite.surface) {
-    sprite.surface = wl_compositor_create_surface(compositor_);
-    sprite.subsurface = wl_subcompositor_get_subsurface(subcompositor_, sprite.surface, out.surface);
+    sprite.surface = wl_compositor_create_surface(globals_.Compositor());
+    sprite.subsurface = wl_subcompositor_get_subsurface(globals_.Subcompositor(), sprite.surface, out.surface);
     // The pointer stays the output surface's, whose place it is counted in.
-    wl_region* none = wl_compositor_create_region(compositor_);
+    wl_region* none = wl_compositor_create_region(globals_.Compositor());
     wl_surface_set_input_region(sprite.surface, none);
     wl_region_destroy(none);
   }
@@ -555,7 +516,7 @@ bool SaverSurfaces::PaintSprite(OutputSurface& out, Sprite& sprite, const PixelR
   if (!buffer) {
     for (ShmBuffer& b : sprite.buffers) {
       if (!b.Made() || !b.busy) {
-        if (!b.Make(shm_, area.w, area.h)) return false;
+        if (!b.Make(globals_.Shm(), area.w, area.h)) return false;
         buffer = &b;
         break;
       }
@@ -707,7 +668,7 @@ void SaverSurfaces::Run(SaverForm& form) {
   for (const auto& entry : outputs_.Entries()) Cover(*entry.surface);
   // Each surface's size, from its first configure; a compositor that stops
   // answering now is as good as gone.
-  if (!RoundtripBy(display_, Now() + kCompositorAnswerMs)) ConnectionLost();
+  if (!RoundtripBy(display_.get(), Now() + kCompositorAnswerMs)) ConnectionLost();
   form_ = &form;
   form.Load();
   loop_.Drive(form);

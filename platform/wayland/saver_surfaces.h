@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "compositor_globals.h"
 #include "device_scale.h"
 #include "event_loop.h"
 #include "forms.h"
@@ -14,27 +15,18 @@
 #include "shm_buffer.h"
 
 struct wl_display;
-struct wl_registry;
-struct wl_compositor;
-struct wl_shm;
 struct wl_seat;
 struct wl_pointer;
 struct wl_keyboard;
 struct wl_output;
 struct wl_surface;
 struct wl_callback;
-struct wl_subcompositor;
 struct wl_subsurface;
-struct xdg_wm_base;
 struct xdg_surface;
 struct xdg_toplevel;
-struct zwlr_layer_shell_v1;
 struct zwlr_layer_surface_v1;
-struct zxdg_output_manager_v1;
 struct zxdg_output_v1;
-struct wp_viewporter;
 struct wp_viewport;
-struct wp_fractional_scale_manager_v1;
 struct wp_fractional_scale_v1;
 
 namespace nupika::wayland {
@@ -105,10 +97,9 @@ struct OutputSurface {
   double Factor() const { return Scale().Factor(); }
 };
 
-class SaverSurfaces {
+class SaverSurfaces final : private GlobalsEvents {
  public:
-  // Takes over the connection; null members where the compositor lacks a
-  // global.
+  // Takes over the connection.
   explicit SaverSurfaces(wl_display* display);
   ~SaverSurfaces();
 
@@ -127,9 +118,7 @@ class SaverSurfaces {
   // until the program ends.
   [[noreturn]] void Run(SaverForm& form);
 
-  // Registry, output, surface and input events (the listeners' side).
-  void Global(wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version);
-  void GlobalRemoved(std::uint32_t name);
+  // Output, surface and input events (the listeners' side).
   void OutputDone(OutputSurface& out);
   void Configured(OutputSurface& out, int w, int h);
   void Closed(OutputSurface& out);
@@ -144,10 +133,18 @@ class SaverSurfaces {
   void PointerButton(bool pressed);
   void Key(bool pressed);
   void FormClose();
-  xdg_wm_base* WmBase() const { return wm_base_; }
 
  private:
-  void AddOutput(std::uint32_t name, std::uint32_t version);
+  struct Disconnect {
+    void operator()(wl_display* display) const;
+  };
+
+  // GlobalsEvents
+  void OutputAnnounced(std::uint32_t name, std::uint32_t version) override;
+  void GlobalWithdrawn(std::uint32_t name) override;
+  void SeatAnnounced(wl_seat* seat) override;
+  void PlacesOffered() override;
+
   void AskPlace(OutputSurface& out);
   void Cover(OutputSurface& out);
   // Buffers of the surface's current size and scale; all its pixels stale
@@ -174,21 +171,13 @@ class SaverSurfaces {
   // A pointer position on a surface (logical pixels) in stage twips.
   std::optional<TwipPoint> StagePoint(double x, double y) const;
 
-  wl_display* display_;
+  // Declared first, so that it closes last, after every object on it.
+  std::unique_ptr<wl_display, Disconnect> display_;
   bool answered_ = false;
-  wl_registry* registry_ = nullptr;
-  wl_compositor* compositor_ = nullptr;
-  std::uint32_t compositor_version_ = 0;
-  wl_shm* shm_ = nullptr;
-  wl_subcompositor* subcompositor_ = nullptr;
+  CompositorGlobals globals_{*this};
   wl_seat* seat_ = nullptr;
   wl_pointer* pointer_ = nullptr;
   wl_keyboard* keyboard_ = nullptr;
-  xdg_wm_base* wm_base_ = nullptr;
-  zwlr_layer_shell_v1* layer_shell_ = nullptr;
-  zxdg_output_manager_v1* xdg_output_manager_ = nullptr;
-  wp_viewporter* viewporter_ = nullptr;
-  wp_fractional_scale_manager_v1* fractional_manager_ = nullptr;
 
   OutputTable<OutputSurface> outputs_;
   SaverForm* form_ = nullptr;  // from Run on
