@@ -1,6 +1,5 @@
 #include "saver_surfaces.h"
 
-#include <unistd.h>
 #include <wayland-client.h>
 
 #include <climits>
@@ -51,7 +50,6 @@ PixelRect Snapped(const PixelRect& r, int scale) {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
-SaverSurfaces& Of(void* data) { return *static_cast<SaverSurfaces*>(data); }
 OutputSurface& Out(void* data) { return *static_cast<OutputSurface*>(data); }
 
 // ------------------------------------------------------------------ listeners
@@ -126,44 +124,6 @@ const wp_fractional_scale_v1_listener kFractional = {
     },
 };
 
-const wl_seat_listener kSeat = {
-    [](void* d, wl_seat*, std::uint32_t caps) { Of(d).SeatCapabilities(caps); },
-    [](void*, wl_seat*, const char*) {},
-};
-
-const wl_pointer_listener kPointer = {
-    [](void* d, wl_pointer*, std::uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
-      Of(d).PointerEnter(serial, surface, wl_fixed_to_double(x), wl_fixed_to_double(y));
-    },
-    [](void* d, wl_pointer*, std::uint32_t, wl_surface*) { Of(d).PointerLeave(); },
-    [](void* d, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
-      Of(d).PointerMotion(wl_fixed_to_double(x), wl_fixed_to_double(y));
-    },
-    [](void* d, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t state) {
-      Of(d).PointerButton(state == WL_POINTER_BUTTON_STATE_PRESSED);
-    },
-    [](void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {},
-    [](void*, wl_pointer*) {},
-    [](void*, wl_pointer*, std::uint32_t) {},
-    [](void*, wl_pointer*, std::uint32_t, std::uint32_t) {},
-    [](void*, wl_pointer*, std::uint32_t, std::int32_t) {},
-    [](void*, wl_pointer*, std::uint32_t, std::int32_t) {},
-};
-
-const wl_keyboard_listener kKeyboard = {
-    // The key map: the saver needs no key's meaning, only that one went down.
-    [](void*, wl_keyboard*, std::uint32_t, std::int32_t fd, std::uint32_t) { ::close(fd); },
-    // Keys already held at focus (the one that started the saver) are not
-    // presses: only a key that goes down while the saver shows ends it.
-    [](void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {},
-    [](void*, wl_keyboard*, std::uint32_t, wl_surface*) {},
-    [](void* d, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t state) {
-      Of(d).Key(state == WL_KEYBOARD_KEY_STATE_PRESSED);
-    },
-    [](void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {},
-    [](void*, wl_keyboard*, std::int32_t, std::int32_t) {},
-};
-
 }  // namespace
 
 // --------------------------------------------------------------- the surfaces
@@ -216,22 +176,13 @@ SaverSurfaces::SaverSurfaces(wl_display* display) : display_(display), loop_(dis
 }
 
 
-SaverSurfaces::~SaverSurfaces() {
-  // The surfaces' objects go while the connection they belong to is open,
-  // and the seat's proxies are only let go; then the globals' and the
-  // connection go with the members.
-  outputs_.Clear();
-  for (void* proxy : {static_cast<void*>(pointer_), static_cast<void*>(keyboard_), static_cast<void*>(seat_)}) {
-    if (proxy) wl_proxy_destroy(static_cast<wl_proxy*>(proxy));
-  }
-}
+// The members go in the order that keeps each object's connection open
+// while it goes: the outputs' surfaces, the seat, the globals, the display.
+SaverSurfaces::~SaverSurfaces() = default;
 
 bool SaverSurfaces::Usable() const { return answered_ && globals_.CanCover(); }
 
-void SaverSurfaces::SeatAnnounced(wl_seat* seat) {
-  seat_ = seat;
-  wl_seat_add_listener(seat_, &kSeat, this);
-}
+void SaverSurfaces::SeatAnnounced(wl_seat* seat) { seat_.Attach(seat); }
 
 void SaverSurfaces::PlacesOffered() {
   for (const auto& entry : outputs_.Entries()) AskPlace(*entry.surface);
@@ -259,7 +210,7 @@ void SaverSurfaces::GlobalWithdrawn(std::uint32_t name) {
 }
 
 void SaverSurfaces::Drop(OutputSurface& out) {
-  if (pointer_surface_ == &out) pointer_surface_ = nullptr;
+  seat_.SurfaceGone(out.surface);
   const TwipSize stage = StageTwips();
   const bool was_stage = outputs_.Remove(out.id);
   // The scene goes on on the stage chosen anew, as the rules' next step
@@ -305,7 +256,7 @@ void SaverSurfaces::OutputDone(OutputSurface& out) {
   // A compositor puts its own pointer image back as the outputs change
   // (sway does for every output added, to load the image at its scale),
   // without a new enter: the hidden pointer is hidden again.
-  ApplyCursor();
+  seat_.ApplyCursor();
   if (!out.configured) return;
   const TwipSize stage = StageTwips();
   Relayout(out);
@@ -564,73 +515,38 @@ DeviceScale SaverSurfaces::Scale() const {
 
 std::optional<TwipPoint> SaverSurfaces::StagePoint(double x, double y) const {
   const OutputSurface* stage = outputs_.StageSurface();
-  if (!pointer_surface_ || !stage) return std::nullopt;
+  const auto* on = static_cast<const OutputSurface*>(
+      seat_.PointerSurface() ? wl_surface_get_user_data(seat_.PointerSurface()) : nullptr);
+  if (!on || !stage) return std::nullopt;
   // Whole device pixels of the stage, as an X server reports them; on
   // another output, beyond the stage by that output's place.
   const double factor = stage->Factor();
-  const int px = static_cast<int>(std::floor((pointer_surface_->place_x - stage->place_x + x) * factor));
-  const int py = static_cast<int>(std::floor((pointer_surface_->place_y - stage->place_y + y) * factor));
+  const int px = static_cast<int>(std::floor((on->place_x - stage->place_x + x) * factor));
+  const int py = static_cast<int>(std::floor((on->place_y - stage->place_y + y) * factor));
   const DeviceScale scale = stage->Scale();
   return TwipPoint{scale.ToTwips(px), scale.ToTwips(py)};
 }
 
 // ----------------------------------------------------------------------- input
 
-void SaverSurfaces::SeatCapabilities(std::uint32_t caps) {
-  const bool pointer = caps & WL_SEAT_CAPABILITY_POINTER;
-  const bool keyboard = caps & WL_SEAT_CAPABILITY_KEYBOARD;
-  if (pointer && !pointer_) {
-    pointer_ = wl_seat_get_pointer(seat_);
-    wl_pointer_add_listener(pointer_, &kPointer, this);
-  } else if (!pointer && pointer_) {
-    wl_pointer_destroy(pointer_);
-    pointer_ = nullptr;
-    pointer_surface_ = nullptr;
+void SaverSurfaces::PointerEntered(wl_surface* surface, double x, double y) {
+  if (const auto* on = static_cast<const OutputSurface*>(surface ? wl_surface_get_user_data(surface) : nullptr)) {
+    outputs_.PointerOn(on->id);
   }
-  if (keyboard && !keyboard_) {
-    keyboard_ = wl_seat_get_keyboard(seat_);
-    wl_keyboard_add_listener(keyboard_, &kKeyboard, this);
-  } else if (!keyboard && keyboard_) {
-    wl_keyboard_destroy(keyboard_);
-    keyboard_ = nullptr;
-  }
-}
-
-void SaverSurfaces::PointerEnter(std::uint32_t serial, wl_surface* surface, double x, double y) {
-  // Hidden anew on every surface it enters: the cursor is the surface's.
-  enter_serial_ = serial;
-  pointer_surface_ = surface ? static_cast<OutputSurface*>(wl_surface_get_user_data(surface)) : nullptr;
-  ApplyCursor();
-  if (pointer_surface_) outputs_.PointerOn(pointer_surface_->id);
   // A place the pointer is seen at, like every report of it (exit_rules.h):
   // the first as the saver shows, and one on crossing onto another output.
-  PointerMotion(x, y);
+  PointerMoved(x, y);
 }
 
-void SaverSurfaces::PointerLeave() { pointer_surface_ = nullptr; }
-
-void SaverSurfaces::SetCursorVisible(bool visible) {
-  cursor_visible_ = visible;
-  ApplyCursor();
-}
-
-void SaverSurfaces::ApplyCursor() {
-  // Shown again only as the program ends, when the compositor gives the
-  // pointer its own look back.
-  if (!cursor_visible_ && pointer_ && pointer_surface_) wl_pointer_set_cursor(pointer_, enter_serial_, nullptr, 0, 0);
-}
-
-void SaverSurfaces::PointerMotion(double x, double y) {
-  pointer_x_ = x;
-  pointer_y_ = y;
+void SaverSurfaces::PointerMoved(double x, double y) {
   if (!form_) return;
   if (const auto p = StagePoint(x, y)) form_->MouseMove(p->x, p->y);
   Repaint();
 }
 
-void SaverSurfaces::PointerButton(bool pressed) {
+void SaverSurfaces::Clicked(bool pressed, double x, double y) {
   if (!form_) return;
-  const auto p = StagePoint(pointer_x_, pointer_y_);
+  const auto p = StagePoint(x, y);
   if (!p) return;
   if (pressed) {
     form_->MouseDown(p->x, p->y);
@@ -640,8 +556,8 @@ void SaverSurfaces::PointerButton(bool pressed) {
   Repaint();
 }
 
-void SaverSurfaces::Key(bool pressed) {
-  if (!form_ || !pressed) return;
+void SaverSurfaces::KeyPressed() {
+  if (!form_) return;
   form_->KeyDown();
   Repaint();
 }

@@ -12,12 +12,10 @@
 #include "forms.h"
 #include "output_table.h"
 #include "scene_pixels.h"
+#include "seat_input.h"
 #include "shm_buffer.h"
 
 struct wl_display;
-struct wl_seat;
-struct wl_pointer;
-struct wl_keyboard;
 struct wl_output;
 struct wl_surface;
 struct wl_callback;
@@ -97,7 +95,7 @@ struct OutputSurface {
   double Factor() const { return Scale().Factor(); }
 };
 
-class SaverSurfaces final : private GlobalsEvents {
+class SaverSurfaces final : private GlobalsEvents, private InputEvents {
  public:
   // Takes over the connection.
   explicit SaverSurfaces(wl_display* display);
@@ -112,13 +110,13 @@ class SaverSurfaces final : private GlobalsEvents {
   TwipRect TextInk(const std::string& text, const TextFont& font) {
     return scene_pixels_.TextInk(text, font, Scale());
   }
-  void SetCursorVisible(bool visible);
+  void SetCursorVisible(bool visible) { seat_.SetCursorVisible(visible); }
 
   // Covers every output, loads the form and delivers its timers and input
   // until the program ends.
   [[noreturn]] void Run(SaverForm& form);
 
-  // Output, surface and input events (the listeners' side).
+  // Output and surface events (the listeners' side).
   void OutputDone(OutputSurface& out);
   void Configured(OutputSurface& out, int w, int h);
   void Closed(OutputSurface& out);
@@ -126,12 +124,6 @@ class SaverSurfaces final : private GlobalsEvents {
   // table entry go, and the scene moves to the stage chosen anew.
   void Drop(OutputSurface& out);
   void FrameDone(OutputSurface& out);
-  void SeatCapabilities(std::uint32_t caps);
-  void PointerEnter(std::uint32_t serial, wl_surface* surface, double x, double y);
-  void PointerLeave();
-  void PointerMotion(double x, double y);
-  void PointerButton(bool pressed);
-  void Key(bool pressed);
   void FormClose();
 
  private:
@@ -144,6 +136,11 @@ class SaverSurfaces final : private GlobalsEvents {
   void GlobalWithdrawn(std::uint32_t name) override;
   void SeatAnnounced(wl_seat* seat) override;
   void PlacesOffered() override;
+  // InputEvents
+  void PointerEntered(wl_surface* surface, double x, double y) override;
+  void PointerMoved(double x, double y) override;
+  void Clicked(bool pressed, double x, double y) override;
+  void KeyPressed() override;
 
   void AskPlace(OutputSurface& out);
   void Cover(OutputSurface& out);
@@ -166,8 +163,6 @@ class SaverSurfaces final : private GlobalsEvents {
   void Repaint();
   // Tells the form when the stage's size is no longer `before`.
   void StageMayHaveChanged(TwipSize before);
-  // Hides the pointer on the surface it is over, while it is to be hidden.
-  void ApplyCursor();
   // A pointer position on a surface (logical pixels) in stage twips.
   std::optional<TwipPoint> StagePoint(double x, double y) const;
 
@@ -175,17 +170,10 @@ class SaverSurfaces final : private GlobalsEvents {
   std::unique_ptr<wl_display, Disconnect> display_;
   bool answered_ = false;
   CompositorGlobals globals_{*this};
-  wl_seat* seat_ = nullptr;
-  wl_pointer* pointer_ = nullptr;
-  wl_keyboard* keyboard_ = nullptr;
-
+  SeatInput seat_{*this};
   OutputTable<OutputSurface> outputs_;
   SaverForm* form_ = nullptr;  // from Run on
   bool covering_ = false;      // from Run on: a new output gets its surface at once
-  bool cursor_visible_ = true;
-  OutputSurface* pointer_surface_ = nullptr;
-  std::uint32_t enter_serial_ = 0;
-  double pointer_x_ = 0, pointer_y_ = 0;
   ScenePixels scene_pixels_;
   EventLoop loop_;
 };
