@@ -1,21 +1,8 @@
 #include "saver_surfaces.h"
 
-#include <poll.h>
-#include <sys/timerfd.h>
-#include <unistd.h>
 #include <wayland-client.h>
 
-#include <cerrno>
-#include <climits>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
-
-#include "fractional-scale-v1-client-protocol.h"
-#include "viewporter-client-protocol.h"
-#include "wlr-layer-shell-unstable-v1-client-protocol.h"
-#include "xdg-output-unstable-v1-client-protocol.h"
-#include "xdg-shell-client-protocol.h"
 
 #include "display_choice.h"
 
@@ -25,391 +12,83 @@ namespace {
 
 TimerSchedule::Ms Now() { return TimerSchedule::SteadyNow(); }
 
-// More rectangles than this waiting for one buffer are drawn as the one
-// that holds them all: a buffer left idle for long must not collect
-// rectangles without end.
-constexpr std::size_t kMostStaleRects = 8;
-// How often a buffer's black pages are given back to the system: seldom
-// enough to cost nothing, often enough that the pet's walk never adds up.
-constexpr TimerSchedule::Ms kForgetEveryMs = 1000;
-
-void AddRect(std::vector<PixelRect>& rects, const PixelRect& r) {
-  rects.push_back(r);
-  if (rects.size() <= kMostStaleRects) return;
-  int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
-  for (const PixelRect& p : rects) {
-    x0 = std::min(x0, p.x);
-    y0 = std::min(y0, p.y);
-    x1 = std::max(x1, p.x + p.w);
-    y1 = std::max(y1, p.y + p.h);
-  }
-  rects.assign(1, PixelRect{x0, y0, x1 - x0, y1 - y0});
-}
-
-// The rectangle grown to whole logical pixels at this buffer scale: a
-// subsurface's place and size are counted in those.
-PixelRect Snapped(const PixelRect& r, int scale) {
-  if (r.Empty()) return {};
-  const int x0 = r.x / scale * scale, y0 = r.y / scale * scale;
-  const int x1 = (r.x + r.w + scale - 1) / scale * scale, y1 = (r.y + r.h + scale - 1) / scale * scale;
-  return {x0, y0, x1 - x0, y1 - y0};
-}
-
-SaverSurfaces& Of(void* data) { return *static_cast<SaverSurfaces*>(data); }
-OutputSurface& Out(void* data) { return *static_cast<OutputSurface*>(data); }
-
-// ------------------------------------------------------------------ listeners
-
-const wl_registry_listener kRegistry = {
-    [](void* d, wl_registry* r, std::uint32_t name, const char* interface, std::uint32_t version) {
-      Of(d).Global(r, name, interface, version);
-    },
-    [](void* d, wl_registry*, std::uint32_t name) { Of(d).GlobalRemoved(name); },
-};
-
-const wl_output_listener kOutput = {
-    // geometry: the output's place in the desktop, unless xdg-output says
-    // (wlroots gives 0, 0 here for every output)
-    [](void* d, wl_output*, std::int32_t x, std::int32_t y, std::int32_t, std::int32_t, std::int32_t, const char*,
-       const char*, std::int32_t) {
-      if (Out(d).xdg_output) return;
-      Out(d).place_x = x;
-      Out(d).place_y = y;
-    },
-    [](void* d, wl_output*, std::uint32_t flags, std::int32_t w, std::int32_t h, std::int32_t) {
-      if (flags & WL_OUTPUT_MODE_CURRENT) {
-        Out(d).mode_w = w;
-        Out(d).mode_h = h;
-      }
-    },
-    [](void* d, wl_output*) { Out(d).saver->OutputDone(Out(d)); },
-    [](void* d, wl_output*, std::int32_t scale) { Out(d).output_scale = scale > 0 ? scale : 1; },
-    [](void*, wl_output*, const char*) {},
-    [](void*, wl_output*, const char*) {},
-};
-
-const zxdg_output_v1_listener kXdgOutput = {
-    [](void* d, zxdg_output_v1*, std::int32_t x, std::int32_t y) {
-      Out(d).place_x = x;
-      Out(d).place_y = y;
-    },
-    [](void*, zxdg_output_v1*, std::int32_t, std::int32_t) {},
-    [](void*, zxdg_output_v1*) {},
-    [](void*, zxdg_output_v1*, const char*) {},
-    [](void*, zxdg_output_v1*, const char*) {},
-};
-
-const wl_callback_listener kFrame = {
-    [](void* d, wl_callback*, std::uint32_t) { Out(d).saver->FrameDone(Out(d)); },
-};
-
-const zwlr_layer_surface_v1_listener kLayerSurface = {
-    [](void* d, zwlr_layer_surface_v1* layer, std::uint32_t serial, std::uint32_t w, std::uint32_t h) {
-      zwlr_layer_surface_v1_ack_configure(layer, serial);
-      Out(d).saver->Configured(Out(d), static_cast<int>(w), static_cast<int>(h));
-    },
-    [](void* d, zwlr_layer_surface_v1*) { Out(d).saver->Closed(Out(d)); },
-};
-
-const xdg_wm_base_listener kWmBase = {
-    [](void*, xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_pong(base, serial); },
-};
-
-const xdg_surface_listener kXdgSurface = {
-    [](void* d, xdg_surface* surface, std::uint32_t serial) {
-      xdg_surface_ack_configure(surface, serial);
-      OutputSurface& out = Out(d);
-      out.saver->Configured(out, out.toplevel_w, out.toplevel_h);
-    },
-};
-
-const xdg_toplevel_listener kToplevel = {
-    [](void* d, xdg_toplevel*, std::int32_t w, std::int32_t h, wl_array*) {
-      Out(d).toplevel_w = w;
-      Out(d).toplevel_h = h;
-    },
-    [](void* d, xdg_toplevel*) { Out(d).saver->FormClose(); },
-    [](void*, xdg_toplevel*, std::int32_t, std::int32_t) {},
-    [](void*, xdg_toplevel*, wl_array*) {},
-};
-
-const wp_fractional_scale_v1_listener kFractional = {
-    [](void* d, wp_fractional_scale_v1*, std::uint32_t scale) {
-      OutputSurface& out = Out(d);
-      out.preferred_120 = static_cast<int>(scale);
-      out.saver->OutputDone(out);
-    },
-};
-
-const wl_seat_listener kSeat = {
-    [](void* d, wl_seat*, std::uint32_t caps) { Of(d).SeatCapabilities(caps); },
-    [](void*, wl_seat*, const char*) {},
-};
-
-const wl_pointer_listener kPointer = {
-    [](void* d, wl_pointer*, std::uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
-      Of(d).PointerEnter(serial, surface, wl_fixed_to_double(x), wl_fixed_to_double(y));
-    },
-    [](void* d, wl_pointer*, std::uint32_t, wl_surface*) { Of(d).PointerLeave(); },
-    [](void* d, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
-      Of(d).PointerMotion(wl_fixed_to_double(x), wl_fixed_to_double(y));
-    },
-    [](void* d, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t state) {
-      Of(d).PointerButton(state == WL_POINTER_BUTTON_STATE_PRESSED);
-    },
-    [](void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {},
-    [](void*, wl_pointer*) {},
-    [](void*, wl_pointer*, std::uint32_t) {},
-    [](void*, wl_pointer*, std::uint32_t, std::uint32_t) {},
-    [](void*, wl_pointer*, std::uint32_t, std::int32_t) {},
-    [](void*, wl_pointer*, std::uint32_t, std::int32_t) {},
-};
-
-const wl_keyboard_listener kKeyboard = {
-    // The key map: the saver needs no key's meaning, only that one went down.
-    [](void*, wl_keyboard*, std::uint32_t, std::int32_t fd, std::uint32_t) { ::close(fd); },
-    // Keys already held at focus (the one that started the saver) are not
-    // presses: only a key that goes down while the saver shows ends it.
-    [](void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {},
-    [](void*, wl_keyboard*, std::uint32_t, wl_surface*) {},
-    [](void* d, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t state) {
-      Of(d).Key(state == WL_KEYBOARD_KEY_STATE_PRESSED);
-    },
-    [](void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {},
-    [](void*, wl_keyboard*, std::int32_t, std::int32_t) {},
-};
-
 }  // namespace
 
-// --------------------------------------------------------------- the surfaces
+void SaverSurfaces::Disconnect::operator()(wl_display* display) const { wl_display_disconnect(display); }
 
-void Sprite::Drop() {
-  for (ShmBuffer& b : buffers) b.Drop();
-  if (subsurface) wl_subsurface_destroy(subsurface);
-  subsurface = nullptr;
-  if (surface) wl_surface_destroy(surface);
-  surface = nullptr;
-  area = {};
-  scale = 0;
-}
-
-OutputSurface::~OutputSurface() {
-  if (frame) wl_callback_destroy(frame);
-  for (ShmBuffer& b : buffers) b.Drop();
-  backdrop.Drop();
-  for (Sprite& sprite : sprites) sprite.Drop();
-  if (xdg_output) zxdg_output_v1_destroy(xdg_output);
-  if (fractional) wp_fractional_scale_v1_destroy(fractional);
-  if (viewport) wp_viewport_destroy(viewport);
-  if (layer) zwlr_layer_surface_v1_destroy(layer);
-  if (toplevel) xdg_toplevel_destroy(toplevel);
-  if (xdg) xdg_surface_destroy(xdg);
-  if (surface) wl_surface_destroy(surface);
-  if (output) {
-    if (wl_output_get_version(output) >= WL_OUTPUT_RELEASE_SINCE_VERSION) {
-      wl_output_release(output);
-    } else {
-      wl_output_destroy(output);
-    }
-  }
-}
-
-DeviceScale OutputSurface::Scale() const {
-  if (viewport && preferred_120 > 0) {
-    return DeviceScale(static_cast<int>(std::lround(DeviceScale::kStandardDpi * preferred_120 / 120.0)));
-  }
-  return DeviceScale(DeviceScale::kStandardDpi * output_scale);
-}
-
-namespace {
-
-// Waits until the compositor has answered everything sent so far, or until
-// `deadline`; false when it did not answer by then or the connection failed.
-bool RoundtripBy(wl_display* display, TimerSchedule::Ms deadline) {
-  static const wl_callback_listener kAnswered = {
-      [](void* d, wl_callback* callback, std::uint32_t) {
-        *static_cast<bool*>(d) = true;
-        wl_callback_destroy(callback);
-      },
-  };
-  bool answered = false;
-  wl_callback* sync = wl_display_sync(display);
-  wl_callback_add_listener(sync, &kAnswered, &answered);
-  bool failed = false;
-  while (!answered && !failed) {
-    if (wl_display_prepare_read(display) != 0) {
-      failed = wl_display_dispatch_pending(display) < 0;
-      continue;
-    }
-    if (wl_display_flush(display) < 0 && errno != EAGAIN) {
-      wl_display_cancel_read(display);
-      failed = true;
-      break;
-    }
-    const TimerSchedule::Ms left = deadline - Now();
-    pollfd fd{wl_display_get_fd(display), POLLIN, 0};
-    const int ready = left > 0 ? ::poll(&fd, 1, static_cast<int>(std::ceil(left))) : 0;
-    if (ready < 0 && errno == EINTR) {
-      wl_display_cancel_read(display);
-      continue;
-    }
-    if (ready <= 0 || !(fd.revents & POLLIN)) {
-      wl_display_cancel_read(display);
-      failed = true;
-      break;
-    }
-    failed = wl_display_read_events(display) < 0 || wl_display_dispatch_pending(display) < 0;
-  }
-  if (!answered) wl_callback_destroy(sync);
-  return answered;
-}
-
-}  // namespace
-
-SaverSurfaces::SaverSurfaces(wl_display* display) : display_(display) {
-  registry_ = wl_display_get_registry(display_);
-  wl_registry_add_listener(registry_, &kRegistry, this);
+SaverSurfaces::SaverSurfaces(wl_display* display) : display_(display), loop_(display) {
+  globals_.Listen(display);
   const TimerSchedule::Ms deadline = Now() + kCompositorAnswerMs;
   // The globals, then what the outputs and the seat report.
-  answered_ = RoundtripBy(display_, deadline) && RoundtripBy(display_, deadline);
+  answered_ = RoundtripBy(display, deadline) && RoundtripBy(display, deadline);
 }
 
+// The members go in the order that keeps each object's connection open
+// while it goes: the outputs' surfaces, the seat, the globals, the display.
+SaverSurfaces::~SaverSurfaces() = default;
 
-SaverSurfaces::~SaverSurfaces() {
-  // The surfaces' objects go while the connection they belong to is open;
-  // the globals' proxies are only let go (the connection closes anyway, and
-  // not every version bound has a request to destroy them).
-  outputs_.Clear();
-  for (void* proxy : {static_cast<void*>(pointer_), static_cast<void*>(keyboard_), static_cast<void*>(seat_),
-                      static_cast<void*>(shm_), static_cast<void*>(subcompositor_), static_cast<void*>(compositor_), static_cast<void*>(wm_base_),
-                      static_cast<void*>(layer_shell_), static_cast<void*>(xdg_output_manager_),
-                      static_cast<void*>(viewporter_), static_cast<void*>(fractional_manager_),
-                      static_cast<void*>(registry_)}) {
-    if (proxy) wl_proxy_destroy(static_cast<wl_proxy*>(proxy));
-  }
-  wl_display_disconnect(display_);
+bool SaverSurfaces::Usable() const { return answered_ && globals_.CanCover(); }
+
+// ------------------------------------------------------------------ the globals
+
+void SaverSurfaces::OutputAnnounced(std::uint32_t name, std::uint32_t version) {
+  OutputEvents& events = *this;
+  OutputSurface& out =
+      outputs_.Add(name, std::make_unique<OutputSurface>(name, globals_.BindOutput(name, version), globals_, events));
+  out.AskPlace();
+  if (covering_) out.Cover();
 }
 
-bool SaverSurfaces::Usable() const { return answered_ && compositor_ && shm_ && (layer_shell_ || wm_base_); }
-
-void SaverSurfaces::Global(wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version) {
-  const auto is = [interface](const wl_interface& i) { return std::strcmp(interface, i.name) == 0; };
-  const auto bind = [&](const wl_interface& i, std::uint32_t most) {
-    return wl_registry_bind(registry, name, &i, std::min(version, most));
-  };
-  if (is(wl_compositor_interface)) {
-    compositor_ = static_cast<wl_compositor*>(bind(wl_compositor_interface, 4));
-    compositor_version_ = std::min(version, 4u);
-  } else if (is(wl_shm_interface)) {
-    shm_ = static_cast<wl_shm*>(bind(wl_shm_interface, 1));
-  } else if (is(wl_subcompositor_interface)) {
-    subcompositor_ = static_cast<wl_subcompositor*>(bind(wl_subcompositor_interface, 1));
-  } else if (is(wl_seat_interface) && !seat_) {
-    seat_ = static_cast<wl_seat*>(bind(wl_seat_interface, 5));
-    wl_seat_add_listener(seat_, &kSeat, this);
-  } else if (is(wl_output_interface)) {
-    AddOutput(name, version);
-  } else if (is(zwlr_layer_shell_v1_interface)) {
-    layer_shell_ = static_cast<zwlr_layer_shell_v1*>(bind(zwlr_layer_shell_v1_interface, 4));
-  } else if (is(xdg_wm_base_interface)) {
-    wm_base_ = static_cast<xdg_wm_base*>(bind(xdg_wm_base_interface, 1));
-    xdg_wm_base_add_listener(wm_base_, &kWmBase, this);
-  } else if (is(zxdg_output_manager_v1_interface)) {
-    xdg_output_manager_ = static_cast<zxdg_output_manager_v1*>(bind(zxdg_output_manager_v1_interface, 1));
-    for (const auto& entry : outputs_.Entries()) AskPlace(*entry.surface);
-  } else if (is(wp_viewporter_interface)) {
-    viewporter_ = static_cast<wp_viewporter*>(bind(wp_viewporter_interface, 1));
-  } else if (is(wp_fractional_scale_manager_v1_interface)) {
-    fractional_manager_ =
-        static_cast<wp_fractional_scale_manager_v1*>(bind(wp_fractional_scale_manager_v1_interface, 1));
-  }
-}
-
-void SaverSurfaces::AddOutput(std::uint32_t name, std::uint32_t version) {
-  auto made = std::make_unique<OutputSurface>();
-  made->saver = this;
-  made->id = name;
-  made->output = static_cast<wl_output*>(wl_registry_bind(registry_, name, &wl_output_interface, std::min(version, 3u)));
-  wl_output_add_listener(made->output, &kOutput, made.get());
-  OutputSurface& out = outputs_.Add(name, std::move(made));
-  AskPlace(out);
-  if (covering_) Cover(out);
-}
-
-void SaverSurfaces::AskPlace(OutputSurface& out) {
-  if (!xdg_output_manager_ || out.xdg_output) return;
-  out.xdg_output = zxdg_output_manager_v1_get_xdg_output(xdg_output_manager_, out.output);
-  zxdg_output_v1_add_listener(out.xdg_output, &kXdgOutput, &out);
-}
-
-void SaverSurfaces::GlobalRemoved(std::uint32_t name) {
+void SaverSurfaces::GlobalWithdrawn(std::uint32_t name) {
   if (OutputSurface* out = outputs_.Find(name)) Drop(*out);
 }
 
+void SaverSurfaces::SeatAnnounced(wl_seat* seat) { seat_.Attach(seat); }
+
+void SaverSurfaces::PlacesOffered() {
+  for (const auto& entry : outputs_.Entries()) entry.surface->AskPlace();
+}
+
+// ------------------------------------------------------------------ the outputs
+
 void SaverSurfaces::Drop(OutputSurface& out) {
-  if (pointer_surface_ == &out) pointer_surface_ = nullptr;
+  seat_.SurfaceGone(out.Canvas().surface);
   const TwipSize stage = StageTwips();
-  const bool was_stage = outputs_.Remove(out.id);
+  const bool was_stage = outputs_.Remove(out.Id());
   // The scene goes on on the stage chosen anew, as the rules' next step
   // finds it.
   if (!was_stage) return;
   StageMayHaveChanged(stage);
-  if (outputs_.StageSurface()) DamageScene(*outputs_.StageSurface());
-}
-
-void SaverSurfaces::Cover(OutputSurface& out) {
-  if (out.surface) return;
-  out.surface = wl_compositor_create_surface(compositor_);
-  wl_surface_set_user_data(out.surface, &out);
-  if (viewporter_ && fractional_manager_) {
-    out.viewport = wp_viewporter_get_viewport(viewporter_, out.surface);
-    out.fractional = wp_fractional_scale_manager_v1_get_fractional_scale(fractional_manager_, out.surface);
-    wp_fractional_scale_v1_add_listener(out.fractional, &kFractional, &out);
+  if (OutputSurface* stage_now = outputs_.StageSurface(); stage_now && form_) {
+    painter_.DamageScene(stage_now->Canvas(), form_->Scene());
   }
-  if (layer_shell_) {
-    // Above every window and panel, over the whole output, taking the keys.
-    out.layer = zwlr_layer_shell_v1_get_layer_surface(layer_shell_, out.surface, out.output,
-                                                      ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "nupika");
-    zwlr_layer_surface_v1_set_anchor(out.layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
-                                                    ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT |
-                                                    ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
-    zwlr_layer_surface_v1_set_exclusive_zone(out.layer, -1);
-    zwlr_layer_surface_v1_set_keyboard_interactivity(out.layer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
-    zwlr_layer_surface_v1_set_size(out.layer, 0, 0);
-    zwlr_layer_surface_v1_add_listener(out.layer, &kLayerSurface, &out);
-  } else {
-    out.xdg = xdg_wm_base_get_xdg_surface(wm_base_, out.surface);
-    xdg_surface_add_listener(out.xdg, &kXdgSurface, &out);
-    out.toplevel = xdg_surface_get_toplevel(out.xdg);
-    xdg_toplevel_add_listener(out.toplevel, &kToplevel, &out);
-    xdg_toplevel_set_title(out.toplevel, "nupika");
-    xdg_toplevel_set_app_id(out.toplevel, "nupika");
-    xdg_toplevel_set_fullscreen(out.toplevel, out.output);
-  }
-  wl_surface_commit(out.surface);
 }
 
 void SaverSurfaces::OutputDone(OutputSurface& out) {
   // A compositor puts its own pointer image back as the outputs change
   // (sway does for every output added, to load the image at its scale),
   // without a new enter: the hidden pointer is hidden again.
-  ApplyCursor();
-  if (!out.configured) return;
+  seat_.ApplyCursor();
+  if (!out.Configured()) return;
   const TwipSize stage = StageTwips();
-  Relayout(out);
+  out.Relayout();
   StageMayHaveChanged(stage);
 }
 
-void SaverSurfaces::Configured(OutputSurface& out, int w, int h) {
-  // A toplevel left to choose its size takes its output's.
-  const int scale = std::max(1, out.output_scale);
-  out.logical_w = w > 0 ? w : out.mode_w / scale;
-  out.logical_h = h > 0 ? h : out.mode_h / scale;
-  out.configured = true;
+void SaverSurfaces::SurfaceConfigured(OutputSurface& out) {
   const TwipSize stage = StageTwips();
-  Relayout(out);
+  out.Relayout();
   StageMayHaveChanged(stage);
   Paint(out);
+}
+
+void SaverSurfaces::SurfaceClosed(OutputSurface& out) {
+  // Nothing more is drawn there.
+  Drop(out);
+}
+
+void SaverSurfaces::CloseAsked() {
+  if (form_) form_->Close();
 }
 
 void SaverSurfaces::StageMayHaveChanged(TwipSize before) {
@@ -419,230 +98,18 @@ void SaverSurfaces::StageMayHaveChanged(TwipSize before) {
   Repaint();
 }
 
-void SaverSurfaces::Closed(OutputSurface& out) {
-  // The compositor took the surface away (its output is going): nothing
-  // more is drawn there.
-  Drop(out);
-}
-
-void SaverSurfaces::Relayout(OutputSurface& out) {
-  if (!out.surface || out.logical_w <= 0 || out.logical_h <= 0) return;
-  const bool fractional = out.viewport && out.preferred_120 > 0;
-  const int scale = fractional ? 1 : out.output_scale;
-  const int w = fractional ? static_cast<int>(std::lround(out.logical_w * out.preferred_120 / 120.0))
-                           : out.logical_w * out.output_scale;
-  const int h = fractional ? static_cast<int>(std::lround(out.logical_h * out.preferred_120 / 120.0))
-                           : out.logical_h * out.output_scale;
-  const bool sprites_on = subcompositor_ && !fractional;
-  if (w == out.buffer_w && h == out.buffer_h && scale == out.applied_scale && sprites_on == out.sprites_on) return;
-  for (ShmBuffer& b : out.buffers) b.Drop();
-  out.buffer_w = w;
-  out.buffer_h = h;
-  out.applied_scale = scale;
-  out.sprites_on = sprites_on;
-  out.damage.assign(1, PixelRect{0, 0, w, h});
-  if (sprites_on) {
-    // Black never changes: one full buffer, never written (its fresh memory
-    // reads as black, and none of it becomes the program's), shown once. A
-    // single pixel stretched over the output would be smaller still, but
-    // wlroots' pixman renderer leaves the last rows of so great a stretch
-    // unpainted.
-    out.backdrop.Make(shm_, w, h);
-    wl_surface_set_buffer_scale(out.surface, scale);
-    if (out.viewport) wp_viewport_set_destination(out.viewport, -1, -1);
-    out.backdrop_due = true;
-    return;
-  }
-  out.backdrop.Drop();
-  out.backdrop_due = false;
-  for (Sprite& sprite : out.sprites) sprite.Drop();
-  // The frames of the scale's own set, one buffer pixel to a device pixel.
-  wl_surface_set_buffer_scale(out.surface, scale);
-  if (out.viewport) {
-    if (fractional) {
-      wp_viewport_set_destination(out.viewport, out.logical_w, out.logical_h);
-    } else {
-      wp_viewport_set_destination(out.viewport, -1, -1);
-    }
-  }
-}
-
-void SaverSurfaces::Damage(OutputSurface& out, const PixelRect& r) {
-  const PixelRect clipped = Intersection(r, {0, 0, out.buffer_w, out.buffer_h});
-  if (clipped.Empty()) return;
-  AddRect(out.damage, clipped);
-  for (ShmBuffer& b : out.buffers) {
-    if (b.Made() && !b.fresh) AddRect(b.stale, clipped);
-  }
-}
-
-void SaverSurfaces::Damage(wl_surface* surface, const PixelRect& r) const {
-  // Before damage_buffer a surface's damage is in its own coordinates,
-  // which a scaled buffer does not share: the whole surface, then.
-  if (compositor_version_ >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION) {
-    wl_surface_damage_buffer(surface, r.x, r.y, r.w, r.h);
-  } else {
-    wl_surface_damage(surface, 0, 0, INT32_MAX, INT32_MAX);
-  }
-}
-
-void SaverSurfaces::DamageScene(OutputSurface& out) {
-  if (!form_) return;
-  for (const PixelRect& r : scene_pixels_.SceneRects(form_->Scene(), out.Scale())) Damage(out, r);
-}
-
 const SaverScene& SaverSurfaces::SceneOn(const OutputSurface& out) const {
   static const SaverScene kNothing;
   return form_ && &out == outputs_.StageSurface() ? form_->Scene() : kNothing;
 }
 
-void SaverSurfaces::Paint(OutputSurface& out) {
-  if (out.sprites_on) {
-    PaintSprites(out);
-    return;
-  }
-  if (!out.configured || out.frame || out.damage.empty() || out.buffer_w <= 0) return;
-  ShmBuffer* buffer = nullptr;
-  for (ShmBuffer& b : out.buffers) {
-    if (b.Made() && !b.busy) {
-      buffer = &b;
-      break;
-    }
-  }
-  if (!buffer) {
-    for (ShmBuffer& b : out.buffers) {
-      if (!b.Made()) {
-        if (!b.Make(shm_, out.buffer_w, out.buffer_h)) return;
-        buffer = &b;
-        break;
-      }
-    }
-  }
-  if (!buffer) return;  // both still shown: drawn once one is released
-
-  const SaverScene& scene = SceneOn(out);
-  const DeviceScale scale = out.Scale();
-  // A fresh buffer is black already: only the scene need go in. One shown
-  // before gets what changed since.
-  const std::vector<PixelRect> rects = buffer->fresh ? scene_pixels_.SceneRects(scene, scale) : buffer->stale;
-  for (const PixelRect& r : rects) scene_pixels_.Paint(*buffer, r, scene, scale, {0, 0, out.buffer_w, out.buffer_h});
-  buffer->stale.clear();
-  buffer->fresh = false;
-  const TimerSchedule::Ms now = Now();
-  if (now - buffer->forgotten_at >= kForgetEveryMs) {
-    buffer->ForgetBlack(scene_pixels_.SceneRects(scene, scale));
-    buffer->forgotten_at = now;
-  }
-
-  wl_surface_attach(out.surface, buffer->Buffer(), 0, 0);
-  for (const PixelRect& r : out.damage) Damage(out.surface, r);
-  out.damage.clear();
-  // Nothing more is drawn here until the compositor has shown this.
-  out.frame = wl_surface_frame(out.surface);
-  wl_callback_add_listener(out.frame, &kFrame, &out);
-  wl_surface_commit(out.surface);
-  buffer->busy = true;
-}
-
-void SaverSurfaces::PaintSprites(OutputSurface& out) {
-  if (!out.configured || out.frame || out.buffer_w <= 0 || (out.damage.empty() && !out.backdrop_due)) return;
-  const SaverScene& scene = SceneOn(out);
-  const DeviceScale scale = out.Scale();
-  const PixelRect whole{0, 0, out.buffer_w, out.buffer_h};
-  const PixelRect wanted[2] = {
-      Snapped(Intersection(scene_pixels_.PetRect(scene, scale), whole), out.applied_scale),
-      Snapped(Intersection(scene_pixels_.ClockRect(scene, scale), whole), out.applied_scale)};
-  bool changed = out.backdrop_due, waiting = false;
-  for (std::size_t i = 0; i < 2; ++i) {
-    Sprite& sprite = out.sprites[i];
-    const PixelRect& area = wanted[i];
-    bool due = !(area == sprite.area);
-    for (const PixelRect& r : out.damage) due = due || !Intersection(r, area).Empty();
-    if (!due) continue;
-    if (area.Empty()) {
-      if (sprite.surface) {
-        wl_surface_attach(sprite.surface, nullptr, 0, 0);
-        wl_surface_commit(sprite.surface);
-      }
-      sprite.area = {};
-      changed = true;
-    } else if (PaintSprite(out, sprite, area, scene)) {
-      changed = true;
-    } else {
-      waiting = true;  // drawn once a buffer comes back
-    }
-  }
-  if (!waiting) out.damage.clear();
-  if (!changed) return;
-  if (out.backdrop_due) {
-    wl_surface_attach(out.surface, out.backdrop.Buffer(), 0, 0);
-    Damage(out.surface, {0, 0, out.backdrop.Width(), out.backdrop.Height()});
-    out.backdrop_due = false;
-  }
-  // The sprites' new pictures and places show with this commit at once.
-  out.frame = wl_surface_frame(out.surface);
-  wl_callback_add_listener(out.frame, &kFrame, &out);
-  wl_surface_commit(out.surface);
-}
-
-bool SaverSurfaces::PaintSprite(OutputSurface& out, Sprite& sprite, const PixelRect& area, const SaverScene& scene) {
-  if (!sprite.surface) {
-    sprite.surface = wl_compositor_create_surface(compositor_);
-    sprite.subsurface = wl_subcompositor_get_subsurface(subcompositor_, sprite.surface, out.surface);
-    // The pointer stays the output surface's, whose place it is counted in.
-    wl_region* none = wl_compositor_create_region(compositor_);
-    wl_surface_set_input_region(sprite.surface, none);
-    wl_region_destroy(none);
-  }
-  ShmBuffer* buffer = nullptr;
-  for (ShmBuffer& b : sprite.buffers) {
-    if (b.Made() && !b.busy && b.Width() == area.w && b.Height() == area.h) {
-      buffer = &b;
-      break;
-    }
-  }
-  if (!buffer) {
-    for (ShmBuffer& b : sprite.buffers) {
-      if (!b.Made() || !b.busy) {
-        if (!b.Make(shm_, area.w, area.h)) return false;
-        buffer = &b;
-        break;
-      }
-    }
-  }
-  if (!buffer) return false;
-  buffer->SetOrigin(area.x, area.y);
-  scene_pixels_.Paint(*buffer, area, scene, out.Scale(), {0, 0, out.buffer_w, out.buffer_h});
-  // Its place counts in logical pixels: a new scale moves it too.
-  const bool moved = sprite.area.Empty() || area.x != sprite.area.x || area.y != sprite.area.y ||
-                     sprite.scale != out.applied_scale;
-  if (sprite.scale != out.applied_scale) {
-    wl_surface_set_buffer_scale(sprite.surface, out.applied_scale);
-    sprite.scale = out.applied_scale;
-  }
-  wl_surface_attach(sprite.surface, buffer->Buffer(), 0, 0);
-  Damage(sprite.surface, {0, 0, area.w, area.h});
-  wl_surface_commit(sprite.surface);
-  buffer->busy = true;
-  if (moved) {
-    wl_subsurface_set_position(sprite.subsurface, area.x / out.applied_scale, area.y / out.applied_scale);
-  }
-  sprite.area = area;
-  return true;
-}
-
-void SaverSurfaces::FrameDone(OutputSurface& out) {
-  if (out.frame) wl_callback_destroy(out.frame);
-  out.frame = nullptr;
-}
+void SaverSurfaces::Paint(OutputSurface& out) { painter_.Paint(out.Canvas(), SceneOn(out)); }
 
 // ------------------------------------------------------------------ the stage
 
 TwipSize SaverSurfaces::StageTwips() const {
   const OutputSurface* stage = outputs_.StageSurface();
-  if (!stage) return {};
-  if (stage->buffer_w > 0) return stage->Scale().ToTwips(stage->buffer_w, stage->buffer_h);
-  return stage->Scale().ToTwips(stage->mode_w, stage->mode_h);
+  return stage ? stage->Twips() : TwipSize{};
 }
 
 DeviceScale SaverSurfaces::Scale() const {
@@ -652,73 +119,35 @@ DeviceScale SaverSurfaces::Scale() const {
 
 std::optional<TwipPoint> SaverSurfaces::StagePoint(double x, double y) const {
   const OutputSurface* stage = outputs_.StageSurface();
-  if (!pointer_surface_ || !stage) return std::nullopt;
+  const OutputSurface* on = OutputSurface::Of(seat_.PointerSurface());
+  if (!on || !stage) return std::nullopt;
   // Whole device pixels of the stage, as an X server reports them; on
   // another output, beyond the stage by that output's place.
   const double factor = stage->Factor();
-  const int px = static_cast<int>(std::floor((pointer_surface_->place_x - stage->place_x + x) * factor));
-  const int py = static_cast<int>(std::floor((pointer_surface_->place_y - stage->place_y + y) * factor));
+  const int px = static_cast<int>(std::floor((on->PlaceX() - stage->PlaceX() + x) * factor));
+  const int py = static_cast<int>(std::floor((on->PlaceY() - stage->PlaceY() + y) * factor));
   const DeviceScale scale = stage->Scale();
   return TwipPoint{scale.ToTwips(px), scale.ToTwips(py)};
 }
 
 // ----------------------------------------------------------------------- input
 
-void SaverSurfaces::SeatCapabilities(std::uint32_t caps) {
-  const bool pointer = caps & WL_SEAT_CAPABILITY_POINTER;
-  const bool keyboard = caps & WL_SEAT_CAPABILITY_KEYBOARD;
-  if (pointer && !pointer_) {
-    pointer_ = wl_seat_get_pointer(seat_);
-    wl_pointer_add_listener(pointer_, &kPointer, this);
-  } else if (!pointer && pointer_) {
-    wl_pointer_destroy(pointer_);
-    pointer_ = nullptr;
-    pointer_surface_ = nullptr;
-  }
-  if (keyboard && !keyboard_) {
-    keyboard_ = wl_seat_get_keyboard(seat_);
-    wl_keyboard_add_listener(keyboard_, &kKeyboard, this);
-  } else if (!keyboard && keyboard_) {
-    wl_keyboard_destroy(keyboard_);
-    keyboard_ = nullptr;
-  }
-}
-
-void SaverSurfaces::PointerEnter(std::uint32_t serial, wl_surface* surface, double x, double y) {
-  // Hidden anew on every surface it enters: the cursor is the surface's.
-  enter_serial_ = serial;
-  pointer_surface_ = surface ? static_cast<OutputSurface*>(wl_surface_get_user_data(surface)) : nullptr;
-  ApplyCursor();
-  if (pointer_surface_) outputs_.PointerOn(pointer_surface_->id);
+void SaverSurfaces::PointerEntered(wl_surface* surface, double x, double y) {
+  if (const OutputSurface* on = OutputSurface::Of(surface)) outputs_.PointerOn(on->Id());
   // A place the pointer is seen at, like every report of it (exit_rules.h):
   // the first as the saver shows, and one on crossing onto another output.
-  PointerMotion(x, y);
+  PointerMoved(x, y);
 }
 
-void SaverSurfaces::PointerLeave() { pointer_surface_ = nullptr; }
-
-void SaverSurfaces::SetCursorVisible(bool visible) {
-  cursor_visible_ = visible;
-  ApplyCursor();
-}
-
-void SaverSurfaces::ApplyCursor() {
-  // Shown again only as the program ends, when the compositor gives the
-  // pointer its own look back.
-  if (!cursor_visible_ && pointer_ && pointer_surface_) wl_pointer_set_cursor(pointer_, enter_serial_, nullptr, 0, 0);
-}
-
-void SaverSurfaces::PointerMotion(double x, double y) {
-  pointer_x_ = x;
-  pointer_y_ = y;
+void SaverSurfaces::PointerMoved(double x, double y) {
   if (!form_) return;
   if (const auto p = StagePoint(x, y)) form_->MouseMove(p->x, p->y);
   Repaint();
 }
 
-void SaverSurfaces::PointerButton(bool pressed) {
+void SaverSurfaces::Clicked(bool pressed, double x, double y) {
   if (!form_) return;
-  const auto p = StagePoint(pointer_x_, pointer_y_);
+  const auto p = StagePoint(x, y);
   if (!p) return;
   if (pressed) {
     form_->MouseDown(p->x, p->y);
@@ -728,14 +157,10 @@ void SaverSurfaces::PointerButton(bool pressed) {
   Repaint();
 }
 
-void SaverSurfaces::Key(bool pressed) {
-  if (!form_ || !pressed) return;
+void SaverSurfaces::KeyPressed() {
+  if (!form_) return;
   form_->KeyDown();
   Repaint();
-}
-
-void SaverSurfaces::FormClose() {
-  if (form_) form_->Close();
 }
 
 // ------------------------------------------------------------------- the loop
@@ -746,81 +171,24 @@ void SaverSurfaces::Repaint() {
   OutputSurface* stage = outputs_.StageSurface();
   if (!stage || damage.empty()) return;
   const DeviceScale scale = stage->Scale();
-  for (const TwipRect& r : damage) Damage(*stage, scale.ToPixels(r));
+  for (const TwipRect& r : damage) painter_.Damage(stage->Canvas(), scale.ToPixels(r));
   Paint(*stage);
 }
 
-void SaverSurfaces::PlanWake() {
-  itimerspec when{};
-  if (const std::optional<TimerSchedule::Ms> wake = schedule_.PlanWake()) {
-    // The steady clock is the monotonic one: the timer's, too.
-    const double ms = std::max(*wake, 0.001);
-    when.it_value.tv_sec = static_cast<time_t>(ms / 1000);
-    when.it_value.tv_nsec = static_cast<long>(std::fmod(ms, 1000.0) * 1e6);
-    if (when.it_value.tv_sec == 0 && when.it_value.tv_nsec == 0) when.it_value.tv_nsec = 1;
-  }
-  timerfd_settime(timer_fd_, TFD_TIMER_ABSTIME, &when, nullptr);
-}
-
-void SaverSurfaces::Lost() {
-  // The compositor went: nothing is left to show or give back.
-  std::_Exit(0);
-}
-
 void SaverSurfaces::Run(SaverForm& form) {
-  timer_fd_ = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
-  if (timer_fd_ < 0) Lost();
+  loop_.OpenTimer();
   covering_ = true;
-  for (const auto& entry : outputs_.Entries()) Cover(*entry.surface);
+  for (const auto& entry : outputs_.Entries()) entry.surface->Cover();
   // Each surface's size, from its first configure; a compositor that stops
   // answering now is as good as gone.
-  if (!RoundtripBy(display_, Now() + kCompositorAnswerMs)) Lost();
+  if (!RoundtripBy(display_.get(), Now() + kCompositorAnswerMs)) ConnectionLost();
   form_ = &form;
   form.Load();
-  schedule_.Drive(form, Now, [this] { PlanWake(); });  // the timerfd is re-armed at every change
-  if (OutputSurface* stage = outputs_.StageSurface()) DamageScene(*stage);
-
-  const int display_fd = wl_display_get_fd(display_);
-  pollfd fds[2] = {{display_fd, POLLIN, 0}, {timer_fd_, POLLIN, 0}};
-  for (;;) {
+  loop_.Drive(form);
+  if (OutputSurface* stage = outputs_.StageSurface()) painter_.DamageScene(stage->Canvas(), form.Scene());
+  loop_.Run([this] {
     for (const auto& entry : outputs_.Entries()) Paint(*entry.surface);
-    while (wl_display_prepare_read(display_) != 0) {
-      if (wl_display_dispatch_pending(display_) < 0) Lost();
-    }
-    // While the schedule runs, the display is read at its wakeups only: the
-    // compositor's answers to each frame (the buffer's release, the frame
-    // callback) and any input wait in the socket for the next one, a pet
-    // step (70 ms) at the most, so a step costs one wakeup, not three. A
-    // lost compositor still wakes the loop at once: a hang-up always does.
-    fds[0].events = schedule_.NextWake() ? 0 : POLLIN;
-    if (wl_display_flush(display_) < 0) {
-      if (errno != EAGAIN) {
-        wl_display_cancel_read(display_);
-        Lost();
-      }
-      fds[0].events |= POLLIN | POLLOUT;  // the rest goes once the socket takes it
-    }
-    if (::poll(fds, 2, -1) < 0) {
-      wl_display_cancel_read(display_);
-      if (errno == EINTR) continue;
-      Lost();
-    }
-    if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) {
-      wl_display_cancel_read(display_);
-      Lost();
-    }
-    // Whatever the compositor sent meanwhile; the read never waits (an
-    // empty socket reads as nothing), so no poll need ask first.
-    if (wl_display_read_events(display_) < 0) Lost();
-    if (wl_display_dispatch_pending(display_) < 0) Lost();
-    if (fds[1].revents & POLLIN) {
-      // No read of the expirations: setting the timer anew (PlanWake, just
-      // below) clears them.
-      schedule_.RunDue(Now());
-      Repaint();
-      PlanWake();
-    }
-  }
+  }, [this] { Repaint(); });
 }
 
 }  // namespace nupika::wayland

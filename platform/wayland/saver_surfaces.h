@@ -1,114 +1,29 @@
 // The saver on a Wayland compositor: one black surface on every output, the
 // scene on the stage's, input from the seat forwarded to the form, and a
-// loop that waits on the display and the timer schedule together.
+// loop that waits on the display and the timer schedule together. This is
+// where those objects meet: each reports here, and here the form is told.
 #pragma once
 
 #include <memory>
 #include <optional>
+#include <string>
 
+#include "compositor_globals.h"
 #include "device_scale.h"
+#include "event_loop.h"
 #include "forms.h"
+#include "output_surface.h"
 #include "output_table.h"
-#include "scene_pixels.h"
-#include "shm_buffer.h"
-#include "timer_schedule.h"
+#include "seat_input.h"
+#include "surface_painter.h"
 
 struct wl_display;
-struct wl_registry;
-struct wl_compositor;
-struct wl_shm;
-struct wl_seat;
-struct wl_pointer;
-struct wl_keyboard;
-struct wl_output;
-struct wl_surface;
-struct wl_callback;
-struct wl_subcompositor;
-struct wl_subsurface;
-struct xdg_wm_base;
-struct xdg_surface;
-struct xdg_toplevel;
-struct zwlr_layer_shell_v1;
-struct zwlr_layer_surface_v1;
-struct zxdg_output_manager_v1;
-struct zxdg_output_v1;
-struct wp_viewporter;
-struct wp_viewport;
-struct wp_fractional_scale_manager_v1;
-struct wp_fractional_scale_v1;
 
 namespace nupika::wayland {
 
-class SaverSurfaces;
-
-// A small surface above an output's black one that shows the part of the
-// scene one thing (the pet, the clock) covers: what changes each step is
-// drawn in buffers of its size alone, not in the output's full rows.
-struct Sprite {
-  wl_surface* surface = nullptr;
-  wl_subsurface* subsurface = nullptr;
-  // What it shows, in the output's buffer pixels (edges on whole logical
-  // pixels, where a subsurface can be placed); empty while hidden.
-  PixelRect area;
-  int scale = 0;  // the buffer scale its surface was last given
-  ShmBuffer buffers[2];
-
-  ~Sprite() { Drop(); }
-  void Drop();
-};
-
-// One output and the surface that covers it.
-struct OutputSurface {
-  SaverSurfaces* saver = nullptr;
-  OutputId id = 0;
-  wl_output* output = nullptr;
-  // What the output reports: its place in the desktop (logical pixels, as
-  // xdg-output gives it where offered), its current mode (device pixels)
-  // and its integer scale.
-  zxdg_output_v1* xdg_output = nullptr;
-  int place_x = 0, place_y = 0;
-  int mode_w = 0, mode_h = 0;
-  int output_scale = 1;
-
-  wl_surface* surface = nullptr;
-  zwlr_layer_surface_v1* layer = nullptr;
-  xdg_surface* xdg = nullptr;
-  xdg_toplevel* toplevel = nullptr;
-  wp_viewport* viewport = nullptr;
-  wp_fractional_scale_v1* fractional = nullptr;
-  int preferred_120 = 0;  // the fractional scale the compositor asks, in 120ths; 0: none said
-
-  // The surface's size in logical pixels, once the compositor has said.
-  int logical_w = 0, logical_h = 0;
-  bool configured = false;
-  // A toplevel's size, until its surface's configure applies it.
-  int toplevel_w = 0, toplevel_h = 0;
-  // The buffers' size and scale as the surface now shows them.
-  int buffer_w = 0, buffer_h = 0;
-  int applied_scale = 0;
-
-  // Either the scene is drawn in two buffers of the output's size, or (where
-  // the compositor offers subsurfaces and no fractional scale applies) the
-  // output's surface shows one black buffer and sprites show the scene.
-  bool sprites_on = false;
-  ShmBuffer buffers[2];
-  ShmBuffer backdrop;
-  bool backdrop_due = false;  // to be attached with the next commit
-  Sprite sprites[2];          // the pet, the clock, in that order upwards
-  std::vector<PixelRect> damage;  // to be sent with the next commit (with sprites: the scene's changes)
-  wl_callback* frame = nullptr;
-
-  ~OutputSurface();
-  // The scale this surface's pixels are drawn at.
-  DeviceScale Scale() const;
-  // Buffer pixels per logical pixel.
-  double Factor() const { return Scale().Factor(); }
-};
-
-class SaverSurfaces {
+class SaverSurfaces final : private GlobalsEvents, private OutputEvents, private InputEvents {
  public:
-  // Takes over the connection; null members where the compositor lacks a
-  // global.
+  // Takes over the connection.
   explicit SaverSurfaces(wl_display* display);
   ~SaverSurfaces();
 
@@ -118,90 +33,57 @@ class SaverSurfaces {
 
   TwipSize StageTwips() const;
   DeviceScale Scale() const;
-  TwipRect TextInk(const std::string& text, const TextFont& font) {
-    return scene_pixels_.TextInk(text, font, Scale());
-  }
-  void SetCursorVisible(bool visible);
+  TwipRect TextInk(const std::string& text, const TextFont& font) { return painter_.TextInk(text, font, Scale()); }
+  void SetCursorVisible(bool visible) { seat_.SetCursorVisible(visible); }
 
   // Covers every output, loads the form and delivers its timers and input
   // until the program ends.
   [[noreturn]] void Run(SaverForm& form);
 
-  // Registry, output, surface and input events (the listeners' side).
-  void Global(wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version);
-  void GlobalRemoved(std::uint32_t name);
-  void OutputDone(OutputSurface& out);
-  void Configured(OutputSurface& out, int w, int h);
-  void Closed(OutputSurface& out);
+ private:
+  struct Disconnect {
+    void operator()(wl_display* display) const;
+  };
+
+  // GlobalsEvents
+  void OutputAnnounced(std::uint32_t name, std::uint32_t version) override;
+  void GlobalWithdrawn(std::uint32_t name) override;
+  void SeatAnnounced(wl_seat* seat) override;
+  void PlacesOffered() override;
+  // OutputEvents
+  void OutputDone(OutputSurface& out) override;
+  void SurfaceConfigured(OutputSurface& out) override;
+  void SurfaceClosed(OutputSurface& out) override;
+  void CloseAsked() override;
+  // InputEvents
+  void PointerEntered(wl_surface* surface, double x, double y) override;
+  void PointerMoved(double x, double y) override;
+  void Clicked(bool pressed, double x, double y) override;
+  void KeyPressed() override;
+
   // An output gone, by either way the compositor tells: its surface and
   // table entry go, and the scene moves to the stage chosen anew.
   void Drop(OutputSurface& out);
-  void FrameDone(OutputSurface& out);
-  void SeatCapabilities(std::uint32_t caps);
-  void PointerEnter(std::uint32_t serial, wl_surface* surface, double x, double y);
-  void PointerLeave();
-  void PointerMotion(double x, double y);
-  void PointerButton(bool pressed);
-  void Key(bool pressed);
-  void FormClose();
-  xdg_wm_base* WmBase() const { return wm_base_; }
-
- private:
-  void AddOutput(std::uint32_t name, std::uint32_t version);
-  void AskPlace(OutputSurface& out);
-  void Cover(OutputSurface& out);
-  // Buffers of the surface's current size and scale; all its pixels stale
-  // when these change.
-  void Relayout(OutputSurface& out);
-  void Damage(OutputSurface& out, const PixelRect& r);
-  void DamageScene(OutputSurface& out);
-  // Marks `r` of the buffer attached to `surface` as changed.
-  void Damage(wl_surface* surface, const PixelRect& r) const;
-  // Draws and commits what is damaged, when the compositor is ready for it.
   void Paint(OutputSurface& out);
-  void PaintSprites(OutputSurface& out);
-  // Draws the sprite's part of the scene anew and commits it (to be shown
-  // with its output's next commit); false while both its buffers are held.
-  bool PaintSprite(OutputSurface& out, Sprite& sprite, const PixelRect& area, const SaverScene& scene);
   // What the output shows of the scene: the stage all of it, the others none.
   const SaverScene& SceneOn(const OutputSurface& out) const;
   // Redraws what the last event changed.
   void Repaint();
-  void PlanWake();
   // Tells the form when the stage's size is no longer `before`.
   void StageMayHaveChanged(TwipSize before);
-  // Hides the pointer on the surface it is over, while it is to be hidden.
-  void ApplyCursor();
   // A pointer position on a surface (logical pixels) in stage twips.
   std::optional<TwipPoint> StagePoint(double x, double y) const;
-  [[noreturn]] void Lost();
 
-  wl_display* display_;
+  // Declared first, so that it closes last, after every object on it.
+  std::unique_ptr<wl_display, Disconnect> display_;
   bool answered_ = false;
-  wl_registry* registry_ = nullptr;
-  wl_compositor* compositor_ = nullptr;
-  std::uint32_t compositor_version_ = 0;
-  wl_shm* shm_ = nullptr;
-  wl_subcompositor* subcompositor_ = nullptr;
-  wl_seat* seat_ = nullptr;
-  wl_pointer* pointer_ = nullptr;
-  wl_keyboard* keyboard_ = nullptr;
-  xdg_wm_base* wm_base_ = nullptr;
-  zwlr_layer_shell_v1* layer_shell_ = nullptr;
-  zxdg_output_manager_v1* xdg_output_manager_ = nullptr;
-  wp_viewporter* viewporter_ = nullptr;
-  wp_fractional_scale_manager_v1* fractional_manager_ = nullptr;
-
+  CompositorGlobals globals_{*this};
+  SeatInput seat_{*this};
+  SurfacePainter painter_{globals_};
   OutputTable<OutputSurface> outputs_;
+  EventLoop loop_;
   SaverForm* form_ = nullptr;  // from Run on
   bool covering_ = false;      // from Run on: a new output gets its surface at once
-  bool cursor_visible_ = true;
-  OutputSurface* pointer_surface_ = nullptr;
-  std::uint32_t enter_serial_ = 0;
-  double pointer_x_ = 0, pointer_y_ = 0;
-  ScenePixels scene_pixels_;
-  TimerSchedule schedule_;
-  int timer_fd_ = -1;
 };
 
 }  // namespace nupika::wayland
