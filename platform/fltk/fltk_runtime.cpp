@@ -1,7 +1,7 @@
 #include "fltk_runtime.h"
+#include "x11.h"
 
 #include <FL/Fl.H>
-#include <FL/x.H>
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>

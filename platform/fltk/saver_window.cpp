@@ -226,7 +226,7 @@ bool SaverWindow::TakeGrabs() {
   }
   if (!pointer_grabbed_) {
     pointer_grabbed_ = XGrabPointer(fl_display, xid, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
-                                    GrabModeAsync, GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
+                                    GrabModeAsync, GrabModeAsync, kNoXid, kNoXid, CurrentTime) == GrabSuccess;
   }
   return keyboard_grabbed_ && pointer_grabbed_;
 }
