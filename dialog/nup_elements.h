@@ -1,4 +1,4 @@
-// The settings dialog's controls, as one table both backends build from.
+// The settings dialog's controls, as one table the FLTK and Win32 dialogs build from.
 #pragma once
 
 #include <vector>

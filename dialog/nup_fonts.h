@@ -1,5 +1,5 @@
-// The dialog's two looks of text, as data both backends take: the size,
-// the weight and the faces, in the order they are tried.
+// The dialog's two looks of text, as data the FLTK and Win32 dialogs take:
+// the size, the weight and the faces, in the order they are tried.
 #pragma once
 
 #include <array>

@@ -1,7 +1,8 @@
 // What the program asks of the system it runs on. Everything here is a fact
 // or a service; the rules that use them live in startup/, settings/, saver/
-// and dialog/, and one backend per system (platform/fltk, platform/win32)
-// answers them. Tests answer them with a fake of their own.
+// and dialog/, and one backend per system answers them: platform/fltk (X11),
+// platform/wayland and platform/win32. Tests answer them with a fake of their
+// own.
 #pragma once
 
 #include <cstddef>

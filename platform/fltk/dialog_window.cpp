@@ -1,9 +1,8 @@
 #include "dialog_window.h"
 
-// Before the X headers, whose macro None would clash with Picture::None
-// and FileError::None.
 #include "forms.h"
 #include "nup.h"
+#include "x11.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -15,7 +14,6 @@
 #include <FL/Fl_Output.H>
 #include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
-#include <FL/x.H>
 #include <X11/Xatom.h>
 
 #include <algorithm>

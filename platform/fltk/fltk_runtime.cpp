@@ -1,7 +1,7 @@
 #include "fltk_runtime.h"
+#include "x11.h"
 
 #include <FL/Fl.H>
-#include <FL/x.H>
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
@@ -150,7 +150,8 @@ std::vector<TwipRect> FltkRuntime::WorkAreas() {
 
 std::string FltkRuntime::TimeOfDay() {
   // Asked at every step of the clock, and the text changes once a second:
-  // formatting it (time zone, locale) was a fifth of the saver's own work.
+  // formatting it (time zone, locale) at each ask costs a fifth of the saver's
+  // own work.
   const std::time_t now = std::time(nullptr);
   if (now == time_of_day_at_) return time_of_day_;
   std::tm local{};

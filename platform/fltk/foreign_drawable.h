@@ -1,6 +1,6 @@
 #pragma once
 
-#include <FL/x.H>
+#include "x11.h"
 
 namespace nupika::fltk {
 

@@ -1,12 +1,10 @@
 #pragma once
 
-// Before the X headers, whose macro None would clash with Picture::None.
 #include "forms.h"
 #include "runtime.h"
 #include "scene_painter.h"
 #include "timer_schedule.h"
-
-#include <FL/x.H>
+#include "x11.h"
 
 namespace nupika::fltk {
 

@@ -1,12 +1,11 @@
 #pragma once
 
-// Before the X headers, whose macro None would clash with Picture::None.
 #include "device_scale.h"
 #include "forms.h"
+#include "x11.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_RGB_Image.H>
-#include <FL/x.H>
 
 namespace nupika::fltk {
 

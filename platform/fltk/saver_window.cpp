@@ -141,7 +141,7 @@ void SaverWindow::Run() {
 
 void SaverWindow::Loop() {
   // The wakeups are the schedule's, waited for on the X connection itself,
-  // as a bare client waits: FLTK's own loop cost a tenth more at each. FLTK
+  // as a bare client waits: FLTK's own loop costs a tenth more at each. FLTK
   // still reads the events, hands them to handle() and draws what they
   // exposed, but only when there are some.
   bool readable = true;  // whatever came while it was shown
@@ -226,7 +226,7 @@ bool SaverWindow::TakeGrabs() {
   }
   if (!pointer_grabbed_) {
     pointer_grabbed_ = XGrabPointer(fl_display, xid, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
-                                    GrabModeAsync, GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
+                                    GrabModeAsync, GrabModeAsync, kNoXid, kNoXid, CurrentTime) == GrabSuccess;
   }
   return keyboard_grabbed_ && pointer_grabbed_;
 }

@@ -1,13 +1,12 @@
 #pragma once
 
-// Before the X headers, whose macro None would clash with Picture::None.
 #include "forms.h"
 #include "scene_painter.h"
 #include "screen_layout.h"
 #include "timer_schedule.h"
+#include "x11.h"
 
 #include <FL/Fl_Window.H>
-#include <FL/x.H>
 
 
 namespace nupika::fltk {

@@ -1,13 +1,12 @@
 #pragma once
 
-// Before the X headers, whose macro None would clash with Picture::None.
 #include "fonts.h"
 #include "forms.h"
 #include "paint_plan.h"
 #include "screen_layout.h"
+#include "x11.h"
 
 #include <FL/Enumerations.H>
-#include <FL/x.H>
 
 #include <span>
 #include <string>

@@ -1,7 +1,7 @@
 #include "screens.h"
+#include "x11.h"
 
 #include <FL/Fl.H>
-#include <FL/x.H>
 
 namespace nupika::fltk {
 

@@ -5,6 +5,7 @@ import time
 
 from harness import check, wait_for
 from saver_cases import started_saver
+from registry import case
 
 DARK_YELLOW = (128, 128, 0)    # palette entry 6, the first colour
 LIGHT_GREY = (192, 192, 192)  # entry 7, about three seconds later
@@ -64,6 +65,7 @@ def check_fixed_upper_right(screenshot, width):
     check(len(pixels_of(shot, LIGHT_GREY, box)) > 30, f"no light grey text in {box} three seconds on")
 
 
+@case("linux", "wine", name="clock_fixed_upper_right")
 def fixed_upper_right(args):
     """At W - 2650, 20; a time wider than the box (a 12-hour format) moved
     left just enough to end on the screen."""
@@ -102,6 +104,7 @@ def check_scrolling_middle_row(screenshot, width, height):
     check(abs(x1 * 15 - (W / 2 - 1300)) < 600, f"the text started at x {x1}, not mid-row")
 
 
+@case("linux", "wine")
 def clock_over_pet(args):
     """The pet walks under the fixed upper-right clock (about a second in)
     and away again: wherever they met and parted, nothing of either stays
@@ -124,11 +127,13 @@ def clock_over_pet(args):
         check(proc.poll() is None, "the saver ended by itself")
 
 
+@case("linux", "wine", name="clock_scrolling_middle_row")
 def scrolling_middle_row(args):
     with started_saver(args, settings=settings(1, 3)) as (session, proc):
         check_scrolling_middle_row(session.screenshot, session.x.width, session.x.height)
 
 
+@case("linux", "wine")
 def clock_off(args):
     with started_saver(args, settings=settings(3)) as (session, proc):
         time.sleep(1.0)
@@ -138,11 +143,3 @@ def clock_off(args):
         check(box is None or (box[2] - box[0] <= 100 and box[3] - box[1] <= 100),
               f"lit pixels beyond the pet: {box}")
         check(proc.poll() is None, "the saver ended by itself")
-
-
-CASES = {
-    "clock_fixed_upper_right": fixed_upper_right,
-    "clock_over_pet": clock_over_pet,
-    "clock_scrolling_middle_row": scrolling_middle_row,
-    "clock_off": clock_off,
-}

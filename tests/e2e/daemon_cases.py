@@ -13,6 +13,7 @@ from hardening_cases import check_released
 from hosted_cases import HOST_COLOUR, host_window, install_as_the_readme_says, running_copies, window_shot
 from pet_cases import frame, lit_box, track
 from saver_cases import check_ended, started_saver
+from registry import case
 
 
 def popup(session, x, y, w, h):
@@ -30,6 +31,7 @@ def shows_popup(session, name):
     return HOST_COLOUR in set(session.screenshot(name).getdata())
 
 
+@case("linux")
 def popups_are_covered_again(args):
     """A popup mapped over the saver, and one under it raised over it, are
     covered again within a second; the pet walks on."""
@@ -61,6 +63,7 @@ def walking_pet(args, session, shot, places):
     return None
 
 
+@case("linux")
 def pet_walks_while_the_keyboard_is_held(args):
     """Another client holds the keyboard: the pet walks from the first steps
     (the grab is asked for again meanwhile), not only after the tries."""
@@ -92,6 +95,7 @@ NO_FONTS = """<?xml version="1.0"?>
 """
 
 
+@case("linux")
 def no_fonts(args):
     """Fontconfig without a single font: the saver with the clock on blanks,
     hides the pointer, walks the pet and ends on a key; the hack walks the
@@ -149,6 +153,7 @@ exit 0
 """
 
 
+@case("linux")
 def xsecurelock_runs_it_as_its_saver(args):
     """XSecureLock with XSECURELOCK_SAVER set to the installed program, as
     the README says: the pet walks on the locked screen and behind the
@@ -197,6 +202,7 @@ def xsecurelock_runs_it_as_its_saver(args):
 
 # -- Wayland: the idle daemon and the compositor's own user ------------------
 
+@case("wayland")
 def swayidle_runs_later_timeouts_while_it_shows(args):
     """swayidle starts the saver on idle without waiting for it, either way
     the README allows (no -w, or -w with the saver in the background): a later
@@ -219,6 +225,7 @@ def swayidle_runs_later_timeouts_while_it_shows(args):
             check(idle.poll() is None, f"swayidle {way} ended")
 
 
+@case("wayland")
 def wayland_no_fonts(args):
     """The Wayland saver with the clock on and no font at all: it covers the
     output, the pet walks, a key ends it with 0."""
@@ -243,14 +250,3 @@ def wayland_no_fonts(args):
         sway.key("a")
         check(sway.ends_within(proc, 5), "a key did not end the saver without fonts")
         check(proc.returncode == 0, f"the saver without fonts ended with {proc.returncode}")
-
-
-WAYLAND = {f.__name__: f for f in [swayidle_runs_later_timeouts_while_it_shows, wayland_no_fonts]}
-
-
-CASES = {
-    "popups_are_covered_again": popups_are_covered_again,
-    "pet_walks_while_the_keyboard_is_held": pet_walks_while_the_keyboard_is_held,
-    "no_fonts": no_fonts,
-    "xsecurelock_runs_it_as_its_saver": xsecurelock_runs_it_as_its_saver,
-}

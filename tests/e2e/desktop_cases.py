@@ -17,8 +17,10 @@ from harness import Session, Xvfb, check, wait_for
 from hosted_cases import host_window, window_shot
 from pet_cases import matching_tick
 from screens_cases import run
+from registry import case
 
 
+@case("linux")
 def preview_request(args):
     """As xscreensaver-settings starts the hack for its preview pane
     (--root, then --window-id), and the other way round: it draws the pet in
@@ -41,6 +43,7 @@ def preview_request(args):
             check(session.ends_within(hack, 2), "SIGTERM did not end the hack")
 
 
+@case("linux")
 def usage(args):
     """--help and -h print the usage and end with 0, while a saver runs
     too; nothing is shown."""
@@ -55,6 +58,7 @@ def usage(args):
         check(saver.poll() is None, "the saver ended")
 
 
+@case("linux")
 def no_display(args):
     """With no display to open the program says so and ends with 1."""
     with Session(args) as session:
@@ -71,6 +75,7 @@ def xprop(session, window, *names):
     return out.stdout
 
 
+@case("linux")
 def window_names(args):
     """xdotool finds the dialog by its Japanese title; WM_NAME reads right
     for a reader of the legacy property (xprop), and WM_CLASS is the
@@ -101,6 +106,7 @@ def window_names(args):
             check('WM_CLASS(STRING) = "nupika", "Nupika"' in xprop(session, w, "WM_CLASS"), f"WM_CLASS of {w}")
 
 
+@case("linux")
 def two_displays(args):
     """Two X servers of the same user at once: each shows a saver; a second
     copy on either still ends at once."""
@@ -136,6 +142,7 @@ def dialog_width(session):
     return int(shown[2])
 
 
+@case("linux")
 def any_dpi(args):
     """Xft.dpi at the top of its range and far beyond: the saver ends within
     a second of a key, and of losing its X server; the dialog is no wider
@@ -208,6 +215,7 @@ def ink_columns(shot, box):
 JAPANESE_LOCALES = (("UTF-8", "ja_JP.UTF-8", "utf-8"), ("EUC-JP", "ja_JP.eucJP", "euc_jp"))
 
 
+@case("linux")
 def clock_in_japanese(args):
     """Under ja_JP.UTF-8 the clock reads 14時35分22秒, and so under
     ja_JP.eucJP, whose text comes in EUC-JP: its digits are drawn in the
@@ -256,14 +264,3 @@ def check_clock_in_locale(clock_shot, plain_env, japanese_env, name):
                     if x < mask.size[0] and mask.getpixel((x, y)) >= 250)
     check(drawn >= 0.8 * reference,
           f"{name}: past the hour {drawn} pixels of ink, where a Japanese face's 時 has {reference}")
-
-
-CASES = {
-    "preview_request": preview_request,
-    "usage": usage,
-    "no_display": no_display,
-    "window_names": window_names,
-    "two_displays": two_displays,
-    "any_dpi": any_dpi,
-    "clock_in_japanese": clock_in_japanese,
-}

@@ -8,6 +8,7 @@ import time
 
 import geometry
 from harness import NOBODY, Session, check, wait_for
+from registry import case
 
 PINK = (255, 192, 192)
 # The check boxes in the order of their keys, "Val1" to "Val9".
@@ -170,6 +171,7 @@ def outer_corner(dialog):
 # -- the cases ------------------------------------------------------------
 
 
+@case("linux", "wine")
 def dialog_opens_at_the_stored_place(args):
     """Every configure switch opens the dialog at the place stored, showing
     the stored boxes; a place off every screen opens where it can be seen,
@@ -198,6 +200,7 @@ def dialog_opens_at_the_stored_place(args):
         check(settings_bytes(session) == before, "opening rewrote the file")
 
 
+@case("linux", "wine")
 def dialog_layout(args):
     """The controls stand where the design puts them, every caption is drawn
     in Japanese glyphs, and the dialog is pink, not grey."""
@@ -271,6 +274,7 @@ def check_native_controls(dialog):
         check(all(abs(a - b) <= 1 for a, b in zip(got, want)), f"{name}: at {got}, not {want}")
 
 
+@case("linux", "wine")
 def dialog_rules(args):
     """The boxes as a user clicks them: one place at a time, hiding the
     clock clears its place; OK stores the eleven keys and ends; the next
@@ -312,6 +316,7 @@ def dialog_rules(args):
         again.proc.kill()
 
 
+@case("linux", "wine")
 def dialog_ok_fills_in_the_middle_row(args):
     """The clock shown with no place chosen: OK stores the middle row."""
     with opened(args, settings=settings_text(2400, 4500, [1, 0, 0, 0, 0, 0, 0, 0, 0])) as (session, dialog):
@@ -324,6 +329,7 @@ def dialog_ok_fills_in_the_middle_row(args):
               f"stored the place {stored}")
 
 
+@case("linux", "wine")
 def dialog_ways_that_store_nothing(args):
     """Cancel (clicked, or Enter while it has the focus), the close box,
     Escape and a key while OK has the focus end the program and leave the
@@ -368,6 +374,7 @@ def dialog_ways_that_store_nothing(args):
             check(settings_bytes(session) == before, f"{way.__name__} changed the file")
 
 
+@case("linux", "wine")
 def dialog_failed_save(args):
     """OK on a file that cannot be written says so, names the file, keeps
     the dialog open and the file as it was."""
@@ -401,6 +408,9 @@ def message_windows(dialog):
                 if tuple(map(int, line.split()[3:5])) != client_size()])
 
 
+# This case and the two below are native only: the user switch and the X
+# window owner are the native backend's.
+@case("linux")
 def dialog_read_only_folder(args):
     """A user who may not write the program's folder (a saver installed in a
     system folder) gets the message, and no file appears."""
@@ -419,6 +429,7 @@ def dialog_read_only_folder(args):
         dialog.proc.kill()
 
 
+@case("linux")
 def dialog_owner(args):
     """"/c:N" with N a window of the desktop: the dialog stays above it."""
     with Session(args) as session:
@@ -431,6 +442,7 @@ def dialog_owner(args):
         dialog.proc.kill()
 
 
+@case("linux")
 def dialog_under_a_window_manager(args):
     """With a window manager's frame round it, the frame's corner stands at
     the stored place, and OK stores that same place: the dialog does not
@@ -464,6 +476,7 @@ def dialog_under_a_window_manager(args):
                   f"round {round_}: OK stored {stored}")
 
 
+@case("linux", "wine")
 def dialog_high_dpi(args):
     """At 192 dpi the dialog is twice the size in pixels, every control at
     twice its place, and the place stored in twips means the same spot."""
@@ -485,21 +498,3 @@ def dialog_high_dpi(args):
         stored = read_settings(session)
         check((stored[("Window", "top1")], stored[("Window", "left1")]) == ("1500", "3000"),
               f"OK at 192 dpi stored the place as {stored}")
-
-
-CASES = {
-    "dialog_high_dpi": dialog_high_dpi,
-    "dialog_opens_at_the_stored_place": dialog_opens_at_the_stored_place,
-    "dialog_layout": dialog_layout,
-    "dialog_rules": dialog_rules,
-    "dialog_ok_fills_in_the_middle_row": dialog_ok_fills_in_the_middle_row,
-    "dialog_ways_that_store_nothing": dialog_ways_that_store_nothing,
-    "dialog_failed_save": dialog_failed_save,
-}
-
-# The user switch and the X window owner are the native backend's.
-LINUX_ONLY = {
-    "dialog_read_only_folder": dialog_read_only_folder,
-    "dialog_owner": dialog_owner,
-    "dialog_under_a_window_manager": dialog_under_a_window_manager,
-}

@@ -12,6 +12,7 @@ from clock_cases import DARK_YELLOW, pixels_of, settings as clock_settings
 from dialog_cases import message_windows, order, settings_bytes, start_dialog
 from harness import NOBODY, Session, Skip, as_user, check, wait_for
 from saver_cases import check_ended
+from registry import case
 
 # The user's own lines, which no OK may lose; long enough that the file
 # with the dialog's keys added no longer fits the page a full disk has left.
@@ -48,6 +49,7 @@ def fill_up(folder, leave):
     os.truncate(filler, max(0, os.path.getsize(filler) - leave))
 
 
+@case("linux", "wine")
 def ok_on_a_full_disk(args):
     """OK on a disk that has no room for the new file: the dialog stays open
     and says the disk is full, the file keeps every byte, no key is stored
@@ -100,6 +102,7 @@ def ok_on_a_full_disk(args):
             proc.wait()
 
 
+@case("linux")
 def settings_link_of_another_user(args):
     """In a folder anyone may write, a pelvo.ini link that another user made
     to the user's private file is not followed: the saver and the dialog
@@ -153,6 +156,7 @@ def settings_link_of_another_user(args):
         check(os.path.islink(link), "the user's link was replaced by a file")
 
 
+@case("linux", "wine")
 def clock_whole_in_a_12_hour_locale(args):
     """A time format longer than the clock's box ("2:29:29 PM") at the upper
     and the lower right: the letters end inside the screen, whole."""
@@ -176,6 +180,7 @@ def clock_whole_in_a_12_hour_locale(args):
             check(proc.poll() is None, "the saver ended by itself")
 
 
+@case("wine")
 def dll_beside_the_program_not_loaded(args):
     """A shcore.dll put beside nupika.scr is not loaded: neither by the saver
     nor by the dialog."""
@@ -210,6 +215,7 @@ def private_prefix(session):
     session.env["WINEPREFIX"] = prefix
 
 
+@case("wine")
 def dialog_fits_without_font_mapping(args):
     """In a prefix that maps no Windows font, every caption fits its control
     in the control's own font, and the title and OK are bold: asked for and
@@ -235,6 +241,7 @@ def dialog_fits_without_font_mapping(args):
         dialog.proc.kill()
 
 
+@case("linux", "wine")
 def saver_under_a_window_manager_ends_on_a_key(args):
     """Under a window manager the saver's window takes the keyboard, so a key
     ends it, as without one."""
@@ -244,13 +251,3 @@ def saver_under_a_window_manager_ends_on_a_key(args):
         time.sleep(1.0)
         session.xdotool("key", "a")
         check_ended(session, proc, "a key under a window manager")
-
-
-CASES = {
-    "ok_on_a_full_disk": ok_on_a_full_disk,
-    "settings_link_of_another_user": settings_link_of_another_user,
-    "clock_whole_in_a_12_hour_locale": clock_whole_in_a_12_hour_locale,
-    "dll_beside_the_program_not_loaded": dll_beside_the_program_not_loaded,
-    "dialog_fits_without_font_mapping": dialog_fits_without_font_mapping,
-    "saver_under_a_window_manager_ends_on_a_key": saver_under_a_window_manager_ends_on_a_key,
-}

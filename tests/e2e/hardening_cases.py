@@ -11,6 +11,7 @@ import time
 from clock_cases import DARK_YELLOW, clock_rect, pixels_of, settings
 from harness import Session, check, wait_for
 from saver_cases import check_ended, started_saver
+from registry import case
 
 
 def limit(args, linux, wine):
@@ -33,6 +34,7 @@ def full_screen_windows(session):
     return sum(line.strip() == wanted for line in session.probe("windows").splitlines())
 
 
+@case("linux", "wine")
 def eight_at_once(args):
     """Eight copies started together: exactly one becomes the saver."""
     with Session(args) as session:
@@ -50,6 +52,7 @@ def eight_at_once(args):
         check_ended(session, running[0], "a key")
 
 
+@case("linux", "wine")
 def started_while_ending(args):
     """A copy started just as the saver ends neither hangs nor leaves the
     lock behind: the copy after it runs the saver as usual."""
@@ -75,6 +78,7 @@ def started_while_ending(args):
             check_ended(session, third, "a key")
 
 
+@case("linux", "wine")
 def killed_outright(args):
     """Killed with no chance to clean up (SIGKILL; TerminateProcess under
     Wine): the pointer shows again and keyboard and pointer are free."""
@@ -89,6 +93,7 @@ def killed_outright(args):
         check_released(session, "the saver was killed")
 
 
+@case("wine")
 def closed_by_the_system(args):
     """Windows asks the saver window to close (WM_CLOSE, as taskkill without
     /f sends): the saver ends with the pointer back."""
@@ -98,6 +103,7 @@ def closed_by_the_system(args):
         check_ended(session, proc, "a close request")
 
 
+@case("wine")
 def session_ends(args):
     """The session ends (WM_QUERYENDSESSION, then WM_ENDSESSION, as at
     log-off): the saver ends and the pointer comes back."""
@@ -140,6 +146,7 @@ def check_ends_with_the_display(session, proc, what):
     print(f"{what} ended {time.monotonic() - gone:.3f} s after the X server")
 
 
+@case("linux")
 def display_lost(args):
     """The X server stops under a running saver, or under the saver drawn in
     the root window for a daemon: the program ends within a second, without
@@ -153,6 +160,9 @@ def display_lost(args):
         check_ends_with_the_display(session, proc, "the saver in the root window")
 
 
+# The native backend grabs the keyboard; under Wine the saver is the
+# foreground window instead.
+@case("linux")
 def keyboard_held_elsewhere(args):
     """Another client holds the keyboard when the saver starts: the saver
     still shows; keys go to that client meanwhile, a click or the third
@@ -198,6 +208,7 @@ def keyboard_held_elsewhere(args):
             check_ended(session, proc, f"the {way} while another client held the keyboard")
 
 
+@case("linux", "wine")
 def settings_no_plain_file(args):
     """A pelvo.ini that is a folder (natively also a pipe nobody writes to,
     a link to an endless device) reads as no file: the saver starts as
@@ -219,6 +230,7 @@ def settings_no_plain_file(args):
             check(os.lstat(path).st_mode == kind, f"the {name} was changed")
 
 
+@case("linux")
 def large_settings_file(args):
     """A settings file of hundreds of megabytes (millions of empty lines,
     the settings at the end) is read once: the saver starts and shows the
@@ -247,24 +259,3 @@ def large_settings_file(args):
         after = os.stat(path)
         check((after.st_size, after.st_mtime_ns, after.st_ino) == (before.st_size, before.st_mtime_ns, before.st_ino),
               "the settings file was rewritten")
-
-
-CASES = {
-    "eight_at_once": eight_at_once,
-    "started_while_ending": started_while_ending,
-    "killed_outright": killed_outright,
-    "settings_no_plain_file": settings_no_plain_file,
-}
-
-LINUX_ONLY = {
-    "display_lost": display_lost,
-    # The native backend grabs the keyboard; under Wine the saver is the
-    # foreground window instead.
-    "keyboard_held_elsewhere": keyboard_held_elsewhere,
-    "large_settings_file": large_settings_file,
-}
-
-WINE_ONLY = {
-    "closed_by_the_system": closed_by_the_system,
-    "session_ends": session_ends,
-}

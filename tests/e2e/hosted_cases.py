@@ -17,6 +17,7 @@ from PIL import Image
 from clock_cases import DARK_YELLOW, clock_rect, pixels_of, settings
 from harness import NOBODY, Session, as_user, check, wait_for, write_settings
 from pet_cases import lit_box, matching_tick
+from registry import case
 
 def running_copies(program):
     """Live processes running this program file (zombies have no exe)."""
@@ -205,6 +206,7 @@ def daemon(args, idle=None, log_name="xscreensaver.log"):
             stop_keeping_log(args, proc, log_path)
 
 
+@case("linux", name="hosted_xscreensaver")
 def xscreensaver_blanks_with_the_pet(args):
     """-activate shows the pet, and the clock as the settings beside the
     installed program ask; -deactivate ends the hack within a second of the
@@ -255,6 +257,7 @@ def xscreensaver_blanks_with_the_pet(args):
         check(took < 1.0, f"the hack took {took:.2f} s to end after the daemon's helper ended it")
 
 
+@case("linux", name="hosted_xscreensaver_on_idle")
 def xscreensaver_starts_it_on_idle(args):
     """With the README's lines and a short timeout in place of theirs, the
     daemon blanks with the pet once the screen has been idle that long, and
@@ -305,6 +308,7 @@ def preview_shows_the_pet(args, session, program):
     session.screenshot("settings-tool")
 
 
+@case("linux", name="hosted_settings_tool_preview")
 def settings_tool_previews_the_pet(args):
     """xscreensaver-settings, with the installed nupika.xml among the
     system's descriptions (a folder of the test's own bound over the
@@ -331,6 +335,7 @@ def settings_tool_previews_the_pet(args):
 
 # -- windows of the test's own --------------------------------------------
 
+@case("linux", name="hosted_small_windows")
 def small_windows_keep_the_input(args):
     """A hack for a window that does not exist ends at once. Two hacks at
     once (no instance lock between them) in small windows, one of them of
@@ -371,6 +376,7 @@ def small_windows_keep_the_input(args):
             check(hack.returncode == -sig, f"after {sig.name} the hack ended with {hack.returncode}")
 
 
+@case("linux", name="hosted_exposed_and_resized")
 def exposed_and_resized_window_is_redrawn(args):
     """Where a window above the host's went away, and where the host grew
     over another window, no old pixels stay; the clock keeps its place by
@@ -401,6 +407,7 @@ def exposed_and_resized_window_is_redrawn(args):
         check(hack.poll() is None, "the hack ended")
 
 
+@case("linux", "wine", name="hosted_other_texts_end_at_once")
 def other_texts_end_at_once(args):
     """Texts near the daemon's requests start nothing, and on Windows, which
     has no such daemons, the requests themselves start nothing either."""
@@ -416,13 +423,3 @@ def other_texts_end_at_once(args):
             session.env = dict(plain, **extra)
             session.check_ends_unseen(session.start(*switches),
                                       " ".join(switches) + (" with XSCREENSAVER_WINDOW" if extra else ""))
-
-
-CASES = {
-    "hosted_xscreensaver": xscreensaver_blanks_with_the_pet,
-    "hosted_xscreensaver_on_idle": xscreensaver_starts_it_on_idle,
-    "hosted_settings_tool_preview": settings_tool_previews_the_pet,
-    "hosted_small_windows": small_windows_keep_the_input,
-    "hosted_exposed_and_resized": exposed_and_resized_window_is_redrawn,
-    "hosted_other_texts_end_at_once": other_texts_end_at_once,
-}

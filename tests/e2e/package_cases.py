@@ -13,6 +13,7 @@ from clock_cases import DARK_YELLOW, clock_rect, pixels_of
 from dialog_cases import ends, start_dialog
 from harness import NOBODY, Session, Skip, as_user, check, wait_for
 from hosted_cases import preview_shows_the_pet, stop_keeping_log
+from registry import case
 
 PROGRAM = "/usr/libexec/xscreensaver/nupika"
 CLONE_NEWNS = 0x00020000
@@ -45,6 +46,7 @@ def install_privately(deb, root):
                         f"lowerdir={os.path.join(root, folder)}:{system}", system], check=True)
 
 
+@case("linux", timeout=600)
 def package_installed_for_a_user(args):
     """lintian finds no error in the package. Installed, the manual page is
     found by `man nupika`; xscreensaver-settings, with only the package's
@@ -119,8 +121,3 @@ def settings_tool_previews(args, session, user):
         log = f.read()
     check("reading /usr/share/xscreensaver/config/nupika.xml" in log,
           "the settings tool read no nupika.xml from the system folder")
-
-
-CASES = {
-    "package_installed_for_a_user": package_installed_for_a_user,
-}

@@ -10,6 +10,7 @@ from PIL import Image
 import geometry
 from harness import check
 from saver_cases import PLACES, started_saver
+from registry import case
 
 
 def lit_box(shot):
@@ -41,12 +42,14 @@ def matching_tick(args, session, shot, size=None):
     return None
 
 
+@case("linux", "wine")
 def pet_where_the_walker_puts_it(args):
     with started_saver(args) as (session, proc):
         time.sleep(1.0)
         check_walking(args, session, proc)
 
 
+@case("linux")
 def pet_after_a_window_above_went(args):
     """A small window shown above the saver and gone again (a notification,
     say): the saver redraws what it uncovered, and the pet then walks on
@@ -79,6 +82,7 @@ def check_walking(args, session, proc):
     check(proc.poll() is None, "the saver ended by itself")
 
 
+@case("linux", "wine")
 def click_on_pet(args):
     with started_saver(args) as (session, proc):
         time.sleep(0.8)
@@ -90,10 +94,3 @@ def click_on_pet(args):
         check(proc.poll() is None, f"a click on the pet at {centre} ended the saver")
         session.xdotool("mousemove", *PLACES[0], "click", "1")
         check(session.ends_within(proc, 5), "a click beside the pet did not end the saver")
-
-
-CASES = {
-    "pet_where_the_walker_puts_it": pet_where_the_walker_puts_it,
-    "click_on_pet": click_on_pet,
-    "pet_after_a_window_above_went": pet_after_a_window_above_went,
-}

@@ -1,47 +1,50 @@
 #!/usr/bin/python3
-"""Runs one end-to-end case against the real program.
+"""Runs one end-to-end case against the real program, on any system; lists
+the cases for CTest.
 
-  run.py --backend linux|wine --case NAME --program PATH --probe PATH --track PATH --layout PATH --artifacts DIR [--prefix DIR]
+  run.py --backend linux|wine --case NAME --program PATH --probe PATH --track PATH --layout PATH --frames DIR --artifacts DIR [--prefix DIR]
+  run.py --backend wayland --case NAME --program PATH --pointer PATH --track PATH --layout PATH --frames DIR --artifacts DIR
   run.py --backend wine --create-prefix DIR | --remove-prefix DIR
+  run.py --list    one line "SYSTEM NAME [timeout=SECONDS]" a case
 """
 
 import argparse
+import glob
+import importlib
+import os
 import sys
 import time
 import traceback
 
-import clock_cases
-import daemon_cases
-import desktop_cases
-import dialog_cases
-import fitting_cases
 import geometry
 import harness
-import hardening_cases
-import hosted_cases
-import package_cases
-import pet_cases
-import saver_cases
-import screens_cases
-import session_cases
-import settings_file_cases
-import win32_dialog_cases
+import registry
 
-CASES = {**saver_cases.CASES, **saver_cases.LINUX_ONLY, **pet_cases.CASES, **clock_cases.CASES,
-         **dialog_cases.CASES, **dialog_cases.LINUX_ONLY,
-         **hosted_cases.CASES, **win32_dialog_cases.CASES,
-         **hardening_cases.CASES, **hardening_cases.LINUX_ONLY, **hardening_cases.WINE_ONLY,
-         **screens_cases.CASES, **desktop_cases.CASES, **fitting_cases.CASES,
-         **daemon_cases.CASES, **package_cases.CASES, **session_cases.CASES,
-         **settings_file_cases.CASES, **settings_file_cases.LINUX_ONLY}
+# Every *_cases.py beside this file registers its cases as it is imported.
+MODULES = [importlib.import_module(os.path.basename(path)[:-3])
+           for path in sorted(glob.glob(os.path.join(os.path.dirname(os.path.abspath(__file__)), "*_cases.py")))]
+
+
+def find(system, name):
+    found = registry.CASES.get((system, name))
+    if not found:
+        raise SystemExit(f"no case {system}.{name}")
+    return found.function
+
+
+def list_cases():
+    for (system, name), found in sorted(registry.CASES.items()):
+        print(system, name, *([f"timeout={found.timeout}"] if found.timeout else []))
 
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--backend", choices=["linux", "wine"], required=True)
+    parser.add_argument("--list", action="store_true")
+    parser.add_argument("--backend", choices=registry.SYSTEMS)
     parser.add_argument("--case")
     parser.add_argument("--program")
     parser.add_argument("--probe")
+    parser.add_argument("--pointer")
     parser.add_argument("--track")
     parser.add_argument("--layout")
     parser.add_argument("--frames")
@@ -51,6 +54,9 @@ def main():
     parser.add_argument("--remove-prefix")
     args = parser.parse_args()
 
+    if args.list:
+        list_cases()
+        return 0
     if args.create_prefix:
         harness.create_prefix(args.create_prefix)
         return 0
@@ -59,7 +65,7 @@ def main():
         return 0
 
     geometry.TOOL = args.layout
-    case = CASES[args.case]
+    case = find(args.backend, args.case)
     started = time.monotonic()
     try:
         case(args)

@@ -6,6 +6,7 @@ import subprocess
 import time
 
 from harness import Session, check, wait_for
+from registry import case
 
 # Places away from the pet (which starts near the top right) and from the
 # clock's design place, so the moves and clicks land on the bare window.
@@ -26,6 +27,7 @@ def check_ended(session, proc, cause):
     check(wait_for(lambda: not session.cursor_hidden(), 5), "the pointer did not come back")
 
 
+@case("linux", "wine")
 def black_full_screen(args):
     with started_saver(args) as (session, proc):
         shot = session.screenshot("saver")
@@ -40,12 +42,14 @@ def black_full_screen(args):
         check(proc.poll() is None, "the saver ended by itself")
 
 
+@case("linux", "wine")
 def key_ends(args):
     with started_saver(args) as (session, proc):
         session.xdotool("key", "a")
         check_ended(session, proc, "a key")
 
 
+@case("linux", "wine")
 def moves(args):
     with started_saver(args) as (session, proc):
         first, second, third = PLACES
@@ -62,12 +66,14 @@ def moves(args):
         check_ended(session, proc, "the third change of position")
 
 
+@case("linux", "wine")
 def click_ends(args):
     with started_saver(args, pointer_at=PLACES[0]) as (session, proc):
         session.xdotool("click", "1")
         check_ended(session, proc, "a click")
 
 
+@case("linux", "wine")
 def unknown_switch(args):
     # Long texts only natively: a Windows command line holds at most 32767 characters.
     long_text = ["/s" + "x" * (100 * 1024)] if args.backend == "linux" else ["/s" + "x" * 30000]
@@ -76,6 +82,7 @@ def unknown_switch(args):
             session.check_ends_unseen(session.start(*switch), " ".join(switch)[:20])
 
 
+@case("linux", "wine")
 def second_instance(args):
     with started_saver(args) as (session, first):
         second = session.start("/s")
@@ -85,6 +92,9 @@ def second_instance(args):
         check(first.poll() is None and session.saver_ready(first), "the first saver did not keep running")
 
 
+# Only the native backend grabs the keyboard; under Wine, as on Windows, the
+# saver is the foreground window instead.
+@case("linux")
 def keys_stay_with_the_saver(args):
     """A window under the saver that keeps asking for the keyboard focus
     gets no key while the saver runs, and gets keys again once it ends."""
@@ -107,6 +117,7 @@ def keys_stay_with_the_saver(args):
               f"the window under the saver got {received} (one key, the one after the saver, expected)")
 
 
+@case("linux", "wine")
 def four_k(args):
     """On a 3840 x 2160 screen positions pass 32767 twips; the saver still
     covers the screen and counts moves out there like anywhere else."""
@@ -119,18 +130,3 @@ def four_k(args):
         check(proc.poll() is None, "two changes of position ended the saver")
         session.xdotool("mousemove", *far[2])
         check(session.ends_within(proc, 5), "the third change of position did not end the saver")
-
-
-CASES = {
-    "black_full_screen": black_full_screen,
-    "key_ends": key_ends,
-    "moves": moves,
-    "click_ends": click_ends,
-    "unknown_switch": unknown_switch,
-    "second_instance": second_instance,
-    "four_k": four_k,
-}
-
-# Only the native backend grabs the keyboard; under Wine, as on Windows, the
-# saver is the foreground window instead.
-LINUX_ONLY = {"keys_stay_with_the_saver": keys_stay_with_the_saver}

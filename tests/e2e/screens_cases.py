@@ -15,6 +15,7 @@ import manifest_read
 from harness import Session, check, wait_for
 from pet_cases import lit_box
 from saver_cases import check_ended
+from registry import case
 
 # One 3840 x 1080 screen split in two by RandR 1.5 monitors, which Xinerama
 # then reports as two heads. The primary is the right one, so the stage
@@ -75,6 +76,9 @@ def lit_in(shot, box):
     return None if found is None else (found[0] + x, found[1] + y, found[2] + x, found[3] + y)
 
 
+# Native only: Wine takes its monitors from RandR's outputs, not from the
+# monitors `xrandr --setmonitor` makes, so it sees one wide screen here.
+@case("linux")
 def two_monitors(args):
     # The pointer starts at the stage's origin, where a first report is no move.
     origin = PRIMARY[:2]
@@ -122,6 +126,7 @@ def display_dpi(session, dpi):
         subprocess.run(["wineserver", "-w"], env=session.env, timeout=60)
 
 
+@case("linux", "wine")
 def high_dpi(args):
     """At 192 dpi the stage is the same 14400 x 8100 twips as 960 x 540 at
     96 dpi would be, and the pet is the 2x frames, 200 pixels, pixel for
@@ -163,6 +168,7 @@ def clock_at_dpi(args, dpi):
         return min(xs), min(ys), max(xs) + 1, max(ys) + 1
 
 
+@case("linux", "wine")
 def high_dpi_clock(args):
     """The clock's 36 points are points: at 192 dpi its letters stand at
     twice the place and are twice the size they are at 96 dpi."""
@@ -189,6 +195,9 @@ def covers(session, width, height):
     return f"0 0 {width} {height}" in [line.strip() for line in session.probe("windows").splitlines()]
 
 
+# Native only: Wine does not pass a mode switch made outside it on as
+# WM_DISPLAYCHANGE.
+@case("linux")
 def resolution_change(args):
     """The screen shrinks, then grows back, while the saver runs: it covers
     the new screen at once, all black but the pet, and the pet keeps to the
@@ -229,6 +238,7 @@ SUPPORTED_OS = {
 RT_VERSION = 16
 
 
+@case("wine")
 def manifest(args):
     """The .scr carries one manifest, the program's own: per-monitor v2 DPI
     awareness falling back to per-monitor and system, common controls 6,
@@ -266,12 +276,3 @@ def manifest(args):
     with saver_on(args, (1024, 768)) as (session, proc):
         session.xdotool("key", "a")
         check_ended(session, proc, "a key")
-
-
-CASES = {
-    "two_monitors": two_monitors,
-    "high_dpi": high_dpi,
-    "high_dpi_clock": high_dpi_clock,
-    "resolution_change": resolution_change,
-    "manifest": manifest,
-}

@@ -15,6 +15,7 @@ from harness import Session, check, wait_for
 from clock_cases import clock_rect, pixels_of, settings
 from saver_cases import PLACES, check_ended, started_saver
 from screens_cases import covers, set_mode
+from registry import case
 
 
 @contextlib.contextmanager
@@ -56,6 +57,7 @@ def run_to_end(session, switch, env, seconds):
                           timeout=seconds)
 
 
+@case("linux")
 def silent_compositor_beside_x(args):
     """WAYLAND_DISPLAY names a compositor that never answers and an X
     server is there too: the saver shows on X within 2 s and a key ends it."""
@@ -68,6 +70,7 @@ def silent_compositor_beside_x(args):
         check(session.ends_within(proc, 5), "a key did not end the saver")
 
 
+@case("linux")
 def silent_compositor_alone(args):
     """The compositor never answers and there is no X server: the start
     ends within 2 s as it does without a display, and leaves no lock."""
@@ -83,6 +86,7 @@ def silent_compositor_alone(args):
         check(not lock_files(session), f"lock files left: {lock_files(session)}")
 
 
+@case("linux")
 def x11_start_says_nothing(args):
     """An X11 session that names no compositor and has no runtime folder:
     the saver runs and ends without a word on standard error (no look for a
@@ -111,6 +115,7 @@ def dead_display(session):
     return f":{number}"
 
 
+@case("linux")
 def no_lock_without_display(args):
     """A start that cannot open its display says so, ends with 1 and leaves
     no lock file; one that can makes its lock in the same folder."""
@@ -128,6 +133,7 @@ def no_lock_without_display(args):
               f"the saver on {session.x.display} keeps {lock_files(session)}")
 
 
+@case("linux", "wine")
 def moves_from_a_resting_place(args):
     """The pointer rests away from the origin as the saver shows: the place
     it is first seen at counts, and the user's second move ends the saver."""
@@ -150,6 +156,7 @@ def clock_pixels(shot, box):
     return sum(len(pixels_of(shot, colour, box)) for colour in PALETTE_COLOURS)
 
 
+@case("linux")
 def standing_clock_follows_mode_change(args):
     """The screen grows from 1024 x 768 to 1920 x 1080 under a centre clock
     and under a lower-right one: each stands at its place on the new stage,
@@ -177,8 +184,3 @@ def standing_clock_follows_mode_change(args):
                   f"no clock at {new} on the 1920 x 1080 screen")
             check(clock_pixels(shots[-1], old) == 0, f"clock pixels left at the old place {old}")
             check(proc.poll() is None, "the saver ended by itself")
-
-
-CASES = {f.__name__: f for f in [silent_compositor_beside_x, silent_compositor_alone, x11_start_says_nothing,
-                                 no_lock_without_display, moves_from_a_resting_place,
-                                 standing_clock_follows_mode_change]}

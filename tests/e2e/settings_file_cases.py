@@ -9,6 +9,7 @@ import threading
 
 from dialog_cases import box_state, ends, start_dialog
 from harness import NOBODY, Session, check
+from registry import case
 
 
 def utf16(text):
@@ -36,6 +37,7 @@ FILES = [
 ]
 
 
+@case("linux", "wine")
 def settings_ok_keeps_the_file(args):
     """OK on a UTF-8 file with its mark, a UTF-16 file and a private one
     (on Linux also with an access list entry for another user, an extended
@@ -82,6 +84,9 @@ def settings_ok_keeps_the_file(args):
             again.proc.kill()
 
 
+# This case and the two below are native only: the user switch and the Unix
+# file's facts are the native backend's.
+@case("linux")
 def settings_ok_in_a_folder_the_user_may_not_write(args):
     """A folder nobody may write (0555) holding a file the user may: OK
     stores into that file."""
@@ -106,6 +111,7 @@ def settings_ok_in_a_folder_the_user_may_not_write(args):
             os.chmod(session.folder, 0o755)
 
 
+@case("linux")
 def settings_killed_ok_leaves_nothing(args):
     """OK killed while it writes a file of some megabytes, as soon as its new
     file is seen among its open files: the old file is whole, and after the
@@ -141,6 +147,7 @@ def settings_killed_ok_leaves_nothing(args):
         check(beside(session) == set(), f"beside it: {beside(session)}")
 
 
+@case("linux")
 def settings_ok_while_another_program_appends(args):
     """Another program appends a line every few milliseconds (opening the
     file each time, as a shell's >> does) while OK is pressed three times:
@@ -177,15 +184,3 @@ def settings_ok_while_another_program_appends(args):
         lost = [n for n in written if f"line{n}=1" not in lines]
         check(not lost, f"{len(lost)} of {len(written)} lines lost, the first {lost[:5]}")
         check(text.count("[time]") == 1 and ("Val1=1" in lines or "Val1=0" in lines), f"stored {text[:60]!r}")
-
-
-CASES = {
-    "settings_ok_keeps_the_file": settings_ok_keeps_the_file,
-}
-
-# The user switch and the Unix file's facts are the native backend's.
-LINUX_ONLY = {
-    "settings_ok_in_a_folder_the_user_may_not_write": settings_ok_in_a_folder_the_user_may_not_write,
-    "settings_killed_ok_leaves_nothing": settings_killed_ok_leaves_nothing,
-    "settings_ok_while_another_program_appends": settings_ok_while_another_program_appends,
-}

@@ -1,22 +1,13 @@
-#!/usr/bin/python3
 """The saver on a Wayland compositor, end to end: headless sway, the real
-program, its outputs shot with grim.
+program, its outputs shot with grim."""
 
-  wayland_cases.py --case NAME --program PATH --pointer PATH --track PATH --layout PATH --frames DIR --artifacts DIR
-"""
-
-import argparse
 import contextlib
 import glob
 import os
-import sys
 import time
-import traceback
 
 from PIL import Image
 
-import daemon_cases
-import harness
 from harness import check, wait_for
 from clock_cases import check_fixed_upper_right, check_scrolling_middle_row, clock_rect, settings
 from desktop_cases import JAPANESE_LOCALES, check_clock_in_locale, japanese_locale
@@ -26,6 +17,7 @@ import geometry
 from saver_cases import PLACES
 from session_cases import clock_pixels
 from pet_cases import lit_box
+from registry import case
 from wayland_harness import BACKGROUND, Sway, as_nobody
 
 import subprocess
@@ -66,6 +58,7 @@ def check_black_but_pet(shot, size=100):
 
 # ----------------------------------------------------------------------------- cases
 
+@case("wayland")
 def pet_where_the_walker_puts_it(args):
     with saver(args) as (sway, proc):
         time.sleep(1.0)
@@ -83,6 +76,7 @@ def pet_where_the_walker_puts_it(args):
         hidden_pointer_at(sway, "pointer", (300, 600))
 
 
+@case("wayland")
 def overlay_surface(args):
     # The saver asked sway's own layer shell for an overlay surface and sway
     # configured it over the whole output: the protocol text here agrees
@@ -106,12 +100,14 @@ def overlay_surface(args):
         check(sway.ends_within(proc, 5), "a key did not end the saver")
 
 
+@case("wayland")
 def key_ends(args):
     with saver(args) as (sway, proc):
         sway.key("a")
         check(sway.ends_within(proc, 5), "a key did not end the saver")
 
 
+@case("wayland")
 def click_ends(args):
     with saver(args) as (sway, proc):
         sway.move(*PLACES[0])
@@ -131,6 +127,7 @@ def check_only_the_last_move_ends(sway, proc, places, last):
     check(sway.ends_within(proc, 5), f"the {last} did not end the saver")
 
 
+@case("wayland")
 def moves(args):
     # From the origin, where a first report is no move; the same place again
     # and again is no move either.
@@ -139,6 +136,7 @@ def moves(args):
         check_only_the_last_move_ends(sway, proc, [first] * 4 + [second, third], "third change of position")
 
 
+@case("wayland")
 def moves_from_a_resting_place(args):
     # The pointer rests away from the origin as the saver shows: the place
     # it is first seen at counts, and the user's second move ends it, as on X11.
@@ -147,6 +145,7 @@ def moves_from_a_resting_place(args):
         check_only_the_last_move_ends(sway, proc, [second, third], "second move")
 
 
+@case("wayland")
 def four_k(args):
     # Past 32767 twips on a 3840 x 2160 output, moves count like anywhere else.
     with saver(args, size=(3840, 2160)) as (sway, proc):
@@ -154,16 +153,19 @@ def four_k(args):
                                       "third change of position")
 
 
+@case("wayland")
 def clock_fixed_upper_right(args):
     with saver(args, settings(1, 6)) as (sway, proc):
         check_fixed_upper_right(sway.screenshot, sway.width)
 
 
+@case("wayland")
 def clock_scrolling_middle_row(args):
     with saver(args, settings(1, 3)) as (sway, proc):
         check_scrolling_middle_row(sway.screenshot, sway.width, sway.height)
 
 
+@case("wayland")
 def standing_clock_follows_output_mode(args):
     # The stage output goes from 1024 x 768 to 1600 x 900 under a
     # lower-right clock: it stands in the new corner, nothing at the old one.
@@ -179,6 +181,7 @@ def standing_clock_follows_output_mode(args):
         check(clock_pixels(shots[-1], old) == 0, f"clock pixels left at the old place {old}")
 
 
+@case("wayland")
 def two_outputs(args):
     def second_output(sway):
         check(sway.swaymsg("create_output").returncode == 0, "sway made no second output")
@@ -216,6 +219,7 @@ def hidden_pointer_at(sway, name, place, output=None):
     check(lit_box(around) is None, f"the pointer shows at {place}: {lit_box(around)}")
 
 
+@case("wayland")
 def output_added(args):
     with saver(args) as (sway, proc):
         # The pointer over the stage: sway puts its own pointer image back
@@ -232,6 +236,7 @@ def output_added(args):
         check(proc.poll() is None, "the saver ended")
 
 
+@case("wayland")
 def scale_two(args):
     def scaled(sway):
         check(sway.swaymsg("output", "HEADLESS-1", "scale", "2").returncode == 0, "sway did not scale the output")
@@ -246,6 +251,7 @@ def scale_two(args):
         check(tick is not None, f"the pixels at {box} are no 2x frame at any place the walker reaches")
 
 
+@case("wayland")
 def second_instance(args):
     # One saver per Wayland desktop: a second ends at once, the first plays on.
     with saver(args) as (sway, proc):
@@ -255,6 +261,7 @@ def second_instance(args):
         check(glob.glob(os.path.join(sway.run_dir, "nupika-wayland-*.lock")), "no lock keyed by the Wayland display")
 
 
+@case("wayland")
 def compositor_killed(args):
     with saver(args) as (sway, proc):
         sway.kill_sway()
@@ -262,6 +269,7 @@ def compositor_killed(args):
         check(proc.returncode == 0, f"the saver ended with {proc.returncode}")
 
 
+@case("wayland")
 def idle_start(args):
     with Sway(args) as sway:
         sway.move(0, 0)
@@ -289,6 +297,7 @@ def weston_screenshot(sway, name):
     return shot
 
 
+@case("wayland")
 def fallback_on_weston(args):
     # Weston offers no layer shell: the saver covers its output with a
     # fullscreen toplevel instead. The protocol log shows the toplevel made
@@ -361,6 +370,7 @@ class XwaylandDialog(Dialog):
         time.sleep(0.1)
 
 
+@case("wayland")
 def dialog_through_xwayland(args):
     """On a Wayland desktop "/c" opens the dialog through Xwayland: a window
     of its title, in Japanese glyphs, with the stored boxes; a click follows
@@ -400,6 +410,7 @@ def dialog_through_xwayland(args):
         check(stored == want, f"OK stored {stored}, not {want}")
 
 
+@case("wayland")
 def clock_in_japanese(args):
     """The clock in a Japanese locale, drawn with FreeType: the X11 case's
     comparison, of shots grim takes."""
@@ -421,33 +432,3 @@ def clock_in_japanese(args):
                 return shot, before if before == after else None
 
             check_clock_in_locale(clock_shot, sway.env, japanese, name)
-
-
-CASES = {f.__name__: f for f in [fallback_on_weston, dialog_through_xwayland, clock_in_japanese,
-    pet_where_the_walker_puts_it, overlay_surface, key_ends, click_ends, moves, moves_from_a_resting_place, four_k,
-    clock_fixed_upper_right, clock_scrolling_middle_row, standing_clock_follows_output_mode, two_outputs,
-    output_added, scale_two, second_instance, compositor_killed, idle_start]}
-CASES.update(daemon_cases.WAYLAND)
-
-
-def main():
-    parser = argparse.ArgumentParser()
-    for name in ("case", "program", "pointer", "track", "layout", "frames", "artifacts"):
-        parser.add_argument("--" + name, required=True)
-    args = parser.parse_args()
-    geometry.TOOL = args.layout
-    started = time.monotonic()
-    try:
-        CASES[args.case](args)
-    except harness.Failure as failure:
-        print(f"FAILED wayland/{args.case}: {failure}")
-        return 1
-    except Exception:
-        traceback.print_exc()
-        return 1
-    print(f"passed wayland/{args.case} in {time.monotonic() - started:.1f} s")
-    return 0
-
-
-if __name__ == "__main__":
-    sys.exit(main())

@@ -7,6 +7,7 @@ import time
 import win32_controls
 from dialog_cases import BOXES, order, settings_bytes, settings_text, start_dialog
 from harness import Session, check, wait_for
+from registry import case
 
 BS_TYPE = 0x0F
 BS_3STATE, BS_GROUPBOX, BS_OWNERDRAW, BS_PUSHBUTTON = 0x05, 0x07, 0x0B, 0x00
@@ -43,6 +44,7 @@ def expected_kind(name):
     return "faced button" if name == "OkButton" else "button"
 
 
+@case("wine")
 def dialog_win32_controls(args):
     """One native control per element, of the kind the element is; the boxes
     show the file's values, 2 as the greyed state; ClockBox has the focus; Tab
@@ -75,6 +77,7 @@ def dialog_win32_controls(args):
         dialog.proc.kill()
 
 
+@case("wine")
 def dialog_win32_owner(args):
     """"/c:N" with N a window: the dialog is owned by it; with an N that
     names no window, the dialog opens all the same, owned by none."""
@@ -89,6 +92,7 @@ def dialog_win32_owner(args):
             dialog.proc.kill()
 
 
+@case("wine")
 def dialog_win32_close_box(args):
     """The title bar is drawn, with the title in Japanese glyphs, and a click
     on its close box ends the program storing nothing."""
@@ -109,10 +113,3 @@ def dialog_win32_close_box(args):
         session.xdotool("mousemove", wx + ww - 3 - (cy - wy) // 2, (wy + cy) // 2, "click", "1")
         check(session.ends_within(dialog.proc, 10), "a click on the close box did not end the program")
         check(settings_bytes(session) == before, "the close box changed the file")
-
-
-CASES = {
-    "dialog_win32_controls": dialog_win32_controls,
-    "dialog_win32_owner": dialog_win32_owner,
-    "dialog_win32_close_box": dialog_win32_close_box,
-}
