@@ -149,9 +149,11 @@ def settings_killed_ok_leaves_nothing(args):
 
 @case("linux")
 def settings_ok_while_another_program_appends(args):
-    """Another program appends a line every few milliseconds (opening the
-    file each time, as a shell's >> does) while OK is pressed three times:
-    every line it wrote is in the file, and so is each OK's choice."""
+    """Another program appends a line every 20 ms (opening the file each
+    time, as a shell's >> does) while OK is pressed three times: every line
+    it wrote is in the file, and so is each OK's choice. (A program that
+    writes faster than the disk flushes OK's new file, on a loaded machine,
+    can change it in every round, and OK then says so and stores nothing.)"""
     with Session(args) as session:
         path = os.path.join(session.folder, "pelvo.ini")
         with open(path, "wb") as f:
@@ -166,7 +168,7 @@ def settings_ok_while_another_program_appends(args):
                 with open(path, "ab") as f:
                     f.write(b"line%d=1\r\n" % n)
                 written.append(n)
-                stop.wait(0.005)
+                stop.wait(0.02)
 
         appender = threading.Thread(target=append)
         appender.start()
