@@ -230,8 +230,9 @@ class Session:
 
     def at_once(self):
         """How long a start that shows nothing may take to end: under Wine
-        the process start itself takes most of it."""
-        return 1.0 if self.backend == "linux" else 5.0
+        the process start itself takes most of it, and over 5 s on a machine
+        busy with the other tests."""
+        return 1.0 if self.backend == "linux" else 8.0
 
     def check_ends_unseen(self, proc, name):
         """`proc` ends within at_once() without covering the screen meanwhile."""
