@@ -95,21 +95,53 @@ UHD = Screen("3840 x 2160 at 200 %", 3840, 2160, dpi=192)
 TWO = Screen("two 1920 x 1080", 3840, 1080, monitors=2)
 
 
-def cpu_seconds(pid):
-    """A process's time on a CPU, all its threads: nanoseconds, far finer
-    than the clock ticks of /proc/PID/stat. 0 once it is gone."""
-    total = 0
+def thread_seconds(pid):
+    """{thread id: seconds on a CPU} of a process's threads, from schedstat:
+    nanoseconds, far finer than the clock ticks of /proc/PID/stat."""
+    times = {}
     try:
         tasks = os.listdir(f"/proc/{pid}/task")
     except FileNotFoundError:
-        return 0.0
+        return times
     for task in tasks:
         try:
             with open(f"/proc/{pid}/task/{task}/schedstat") as f:
-                total += int(f.read().split()[0])
+                times[int(task)] = int(f.read().split()[0]) / 1e9
         except (FileNotFoundError, ProcessLookupError):
             pass  # a thread that ended meanwhile
-    return total / 1e9
+    return times
+
+
+class CpuMeter:
+    """The CPU time a set of processes spends from start() on, all their
+    threads. A thread's time goes when it ends, so the threads are read
+    every `sample` call: one that ends loses only what it spent since the
+    last; one that comes counts from its start."""
+
+    def __init__(self, pids, part=lambda pid: ""):
+        self.pids, self.part = pids, part  # pids(): the processes now; part(pid): what a process is
+        self.last = {}  # (pid, thread) -> seconds at the last reading
+        self.spent = {}  # part -> seconds since start()
+
+    def _read(self, pids):
+        return {(pid, t): v for pid in pids for t, v in thread_seconds(pid).items()}
+
+    def start(self):
+        self.known = self.pids()
+        self.last = self._read(self.known)
+        self.spent = {}
+
+    def sample(self, rescan=False):
+        if rescan:
+            self.known = self.pids()
+        now = self._read(self.known)
+        for key, v in now.items():
+            part = self.part(key[0])
+            self.spent[part] = self.spent.get(part, 0.0) + v - self.last.get(key, 0.0)
+        self.last.update(now)
+
+    def total(self):
+        return sum(self.spent.values())
 
 
 def peak_kib(pid):
@@ -416,10 +448,16 @@ class WineDisplay:
 SERVERS = {"x": XDisplay, "wayland": WaylandDisplay, "wine": WineDisplay}
 
 
-def client_seconds(client):
-    """{pid: CPU seconds} of a client's processes: one, or under Wine all of its prefix."""
-    pids = client.processes() if isinstance(client, WineProgram) else [pid_of(client)]
-    return {p: cpu_seconds(p) for p in pids}
+def client_meter(client):
+    """A client's processes: one, or under Wine every process of its prefix, each by its part."""
+    if isinstance(client, WineProgram):
+        pid_of(client)  # known before the parts are told apart
+        return CpuMeter(client.processes, client.part)
+    return CpuMeter(lambda: [pid_of(client)])
+
+
+SAMPLE_S = 0.25  # how often the threads are read
+RESCAN_S = 2.0  # how often a prefix's processes are looked for anew
 
 
 def measure(pairs, seconds, warm_up):
@@ -427,22 +465,24 @@ def measure(pairs, seconds, warm_up):
     `warm_up` s past start-up, all at once: (client, server, {part: client's
     share}), the parts only for a client of several processes."""
     time.sleep(warm_up)
-    for client, _ in pairs:
-        pid_of(client)  # known before the split needs it
+    meters = [(client_meter(c), CpuMeter(lambda s=s: [s])) for c, s in pairs]
     t0 = time.monotonic()
-    before = [(client_seconds(c), cpu_seconds(s)) for c, s in pairs]
-    time.sleep(seconds)
-    after = [(client_seconds(c), cpu_seconds(s)) for c, s in pairs]
+    for client, server in meters:
+        client.start()
+        server.start()
+    rescanned = t0
+    while (now := time.monotonic()) < t0 + seconds:
+        time.sleep(min(SAMPLE_S, t0 + seconds - now))
+        rescan = time.monotonic() - rescanned >= RESCAN_S
+        rescanned = time.monotonic() if rescan else rescanned
+        for client, server in meters:
+            client.sample(rescan)
+            server.sample()
     wall = time.monotonic() - t0
     results = []
-    for (client, _), (c0, s0), (c1, s1) in zip(pairs, before, after):
-        # A process that came meanwhile counts from its start; one that went is lost.
-        spent = {p: c1[p] - c0.get(p, 0.0) for p in c1}
-        parts = {}
-        if isinstance(client, WineProgram):
-            for p, t in spent.items():
-                parts[client.part(p)] = parts.get(client.part(p), 0.0) + 100 * t / wall
-        results.append((100 * sum(spent.values()) / wall, 100 * (s1 - s0) / wall, parts))
+    for client, server in meters:
+        parts = {k: 100 * v / wall for k, v in client.spent.items() if k}
+        results.append((100 * client.total() / wall, 100 * server.total() / wall, parts))
     return results
 
 
@@ -504,6 +544,8 @@ def bench_run(programs, run, seconds):
 
 def main():
     sys.stdout.reconfigure(line_buffering=True)
+    # Ended from outside, it still ends what it started (servers, prefixes).
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     args = sys.argv[1:]
     only = None
     if "--only" in args:
