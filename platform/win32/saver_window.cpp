@@ -191,9 +191,26 @@ void OnPaint(SaverWindow& w) {
   EndPaint(w.hwnd, &ps);
 }
 
+// Sends what has been drawn to the display now. Wine sends a wake's drawing
+// as one rectangle around all of it, when the thread next looks for a
+// message and finds none; looking for one is how to send it sooner.
+void SendDrawing() {
+  MSG msg;
+  PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_NOYIELD);
+}
+
 void OnTimer(SaverWindow& w, UINT_PTR id) {
   if (id != kWakeTimerId) return;
-  w.schedule.RunDue(Now());
+  // Each tick is drawn and sent on its own: the pet's step and the clock's
+  // sharing a wake would otherwise go out as one rectangle spanning the
+  // screen between them.
+  bool drawn = false;
+  w.schedule.RunDue(Now(), [&w, &drawn](Timer& timer) {
+    if (drawn) SendDrawing();
+    w.form.TimerTick(timer);
+    Repaint(w);
+    drawn = true;
+  });
   PlanWake(w);
 }
 
