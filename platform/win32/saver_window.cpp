@@ -17,6 +17,9 @@ namespace nupika::win32 {
 namespace {
 
 constexpr wchar_t kClassName[] = L"NupikaSaverWindow";
+// The hidden owner's class: a class of the program's own, since for a
+// system class the manifest's common controls would load, with their theme.
+constexpr wchar_t kOwnerClassName[] = L"NupikaSaverOwner";
 // The one window timer: it wakes the saver when the schedule says.
 constexpr UINT_PTR kWakeTimerId = 1;
 
@@ -294,7 +297,13 @@ bool RegisterSaverClass(HINSTANCE instance) {
   wc.hCursor = nullptr;
   wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
   wc.lpszClassName = kClassName;
-  return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+  if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+  WNDCLASSEXW owner{};
+  owner.cbSize = sizeof owner;
+  owner.lpfnWndProc = DefWindowProcW;
+  owner.hInstance = instance;
+  owner.lpszClassName = kOwnerClassName;
+  return RegisterClassExW(&owner) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
 std::wstring SaverName(HINSTANCE instance) {
@@ -323,7 +332,7 @@ void RunSaverWindow(HINSTANCE instance, SaverForm& form, SaverLayout& layout) {
   // Wine runs it) then never give it the keyboard, and keys would not end it.
   const std::wstring title = SaverName(instance);
   const PixelRect& r = layout.window;
-  HWND owner = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
+  HWND owner = CreateWindowExW(0, kOwnerClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
   w.hwnd = CreateWindowExW(WS_EX_TOPMOST, kClassName, title.c_str(), WS_POPUP, r.x, r.y, r.w,
                            r.h, owner, nullptr, instance, &w);
   if (!w.hwnd) {
