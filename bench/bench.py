@@ -319,7 +319,15 @@ class WaylandDisplay:
         shutil.rmtree(self.temp, ignore_errors=True)
 
 
-WINE_ENV = {"WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml="}
+def e2e_harness():
+    """The end-to-end tests' harness, whose Wine prefix and environment the
+    Wine runs share; the other runs need none of it (nor its imaging library)."""
+    if E2E not in sys.path:
+        sys.path.insert(0, E2E)
+    import harness
+    return harness
+
+
 WINE_TEMPLATES = {}  # dpi -> a prefix made once, copied for every program started
 
 
@@ -327,13 +335,10 @@ def wine_template(dpi):
     """A prefix as the end-to-end tests make theirs (their font stand-ins),
     at `dpi`; made on first use and kept until the bench ends."""
     if dpi not in WINE_TEMPLATES:
-        if E2E not in sys.path:
-            sys.path.insert(0, E2E)
-        from harness import create_prefix  # the other runs need none of it
         prefix = tempfile.mkdtemp(prefix=f"nupika-bench-wine-{dpi}-")
-        create_prefix(prefix)
+        e2e_harness().create_prefix(prefix)
         if dpi != 96:
-            env = dict(os.environ, WINEPREFIX=prefix, DISPLAY="", **WINE_ENV)
+            env = dict(os.environ, WINEPREFIX=prefix, DISPLAY="", **e2e_harness().WINE_ENV)
             subprocess.run(["wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t",
                             "REG_DWORD", "/d", str(dpi), "/f"], env=env, check=True, stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL, timeout=120)
@@ -372,7 +377,7 @@ class WineProgram:
     def __init__(self, display, command):
         self.prefix = os.path.join(tempfile.mkdtemp(prefix="nupika-bench-prefix-", dir=display.temp), "prefix")
         shutil.copytree(wine_template(display.dpi), self.prefix, symlinks=True)
-        self.env = dict(display.env, WINEPREFIX=self.prefix, **WINE_ENV)
+        self.env = dict(display.env, WINEPREFIX=self.prefix, **e2e_harness().WINE_ENV)
         self.name = command[0].replace("\\", "/").rsplit("/", 1)[-1].lower()
         self.proc = subprocess.Popen(["wine", *command], env=self.env, cwd=os.path.dirname(command[0]),
                                      stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
