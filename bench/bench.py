@@ -5,14 +5,18 @@ Runs the saver on Xvfb (one 1920 x 1080 screen, a 3840 x 2160 screen at
 200 % with Xft.dpi 192, two 1920 x 1080 monitors side by side: one wide
 screen split into two RandR monitors), with the pet alone and with the
 scrolling clock, in its own full-screen window ("/s") and drawn in the
-screen's root window as a saver daemon's hack ("-root"); and on headless
-sway (1920 x 1080, pixman), pet and pet + clock.
+screen's root window as a saver daemon's hack ("-root"); on headless sway
+(1920 x 1080, pixman), pet and pet + clock; and nupika.scr under Wine on
+Xvfb (1920 x 1080, and 3840 x 2160 at 192 dpi), pet and pet + clock.
 
 Each run has a floor: a bare client drawing what that run draws at its pace,
 in the same kind of window, on the same kind of display: on X
 bench/x_floor.cpp (no toolkit, no rules), on Wayland bench/wayland_floor.cpp
 (a 100 x 100 square walking at the pet's pace, its old and new place damaged
-and committed every 70 ms; its path is given by NUPIKA_WAYLAND_FLOOR). Saver
+and committed every 70 ms; its path is given by NUPIKA_WAYLAND_FLOOR), under
+Wine bench/win32/win32_floor.cpp (a bare top-most Win32 popup drawing what
+x_floor draws, with GDI; NUPIKA_WIN32_FLOOR, beside NUPIKA_SCR, the saver's
+Windows build). Saver
 and floor run at the same moment, each on a display server of its own, so
 both see the same load of a shared machine; three such pairs, each from a
 fresh start. A row gives the saver's CPU time and its display server's (as %
@@ -26,7 +30,13 @@ timers start just before the window maps, so the first step is due 70 ms
 after the window, or for a hack 70 ms after the start, which makes its
 figure an upper bound). On X the first frame is the moment its pixels are
 on the screen; on Wayland, the commit of the first small damaged area in the
-protocol log, from the first request.
+protocol log, from the first request. Under Wine each program runs in a
+fresh copy of one template prefix (made once, so no run pays wineboot), is
+left 10 s to settle, and its client side is every process of its prefix
+(the program, wineserver and Wine's helpers), summed over their threads;
+the row's peak memory is the program's process's and a line under the row
+gives the saver's and the floor's split and the floor's peak. Wine's starts
+are not timed.
 
 RUNS is the table of runs; a run names the floor it is measured against and
 the kind of display server both use (SERVERS), so another display server's
@@ -85,10 +95,53 @@ UHD = Screen("3840 x 2160 at 200 %", 3840, 2160, dpi=192)
 TWO = Screen("two 1920 x 1080", 3840, 1080, monitors=2)
 
 
-def cpu_seconds(pid):
-    # Nanoseconds on a CPU, far finer than the clock ticks of /proc/PID/stat.
-    with open(f"/proc/{pid}/schedstat") as f:
-        return int(f.read().split()[0]) / 1e9
+def thread_seconds(pid):
+    """{thread id: seconds on a CPU} of a process's threads, from schedstat:
+    nanoseconds, far finer than the clock ticks of /proc/PID/stat."""
+    times = {}
+    try:
+        tasks = os.listdir(f"/proc/{pid}/task")
+    except FileNotFoundError:
+        return times
+    for task in tasks:
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                times[int(task)] = int(f.read().split()[0]) / 1e9
+        except (FileNotFoundError, ProcessLookupError):
+            pass  # a thread that ended meanwhile
+    return times
+
+
+class CpuMeter:
+    """The CPU time a set of processes spends from start() on, all their
+    threads. A thread's time goes when it ends, so the threads are read
+    every `sample` call: one that ends loses only what it spent since the
+    last; one that comes counts from its start."""
+
+    def __init__(self, pids, part=lambda pid: ""):
+        self.pids, self.part = pids, part  # pids(): the processes now; part(pid): what a process is
+        self.last = {}  # (pid, thread) -> seconds at the last reading
+        self.spent = {}  # part -> seconds since start()
+
+    def _read(self, pids):
+        return {(pid, t): v for pid in pids for t, v in thread_seconds(pid).items()}
+
+    def start(self):
+        self.known = self.pids()
+        self.last = self._read(self.known)
+        self.spent = {}
+
+    def sample(self, rescan=False):
+        if rescan:
+            self.known = self.pids()
+        now = self._read(self.known)
+        for key, v in now.items():
+            part = self.part(key[0])
+            self.spent[part] = self.spent.get(part, 0.0) + v - self.last.get(key, 0.0)
+        self.last.update(now)
+
+    def total(self):
+        return sum(self.spent.values())
 
 
 def peak_kib(pid):
@@ -132,6 +185,7 @@ class Run:
     floor: list[str]  # the floor's command after the floor program
     server: str = "x"
     floor_program: str = "x_floor"  # which of the programs given
+    program: str = "nupika"  # which of them is the saver
 
     @property
     def label(self):
@@ -153,11 +207,18 @@ RUNS = [
     Run(HD, "hack (-root), pet + clock", CLOCK, ["-root"], ["--picture", "100", "--root", *clock_floor(HD)]),
     Run(HD, "Wayland, pet", None, ["/s"], [], server="wayland", floor_program="wayland_floor"),
     Run(HD, "Wayland, pet + clock", CLOCK, ["/s"], [], server="wayland", floor_program="wayland_floor"),
+    *(Run(screen, name, settings, ["/s"], floor, server="wine", floor_program="win32_floor", program="scr")
+      for screen in (HD, UHD)
+      for name, settings, floor in (("Wine, pet", None, []), ("Wine, pet + clock", CLOCK, ["--clock"]))),
 ]
 
 
 def stop(proc_or_pid):
-    """Ends a client (a child, or a saver first_frame started) and waits it out."""
+    """Ends a client (a child, a saver first_frame started, or a program
+    under Wine with its prefix) and waits it out."""
+    if isinstance(proc_or_pid, WineProgram):
+        proc_or_pid.end()
+        return
     if isinstance(proc_or_pid, subprocess.Popen):
         proc_or_pid.kill()
         proc_or_pid.wait()
@@ -258,62 +319,223 @@ class WaylandDisplay:
         shutil.rmtree(self.temp, ignore_errors=True)
 
 
+def e2e_harness():
+    """The end-to-end tests' harness, whose Wine prefix and environment the
+    Wine runs share; the other runs need none of it (nor its imaging library)."""
+    if E2E not in sys.path:
+        sys.path.insert(0, E2E)
+    import harness
+    return harness
+
+
+WINE_TEMPLATES = {}  # dpi -> a prefix made once, copied for every program started
+
+
+def wine_template(dpi):
+    """A prefix as the end-to-end tests make theirs (their font stand-ins),
+    at `dpi`; made on first use and kept until the bench ends."""
+    if dpi not in WINE_TEMPLATES:
+        prefix = tempfile.mkdtemp(prefix=f"nupika-bench-wine-{dpi}-")
+        e2e_harness().create_prefix(prefix)
+        if dpi != 96:
+            env = dict(os.environ, WINEPREFIX=prefix, DISPLAY="", **e2e_harness().WINE_ENV)
+            subprocess.run(["wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t",
+                            "REG_DWORD", "/d", str(dpi), "/f"], env=env, check=True, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=120)
+            subprocess.run(["wineserver", "-w"], env=env, timeout=120)
+        WINE_TEMPLATES[dpi] = prefix
+    return WINE_TEMPLATES[dpi]
+
+
+def remove_wine_templates():
+    for prefix in WINE_TEMPLATES.values():
+        shutil.rmtree(prefix, ignore_errors=True)
+    WINE_TEMPLATES.clear()
+
+
+def environ_has(pid, entry):
+    try:
+        with open(f"/proc/{pid}/environ", "rb") as f:
+            return entry in f.read().split(b"\0")
+    except OSError:
+        return False
+
+
+def command_name(pid):
+    """argv[0] as the process shows it (Wine's: the Windows program's path)."""
+    try:
+        with open(f"/proc/{pid}/cmdline", "rb") as f:
+            return f.read().split(b"\0")[0].decode(errors="replace")
+    except OSError:
+        return ""
+
+
+class WineProgram:
+    """A Windows program under Wine in a fresh copy of the template prefix;
+    its client side is every process of that prefix."""
+
+    def __init__(self, display, command):
+        self.prefix = os.path.join(tempfile.mkdtemp(prefix="nupika-bench-prefix-", dir=display.temp), "prefix")
+        shutil.copytree(wine_template(display.dpi), self.prefix, symlinks=True)
+        self.env = dict(display.env, WINEPREFIX=self.prefix, **e2e_harness().WINE_ENV)
+        self.name = command[0].replace("\\", "/").rsplit("/", 1)[-1].lower()
+        self.proc = subprocess.Popen(["wine", *command], env=self.env, cwd=os.path.dirname(command[0]),
+                                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+        self._pid = None
+
+    def processes(self):
+        mark = f"WINEPREFIX={self.prefix}".encode()
+        return [int(p) for p in os.listdir("/proc") if p.isdigit() and environ_has(p, mark)]
+
+    @property
+    def pid(self):
+        """The program's own process (Wine shows its Windows path as argv[0])."""
+        if self._pid is None:
+            for p in self.processes():
+                if command_name(p).replace("\\", "/").lower().endswith("/" + self.name):
+                    self._pid = p
+                    break
+            else:
+                raise RuntimeError(f"no {self.name} running under Wine")
+        return self._pid
+
+    def part(self, pid):
+        """What a process of the prefix is, for the split of its CPU time."""
+        if pid == self._pid:
+            return "program"
+        return "wineserver" if os.path.basename(command_name(pid)).startswith("wineserver") else "helpers"
+
+    def end(self):
+        subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=60)
+        subprocess.run(["wineserver", "-w"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=60)
+        if self.proc.poll() is None:
+            self.proc.kill()
+        self.proc.wait()
+        shutil.rmtree(os.path.dirname(self.prefix), ignore_errors=True)
+
+
+class WineDisplay:
+    """An Xvfb of the run's screen for Windows programs under Wine, the
+    system's dpi the screen's, with a folder holding a copy of the saver and
+    its settings. Each program started gets a prefix of its own."""
+
+    TIMED = False  # Wine's own start-up would be most of any time taken
+    WARM_UP = 10  # s: Wine's helpers start and settle
+
+    def __init__(self, run, program):
+        self.temp = tempfile.mkdtemp(prefix="nupika-bench-wine-")
+        self.dpi = run.screen.dpi
+        wine_template(self.dpi)  # made before the server, which then starts no sooner than its pair's
+        self.server, self.env = start_xvfb(run.screen, self.temp)
+        self.server_pid = self.server.pid
+        self.program = os.path.join(self.temp, os.path.basename(program))
+        shutil.copy2(program, self.program)
+        if run.settings:
+            with open(os.path.join(self.temp, "pelvo.ini"), "w", newline="\r\n") as f:
+                f.write(run.settings)
+
+    def start(self, command):
+        return WineProgram(self, command)
+
+    def start_saver(self, programs, run):
+        return self.start([self.program, *run.switches])
+
+    def close(self):
+        self.server.terminate()
+        self.server.wait()
+        shutil.rmtree(self.temp, ignore_errors=True)
+
+
 # Each kind of display server: (run, program to copy beside its settings) -> display.
-SERVERS = {"x": XDisplay, "wayland": WaylandDisplay}
+SERVERS = {"x": XDisplay, "wayland": WaylandDisplay, "wine": WineDisplay}
 
 
-def measure(pairs, seconds):
-    """% of one core that each (client pid, server pid) pair takes over `seconds`, past start-up, all at once."""
-    time.sleep(1.0)
+def client_meter(client):
+    """A client's processes: one, or under Wine every process of its prefix, each by its part."""
+    if isinstance(client, WineProgram):
+        pid_of(client)  # known before the parts are told apart
+        return CpuMeter(client.processes, client.part)
+    return CpuMeter(lambda: [pid_of(client)])
+
+
+SAMPLE_S = 0.25  # how often the threads are read
+RESCAN_S = 2.0  # how often a prefix's processes are looked for anew
+
+
+def measure(pairs, seconds, warm_up):
+    """% of one core that each (client, server pid) pair takes over `seconds`,
+    `warm_up` s past start-up, all at once: (client, server, {part: client's
+    share}), the parts only for a client of several processes."""
+    time.sleep(warm_up)
+    meters = [(client_meter(c), CpuMeter(lambda s=s: [s])) for c, s in pairs]
     t0 = time.monotonic()
-    before = [(cpu_seconds(c), cpu_seconds(s)) for c, s in pairs]
-    time.sleep(seconds)
-    after = [(cpu_seconds(c), cpu_seconds(s)) for c, s in pairs]
+    for client, server in meters:
+        client.start()
+        server.start()
+    rescanned = t0
+    while (now := time.monotonic()) < t0 + seconds:
+        time.sleep(min(SAMPLE_S, t0 + seconds - now))
+        rescan = time.monotonic() - rescanned >= RESCAN_S
+        rescanned = time.monotonic() if rescan else rescanned
+        for client, server in meters:
+            client.sample(rescan)
+            server.sample()
     wall = time.monotonic() - t0
-    return [(100 * (c1 - c0) / wall, 100 * (s1 - s0) / wall) for (c0, s0), (c1, s1) in zip(before, after)]
+    results = []
+    for client, server in meters:
+        parts = {k: 100 * v / wall for k, v in client.spent.items() if k}
+        results.append((100 * client.total() / wall, 100 * server.total() / wall, parts))
+    return results
 
 
 def pid_of(proc_or_pid):
-    return proc_or_pid.pid if isinstance(proc_or_pid, subprocess.Popen) else proc_or_pid
+    return getattr(proc_or_pid, "pid", proc_or_pid)
 
 
 def bench_run(programs, run, seconds):
-    if run.floor_program not in programs:
-        raise ValueError(f"no {run.floor_program} given")
+    for name in (run.program, run.floor_program):
+        if name not in programs:
+            raise ValueError(f"no {name} given")
     saver_display = floor_display = None
     saver = floor = None
     try:
-        saver_display = SERVERS[run.server](run, programs["nupika"])
-        floor_display = SERVERS[run.server](run, programs["nupika"])
-        starts = [saver_display.timed_start(programs, run) for _ in range(5)]
-        savers, floors, peaks = [], [], []
+        saver_display = SERVERS[run.server](run, programs[run.program])
+        floor_display = SERVERS[run.server](run, programs[run.program])
+        timed = getattr(saver_display, "TIMED", True)
+        starts = [saver_display.timed_start(programs, run) for _ in range(5 if timed else 0)]
+        savers, floors, peaks, floor_peaks = [], [], [], []
         for _ in range(3):
             saver = saver_display.start_saver(programs, run)
             floor = floor_display.start([programs[run.floor_program], *run.floor])
-            (s, f) = measure([(pid_of(saver), saver_display.server_pid), (floor.pid, floor_display.server_pid)],
-                             seconds)
+            (s, f) = measure([(saver, saver_display.server_pid), (floor, floor_display.server_pid)], seconds,
+                             getattr(saver_display, "WARM_UP", 1.0))
             savers.append(s)
             floors.append(f)
             peaks.append(peak_kib(pid_of(saver)) / 1024)
+            floor_peaks.append(peak_kib(pid_of(floor)) / 1024)
             stop(saver)
             stop(floor)
             saver = floor = None
-        window_ms = statistics.median(w for w, _ in starts)
-        frame_ms = statistics.median(f for _, f in starts)
-        floor_sums = [sum(f) for f in floors]
-        program, server = sorted(savers, key=sum)[1]
-        floor_client, floor_server = sorted(floors, key=sum)[1]
+        floor_sums = [f[0] + f[1] for f in floors]
+        program, server, parts = sorted(savers, key=lambda r: r[0] + r[1])[1]
+        floor_client, floor_server, floor_parts = sorted(floors, key=lambda r: r[0] + r[1])[1]
         return {
             "program": program,
             "server": server,
+            "parts": parts,
             "floor_client": floor_client,
             "floor_server": floor_server,
+            "floor_parts": floor_parts,
             "floor": statistics.median(floor_sums),
             "floor_spread": (max(floor_sums) - min(floor_sums)) / 2,
             "peak_mib": max(peaks),
-            "window_ms": window_ms,
-            "frame_ms": frame_ms,
-            "late_ms": statistics.median(f - ((w if w >= 0 else 0) + STEP_MS) for w, f in starts),
+            "floor_peak_mib": max(floor_peaks),
+            "window_ms": statistics.median(w for w, _ in starts) if starts else -1.0,
+            "frame_ms": statistics.median(f for _, f in starts) if starts else -1.0,
+            "late_ms": statistics.median(f - ((w if w >= 0 else 0) + STEP_MS) for w, f in starts) if starts else None,
         }
     finally:
         if saver:
@@ -327,6 +549,8 @@ def bench_run(programs, run, seconds):
 
 def main():
     sys.stdout.reconfigure(line_buffering=True)
+    # Ended from outside, it still ends what it started (servers, prefixes).
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     args = sys.argv[1:]
     only = None
     if "--only" in args:
@@ -334,27 +558,36 @@ def main():
         only = re.compile(args[i + 1])
         del args[i:i + 2]
     programs = dict(zip(["nupika", "first_frame", "wakeup_floor", "x_floor"], args[:4]))
-    if os.environ.get("NUPIKA_WAYLAND_FLOOR"):
-        programs["wayland_floor"] = os.path.abspath(os.environ["NUPIKA_WAYLAND_FLOOR"])
+    for name, variable in (("wayland_floor", "NUPIKA_WAYLAND_FLOOR"), ("scr", "NUPIKA_SCR"),
+                           ("win32_floor", "NUPIKA_WIN32_FLOOR")):
+        if os.path.isfile(os.environ.get(variable, "")):
+            programs[name] = os.path.abspath(os.environ[variable])
     seconds = float(args[4]) if len(args) > 4 else 20
-    print(f"Saver and its floor at once, each on a display server of its own (Xvfb; headless sway for Wayland),"
-          f" three {seconds:.0f} s pairs, medians")
+    print(f"Saver and its floor at once, each on a display server of its own (Xvfb; headless sway for Wayland;"
+          f" Xvfb and a prefix of its own under Wine), three {seconds:.0f} s pairs, medians")
     print(f"{'':38}{'program':>8}{'server':>7}{'saver':>7}{'client':>8}{'server':>7}{'floor':>14}{'ratio':>7}"
           f"{'RSS':>9}{'window':>8}{'frame':>7}{'late':>6}")
-    for run in RUNS:
-        if only and not only.search(run.label):
-            continue
-        try:
-            r = bench_run(programs, run, seconds)
-        except Exception as e:  # a display that would not start, a program missing, a failed read
-            # A benchmark reports; it does not fail the build.
-            print(f"{run.label:38}not measured: {type(e).__name__}: {e}")
-            continue
-        window = f"{r['window_ms']:5.1f}ms" if r["window_ms"] >= 0 else f"{'-':>7}"
-        print(f"{run.label:38}{r['program']:7.2f}%{r['server']:6.2f}%{r['program'] + r['server']:6.2f}%"
-              f"{r['floor_client']:7.2f}%{r['floor_server']:6.2f}%{r['floor']:6.2f}% ±{r['floor_spread']:4.2f}%"
-              f"{(r['program'] + r['server']) / r['floor']:6.2f}x{r['peak_mib']:5.1f}MiB"
-              f"{window:>8}{r['frame_ms']:5.0f}ms{r['late_ms']:4.0f}ms")
+    try:
+        for run in RUNS:
+            if only and not only.search(run.label):
+                continue
+            try:
+                r = bench_run(programs, run, seconds)
+            except Exception as e:  # a display that would not start, a program missing, a failed read
+                # A benchmark reports; it does not fail the build.
+                print(f"{run.label:38}not measured: {type(e).__name__}: {e}")
+                continue
+            window = f"{r['window_ms']:5.1f}ms" if r["window_ms"] >= 0 else f"{'-':>7}"
+            frame = f"{r['frame_ms']:5.0f}ms{r['late_ms']:4.0f}ms" if r["late_ms"] is not None else f"{'-':>7}{'-':>6}"
+            print(f"{run.label:38}{r['program']:7.2f}%{r['server']:6.2f}%{r['program'] + r['server']:6.2f}%"
+                  f"{r['floor_client']:7.2f}%{r['floor_server']:6.2f}%{r['floor']:6.2f}% ±{r['floor_spread']:4.2f}%"
+                  f"{(r['program'] + r['server']) / r['floor']:6.2f}x{r['peak_mib']:5.1f}MiB{window:>8}{frame}")
+            if r["parts"]:
+                split = lambda parts: ", ".join(f"{k} {v:.2f}%" for k, v in sorted(parts.items()))
+                print(f"{'':4}saver: {split(r['parts'])}; floor: {split(r['floor_parts'])};"
+                      f" floor's peak {r['floor_peak_mib']:.1f}MiB ({r['peak_mib'] - r['floor_peak_mib']:+.1f})")
+    finally:
+        remove_wine_templates()
     if not only:
         cost = subprocess.run([programs["wakeup_floor"], str(seconds), str(STEP_MS)], capture_output=True,
                               text=True).stdout.strip()

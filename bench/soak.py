@@ -23,10 +23,9 @@ import tempfile
 import threading
 import time
 
-from bench import HD, start_xvfb
+from bench import HD, command_name, e2e_harness, environ_has, start_xvfb
 
 CLOCK = "[time]\r\nVal1=1\r\nVal3=1\r\n"
-WINE_ENV = {"WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml="}
 
 
 def rss_kib(pid):
@@ -40,17 +39,13 @@ def rss_kib(pid):
     return None
 
 
-def process_of(name):
-    """The pid of the process whose command line names `name` (Wine's)."""
+def process_of(name, prefix):
+    """The pid of the process of Wine prefix `prefix` whose command line
+    names `name`: other prefixes (a soak beside this one, a test) may run
+    a program of the same name."""
+    mark = f"WINEPREFIX={prefix}".encode()
     for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/cmdline", "rb") as f:
-                words = f.read().split(b"\0")
-        except OSError:
-            continue
-        if words and words[0].decode(errors="replace").endswith(name):
+        if entry.isdigit() and command_name(entry).endswith(name) and environ_has(entry, mark):
             return int(entry)
     return None
 
@@ -85,7 +80,7 @@ class Soak:
         proc = None
         try:
             if self.backend == "wine":
-                env.update(WINE_ENV, WINEPREFIX=os.path.join(temp, "prefix"))
+                env.update(e2e_harness().WINE_ENV, WINEPREFIX=os.path.join(temp, "prefix"))
                 subprocess.run(["wineboot", "-i"], env=dict(env, DISPLAY=""), check=True,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
                 subprocess.run(["wineserver", "-w"], env=env, timeout=120)
@@ -102,7 +97,7 @@ class Soak:
                                     stderr=subprocess.DEVNULL)
             started = time.monotonic()
             time.sleep(5 if self.backend == "linux" else 20)
-            pid = proc.pid if self.backend == "linux" else process_of("nupika.scr")
+            pid = proc.pid if self.backend == "linux" else process_of("nupika.scr", env["WINEPREFIX"])
             if pid is None or proc.poll() is not None:
                 raise RuntimeError("the saver is not running")
             end = started + self.args.minutes * 60

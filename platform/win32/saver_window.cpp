@@ -18,6 +18,9 @@ namespace nupika::win32 {
 namespace {
 
 constexpr wchar_t kClassName[] = L"NupikaSaverWindow";
+// The hidden owner's class: a class of the program's own, since for a
+// system class the manifest's common controls would load, with their theme.
+constexpr wchar_t kOwnerClassName[] = L"NupikaSaverOwner";
 // The one window timer: it wakes the saver when the schedule says.
 constexpr UINT_PTR kWakeTimerId = 1;
 
@@ -233,9 +236,26 @@ void OnPaint(SaverWindow& w) {
   EndPaint(w.hwnd, &ps);
 }
 
+// Sends what has been drawn to the display now. Wine sends a wake's drawing
+// as one rectangle around all of it, when the thread next looks for a
+// message and finds none; looking for one is how to send it sooner.
+void SendDrawing() {
+  MSG msg;
+  PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_NOYIELD);
+}
+
 void OnTimer(SaverWindow& w, UINT_PTR id) {
   if (id != kWakeTimerId) return;
-  w.schedule.RunDue(Now());
+  // Each tick is drawn and sent on its own: the pet's step and the clock's
+  // sharing a wake would otherwise go out as one rectangle spanning the
+  // screen between them.
+  bool drawn = false;
+  w.schedule.RunDue(Now(), [&w, &drawn](Timer& timer) {
+    if (drawn) SendDrawing();
+    w.form.TimerTick(timer);
+    Repaint(w);
+    drawn = true;
+  });
   PlanWake(w);
 }
 
@@ -320,7 +340,13 @@ bool RegisterSaverClass(HINSTANCE instance) {
   wc.hCursor = nullptr;
   wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
   wc.lpszClassName = kClassName;
-  return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+  if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+  WNDCLASSEXW owner{};
+  owner.cbSize = sizeof owner;
+  owner.lpfnWndProc = DefWindowProcW;
+  owner.hInstance = instance;
+  owner.lpszClassName = kOwnerClassName;
+  return RegisterClassExW(&owner) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
 std::wstring SaverName(HINSTANCE instance) {
@@ -350,7 +376,7 @@ void RunSaverWindow(HINSTANCE instance, SaverForm& form, SaverLayout& layout) {
   // Wine runs it) then never give it the keyboard, and keys would not end it.
   const std::wstring title = SaverName(instance);
   const PixelRect& r = layout.window;
-  HWND owner = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
+  HWND owner = CreateWindowExW(0, kOwnerClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
   w.hwnd = CreateWindowExW(WS_EX_TOPMOST, kClassName, title.c_str(), WS_POPUP, r.x, r.y, r.w,
                            r.h, owner, nullptr, instance, &w);
   if (!w.hwnd) {

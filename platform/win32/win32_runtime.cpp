@@ -1,5 +1,7 @@
 #include "win32_runtime.h"
 
+#include <commctrl.h>
+
 #include <utility>
 
 #include "dialog_window.h"
@@ -7,6 +9,7 @@
 #include "profile_file.h"
 #include "saver_window.h"
 #include "screens.h"
+#include "system_library.h"
 #include "text.h"
 
 namespace nupika::win32 {
@@ -114,7 +117,31 @@ void Win32Runtime::EndProgram() { ExitProcess(0); }
 
 void Win32Runtime::ShowModal(SaverForm& form) { RunSaverWindow(instance_, form, Layout()); }
 
-void Win32Runtime::ShowModal(DialogForm& form) { RunDialogWindow(instance_, form, DisplayScale()); }
+namespace {
+
+// Common controls 6 (the manifest asks for them): the themed classes the
+// settings dialog's controls are made of. Loaded for the dialog alone: the
+// saver has no controls, and the library would bring its theme's pictures
+// into the saver's memory for nothing.
+void InitDialogControls() {
+  using InitFn = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+  static const bool done = [] {
+    HMODULE library = LoadSystemLibrary(L"comctl32.dll");
+    const auto init = library ? reinterpret_cast<InitFn>(reinterpret_cast<void*>(
+                                    GetProcAddress(library, "InitCommonControlsEx")))
+                              : nullptr;
+    const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+    return init && init(&controls);
+  }();
+  (void)done;
+}
+
+}  // namespace
+
+void Win32Runtime::ShowModal(DialogForm& form) {
+  InitDialogControls();
+  RunDialogWindow(instance_, form, DisplayScale());
+}
 
 void Win32Runtime::ShowMessage(const std::string& title, const std::string& text) {
   ShowDialogMessage(title, text);
