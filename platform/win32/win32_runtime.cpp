@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <ctime>
 #include <utility>
 
 #include "dialog_window.h"
@@ -15,7 +16,7 @@
 namespace nupika::win32 {
 
 Win32Runtime::Win32Runtime(HINSTANCE instance, std::string command_text)
-    : instance_(instance), command_text_(std::move(command_text)) {}
+    : instance_(instance), stage_(ReadSaverLayout), command_text_(std::move(command_text)) {}
 
 bool Win32Runtime::PreviousInstance() {
   // "Local\": one saver per session, as each session has its own desktop.
@@ -41,17 +42,9 @@ std::string Win32Runtime::ProgramFolder() {
   return Utf8(std::wstring_view(path).substr(0, root ? slash + 1 : slash));
 }
 
-SaverLayout& Win32Runtime::Layout() {
-  if (!layout_read_) {
-    layout_ = ReadSaverLayout();
-    layout_read_ = true;
-  }
-  return layout_;
-}
+TwipSize Win32Runtime::StageMetrics() { return stage_.Twips(); }
 
-TwipSize Win32Runtime::StageMetrics() { return Layout().StageTwips(); }
-
-DeviceScale Win32Runtime::DisplayScale() { return Layout().scale; }
+DeviceScale Win32Runtime::DisplayScale() { return stage_.Scale(); }
 
 namespace {
 
@@ -80,21 +73,23 @@ std::vector<TwipRect> Win32Runtime::WorkAreas() {
 }
 
 std::optional<TwipRect> Win32Runtime::TextInk(const std::string& text, const TextFont& font) {
-  return ClockTextInk(text, font, Layout().scale);
+  return ClockTextInk(text, font, stage_.Scale());
 }
 
 std::string Win32Runtime::TimeOfDay() {
-  // One call into a buffer ample for any time format: sizing it first could
-  // race the clock into a longer text ("9:59:59" to "10:00:00").
-  wchar_t text[128];
-  const int n = GetTimeFormatW(LOCALE_USER_DEFAULT, 0, nullptr, nullptr, text, static_cast<int>(std::size(text)));
-  return n > 1 ? Utf8(std::wstring_view(text, static_cast<std::size_t>(n - 1))) : std::string();
+  return time_of_day_.At(std::time(nullptr), [] {
+    // One call into a buffer ample for any time format: sizing it first
+    // could race the clock into a longer text ("9:59:59" to "10:00:00").
+    wchar_t text[128];
+    const int n = GetTimeFormatW(LOCALE_USER_DEFAULT, 0, nullptr, nullptr, text, static_cast<int>(std::size(text)));
+    return n > 1 ? Utf8(std::wstring_view(text, static_cast<std::size_t>(n - 1))) : std::string();
+  });
 }
 
 int Win32Runtime::ShowCursor(bool show) { return ::ShowCursor(show ? TRUE : FALSE); }
 
 TwipSize Win32Runtime::PictureSize(Picture picture) {
-  const DeviceScale scale = Layout().scale;
+  const DeviceScale scale = stage_.Scale();
   const SIZE size = PictureBitmapSize(picture, scale);
   return scale.ToTwips(size.cx, size.cy);
 }
@@ -115,7 +110,7 @@ FileError Win32Runtime::ReadWholeFile(const std::string& path, std::string& byte
 
 void Win32Runtime::EndProgram() { ExitProcess(0); }
 
-void Win32Runtime::ShowModal(SaverForm& form) { RunSaverWindow(instance_, form, Layout()); }
+void Win32Runtime::ShowModal(SaverForm& form) { RunSaverWindow(instance_, form, stage_.Layout()); }
 
 namespace {
 

@@ -4,7 +4,8 @@
 #include <string>
 
 #include "runtime.h"
-#include "screen_layout.h"
+#include "saver_stage.h"
+#include "time_of_day_text.h"
 #include "windows_api.h"
 
 namespace nupika::win32 {
@@ -38,13 +39,9 @@ class Win32Runtime final : public Runtime {
   void ShowHosted(SaverForm&, const HostWindow&) override {}
 
  private:
-  // The monitors, read on first use and kept up to date by the saver
-  // window as they change.
-  SaverLayout& Layout();
-
   HINSTANCE instance_;
-  SaverLayout layout_;
-  bool layout_read_ = false;
+  SaverStage stage_;
+  TimeOfDayText time_of_day_;
   std::string command_text_;
   HANDLE instance_mutex_ = nullptr;  // held open for the life of the process
 };
