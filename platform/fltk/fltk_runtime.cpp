@@ -77,14 +77,14 @@ bool FltkRuntime::PreviousInstance() {
   // to: only a lock file already there is taken now, and a new one made
   // once the display is open (TakeLockOnceOpen).
   lock_wanted_ = true;
-  const int fd = TakeExistingInstanceLock(LockFolder(), LockName());
+  const int fd = posix::TakeExistingInstanceLock(posix::LockFolder(), LockName());
   if (fd >= 0) instance_lock_ = fd;
   return fd == -2;
 }
 
 void FltkRuntime::TakeLockOnceOpen() {
   if (!lock_wanted_ || instance_lock_ >= 0) return;
-  const int fd = TakeInstanceLock(LockFolder(), LockName());
+  const int fd = posix::TakeInstanceLock(posix::LockFolder(), LockName());
   if (fd >= 0) instance_lock_ = fd;
   // Another copy made the file since it was asked, and runs: the same
   // answer as at the start, only later, and nothing is shown yet.
@@ -105,15 +105,15 @@ bool FltkRuntime::PrintUsage(const std::string& text) {
   return true;
 }
 
-std::optional<UserConfigFacts> FltkRuntime::UserConfig() { return UserConfigFromEnvironment(); }
+std::optional<UserConfigFacts> FltkRuntime::UserConfig() { return posix::UserConfigFromEnvironment(); }
 
-bool FltkRuntime::MayWriteFolder(const std::string& folder) { return fltk::MayWriteFolder(folder); }
+bool FltkRuntime::MayWriteFolder(const std::string& folder) { return posix::MayWriteFolder(folder); }
 
-bool FltkRuntime::MayWriteFile(const std::string& path) { return fltk::MayWriteFile(path); }
+bool FltkRuntime::MayWriteFile(const std::string& path) { return posix::MayWriteFile(path); }
 
-bool FltkRuntime::PathExists(const std::string& path) { return fltk::PathExists(path); }
+bool FltkRuntime::PathExists(const std::string& path) { return posix::PathExists(path); }
 
-FileError FltkRuntime::MakeFolders(const std::string& folder) { return fltk::MakeFolders(folder); }
+FileError FltkRuntime::MakeFolders(const std::string& folder) { return posix::MakeFolders(folder); }
 
 SaverHostFacts FltkRuntime::SaverHost() {
   SaverHostFacts facts{true, std::nullopt};

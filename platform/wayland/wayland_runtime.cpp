@@ -26,7 +26,7 @@ class WaylandRuntime final : public Runtime {
     // One saver per desktop: the Wayland display, as wl_display_connect
     // chose it.
     const char* display = std::getenv("WAYLAND_DISPLAY");
-    const int fd = fltk::TakeInstanceLock(fltk::LockFolder(), InstanceLockName(display && *display ? display : "wayland-0"));
+    const int fd = posix::TakeInstanceLock(posix::LockFolder(), InstanceLockName(display && *display ? display : "wayland-0"));
     if (fd >= 0) lock_ = fd;  // held for the life of the process
     return fd == -2;
   }

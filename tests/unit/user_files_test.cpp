@@ -6,7 +6,7 @@
 #include "temp_files.h"
 #include "user_files.h"
 
-namespace nupika::fltk {
+namespace nupika::posix {
 namespace {
 
 using testing::TempFolder;
@@ -45,4 +45,4 @@ TEST(UserFiles, ADanglingLinkStandsThere) {
 }
 
 }  // namespace
-}  // namespace nupika::fltk
+}  // namespace nupika::posix

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-namespace nupika::fltk {
+namespace nupika::posix {
 namespace {
 
 std::optional<std::string> Variable(const char* name) {
@@ -62,4 +62,4 @@ FileError MakeFolders(const std::string& folder) {
   }
 }
 
-}  // namespace nupika::fltk
+}  // namespace nupika::posix

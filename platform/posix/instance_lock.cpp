@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-namespace nupika::fltk {
+namespace nupika::posix {
 
 static std::string Env(const char* name) {
   const char* v = std::getenv(name);
@@ -44,4 +44,4 @@ int TakeInstanceLock(const std::string& folder, const std::string& name) { retur
 
 int TakeExistingInstanceLock(const std::string& folder, const std::string& name) { return LockFile(folder, name, 0); }
 
-}  // namespace nupika::fltk
+}  // namespace nupika::posix

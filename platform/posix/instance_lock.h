@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace nupika::fltk {
+namespace nupika::posix {
 
 // The folder for this user's instance lock: $XDG_RUNTIME_DIR, else
 // $XDG_CACHE_HOME/nupika or ~/.cache/nupika. Never a fixed name in a shared
@@ -17,4 +17,4 @@ int TakeInstanceLock(const std::string& folder, const std::string& name);
 // asks before it has a display, and makes the file only once it has one.
 int TakeExistingInstanceLock(const std::string& folder, const std::string& name);
 
-}  // namespace nupika::fltk
+}  // namespace nupika::posix

@@ -7,7 +7,7 @@
 
 #include "runtime.h"
 
-namespace nupika::fltk {
+namespace nupika::posix {
 
 // XDG_CONFIG_HOME and HOME as the environment holds them.
 UserConfigFacts UserConfigFromEnvironment();
@@ -22,4 +22,4 @@ bool PathExists(const std::string& path);
 // by the user alone; a folder already there is left as it is.
 FileError MakeFolders(const std::string& folder);
 
-}  // namespace nupika::fltk
+}  // namespace nupika::posix
