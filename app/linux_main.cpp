@@ -1,31 +1,16 @@
-#include <cstdlib>
-
+// The Linux program: the X11 runtime, and the Wayland one in front of it
+// where the start shows the saver on a compositor.
 #include "display_choice.h"
+#include "environment.h"
 #include "fltk_runtime.h"
-#include "main_procedure.h"
 #include "wayland_runtime.h"
 
-namespace {
-
-bool Named(const char* variable) {
-  const char* value = std::getenv(variable);
-  return value && *value;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
+  const nupika::SessionFacts session = nupika::posix::SessionFromEnvironment();
   // argv stays ours: FLTK's own option parsing would take "-s" for "-scheme".
-  nupika::fltk::FltkRuntime runtime(argc, argv);
-  // On a Wayland desktop the saver covers the outputs natively; the dialog
-  // and a daemon's window stay X11.
-  const nupika::SessionFacts session{Named("WAYLAND_DISPLAY") || Named("WAYLAND_SOCKET")};
-  if (nupika::TriesWayland(runtime.CommandText(), runtime.SaverHost(), session)) {
-    if (auto wayland = nupika::wayland::SaverRuntime(runtime, [&runtime] { runtime.ForgetSettings(); })) {
-      nupika::MainProcedure(*wayland);
-      return 0;
-    }
-  }
-  nupika::MainProcedure(runtime);
+  nupika::fltk::FltkRuntime x11(argc, argv, session);
+  nupika::MainProcedureOnChosenDisplay(x11, session, [&x11, &session] {
+    return nupika::wayland::SaverRuntime(x11, session, [&x11] { x11.ForgetSettings(); });
+  });
   return 0;
 }

@@ -1,6 +1,7 @@
 // The time of day's text, formatted anew only when the second changes: the
 // clock asks for it at every step, some sixteen times a second, and
-// formatting it (time zone, locale) costs more than the rest of the step.
+// formatting it (time zone, locale) at each ask costs a fifth of the saver's
+// own work.
 #pragma once
 
 #include <cstdint>

@@ -1,22 +1,23 @@
 // The Linux backend: FLTK 1.3 on X11.
 #pragma once
 
-#include <ctime>
 #include <string>
 #include <vector>
 
+#include "instance_lock.h"
 #include "pointer_counter.h"
 #include "profile_file.h"
 #include "runtime.h"
-#include "screen_layout.h"
+#include "saver_stage.h"
+#include "session_facts.h"
+#include "time_of_day.h"
 
 namespace nupika::fltk {
 
-class HostedWindow;
-
 class FltkRuntime final : public Runtime {
  public:
-  FltkRuntime(int argc, char** argv);
+  // `session` names the display whose lock keeps one saver there.
+  FltkRuntime(int argc, char** argv, const SessionFacts& session);
 
   bool PreviousInstance() override;
   std::string CommandText() override { return command_text_; }
@@ -51,25 +52,18 @@ class FltkRuntime final : public Runtime {
   void ForgetSettings() { profile_files_.Forget(); }
 
  private:
-  // The monitors, read on first use and kept up to date by the saver
-  // window as they change.
-  SaverLayout& Layout();
-
-  std::string command_text_;
-  SaverLayout layout_;
-  bool layout_read_ = false;
-  PointerCounter pointer_;
-  // The time of day as last formatted, and the second it is of.
-  std::string time_of_day_;
-  std::time_t time_of_day_at_ = -1;
   // Makes and takes the instance lock, where the single-instance rule was
   // asked and found no file; ends the program where another copy holds it.
   void TakeLockOnceOpen();
 
-  int instance_lock_ = -1;  // held open for the life of the process
+  std::string command_text_;
+  SaverStage stage_;
+  PointerCounter pointer_;
+  posix::TimeOfDay time_of_day_;
+  std::string display_name_;
+  posix::InstanceLock instance_lock_;
   bool lock_wanted_ = false;  // the single-instance rule applies to this start
   ProfileFiles profile_files_;
-  const HostedWindow* hosted_ = nullptr;  // the daemon's window, when drawn in one
 };
 
 }  // namespace nupika::fltk

@@ -8,12 +8,18 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "instance_lock_name.h"
+
 namespace nupika::posix {
 
-static std::string Env(const char* name) {
+namespace {
+
+std::string Env(const char* name) {
   const char* v = std::getenv(name);
   return v && *v == '/' ? std::string(v) : std::string();
 }
+
+}  // namespace
 
 std::string LockFolder() {
   if (std::string runtime = Env("XDG_RUNTIME_DIR"); !runtime.empty()) return runtime;
@@ -29,19 +35,25 @@ std::string LockFolder() {
   return folder;
 }
 
-static int LockFile(const std::string& folder, const std::string& name, int create) {
-  if (folder.empty()) return -1;
-  const std::string path = folder + "/" + name;
-  const int fd = ::open(path.c_str(), O_RDWR | create | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return -1;
-  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
-  const int err = errno;
-  ::close(fd);
-  return err == EWOULDBLOCK ? -2 : -1;
+InstanceLock::~InstanceLock() {
+  if (fd_ >= 0) ::close(fd_);
 }
 
-int TakeInstanceLock(const std::string& folder, const std::string& name) { return LockFile(folder, name, O_CREAT); }
-
-int TakeExistingInstanceLock(const std::string& folder, const std::string& name) { return LockFile(folder, name, 0); }
+bool InstanceLock::SecondCopy(std::string_view display, Make make) {
+  if (fd_ >= 0) return false;
+  const std::string folder = folder_given_ ? folder_ : LockFolder();
+  if (folder.empty()) return false;
+  const std::string path = folder + "/" + InstanceLockName(display);
+  const int create = make == Make::IfMissing ? O_CREAT : 0;
+  const int fd = ::open(path.c_str(), O_RDWR | create | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return false;
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    fd_ = fd;
+    return false;
+  }
+  const int err = errno;
+  ::close(fd);
+  return err == EWOULDBLOCK;
+}
 
 }  // namespace nupika::posix

@@ -1,6 +1,10 @@
+// One saver per display on a POSIX system: a lock file for each display in
+// this user's own folder, locked for the life of the process.
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace nupika::posix {
 
@@ -9,12 +13,31 @@ namespace nupika::posix {
 // folder, where another user could take it first.
 std::string LockFolder();
 
-// Takes the exclusive lock on the file `name` in `folder`. Returns the open
-// descriptor that holds it (kept for the life of the process), -2 when
-// another process holds it, or -1 when no lock file can be had at all.
-int TakeInstanceLock(const std::string& folder, const std::string& name);
-// The same, where the file is there already; -1 where it is not: a start
-// asks before it has a display, and makes the file only once it has one.
-int TakeExistingInstanceLock(const std::string& folder, const std::string& name);
+class InstanceLock {
+ public:
+  // Whether a lock file that is not there yet is made.
+  enum class Make { IfMissing, Never };
+
+  InstanceLock() = default;
+  // The folder the lock files are in; LockFolder() where not given.
+  explicit InstanceLock(std::string folder) : folder_(std::move(folder)), folder_given_(true) {}
+  InstanceLock(const InstanceLock&) = delete;
+  InstanceLock& operator=(const InstanceLock&) = delete;
+  ~InstanceLock();
+
+  // Takes the lock of the display named `display` (its file named as
+  // InstanceLockName names it) and keeps it; true when another process holds
+  // it, which makes this start a second copy. Where no lock can be had (no
+  // folder for it, or no file and Make::Never) nothing is held and the
+  // answer is false: a start that cannot keep the rule still shows.
+  bool SecondCopy(std::string_view display, Make make);
+  // This process holds the lock.
+  bool Held() const { return fd_ >= 0; }
+
+ private:
+  std::string folder_;
+  bool folder_given_ = false;
+  int fd_ = -1;
+};
 
 }  // namespace nupika::posix

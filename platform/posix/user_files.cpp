@@ -4,16 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 
 namespace nupika::posix {
 namespace {
-
-std::optional<std::string> Variable(const char* name) {
-  const char* value = std::getenv(name);
-  if (!value) return std::nullopt;
-  return std::string(value);
-}
 
 FileError FolderErrorOf(int error) {
   switch (error) {
@@ -33,8 +26,6 @@ FileError FolderErrorOf(int error) {
 }
 
 }  // namespace
-
-UserConfigFacts UserConfigFromEnvironment() { return {Variable("XDG_CONFIG_HOME"), Variable("HOME")}; }
 
 bool MayWriteFolder(const std::string& folder) { return ::access(folder.c_str(), W_OK | X_OK) == 0; }
 

@@ -2,15 +2,12 @@
 // (settings/settings_location.h).
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "runtime.h"
 
 namespace nupika::posix {
 
-// XDG_CONFIG_HOME and HOME as the environment holds them.
-UserConfigFacts UserConfigFromEnvironment();
 // Whether this user may make and replace files in `folder` (write and
 // search it).
 bool MayWriteFolder(const std::string& folder);

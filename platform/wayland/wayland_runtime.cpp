@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "after_load.h"
+#include "display_choice.h"
 #include "instance_lock.h"
-#include "instance_lock_name.h"
 #include "pointer_counter.h"
 #include "saver_surfaces.h"
 #include "scene_pixels.h"
@@ -17,19 +17,17 @@ namespace {
 
 class WaylandRuntime final : public Runtime {
  public:
-  WaylandRuntime(Runtime& base, wl_display* display, std::function<void()> forget_settings)
-      : base_(base), saver_(display), forget_settings_(std::move(forget_settings)) {}
+  WaylandRuntime(Runtime& base, wl_display* display, const SessionFacts& session,
+                 std::function<void()> forget_settings)
+      : base_(base),
+        saver_(display),
+        forget_settings_(std::move(forget_settings)),
+        display_name_(SaverDisplayName(SaverDisplay::Wayland, session)) {}
 
   bool Usable() const { return saver_.Usable(); }
 
-  bool PreviousInstance() override {
-    // One saver per desktop: the Wayland display, as wl_display_connect
-    // chose it.
-    const char* display = std::getenv("WAYLAND_DISPLAY");
-    const int fd = posix::TakeInstanceLock(posix::LockFolder(), InstanceLockName(display && *display ? display : "wayland-0"));
-    if (fd >= 0) lock_ = fd;  // held for the life of the process
-    return fd == -2;
-  }
+  // Asked once the compositor has answered: its lock file is made now.
+  bool PreviousInstance() override { return lock_.SecondCopy(display_name_, posix::InstanceLock::Make::IfMissing); }
   std::string CommandText() override { return base_.CommandText(); }
   std::string ProgramFolder() override { return base_.ProgramFolder(); }
   char PathSeparator() const override { return base_.PathSeparator(); }
@@ -82,15 +80,17 @@ class WaylandRuntime final : public Runtime {
   SaverSurfaces saver_;
   std::function<void()> forget_settings_;
   PointerCounter pointer_;
-  int lock_ = -1;
+  std::string display_name_;
+  posix::InstanceLock lock_;
 };
 
 }  // namespace
 
-std::unique_ptr<Runtime> SaverRuntime(Runtime& base, std::function<void()> forget_settings) {
+std::unique_ptr<Runtime> SaverRuntime(Runtime& base, const SessionFacts& session,
+                                      std::function<void()> forget_settings) {
   wl_display* display = wl_display_connect(nullptr);
   if (!display) return nullptr;
-  auto runtime = std::make_unique<WaylandRuntime>(base, display, std::move(forget_settings));
+  auto runtime = std::make_unique<WaylandRuntime>(base, display, session, std::move(forget_settings));
   // Silent, or lacking what the saver needs: it disconnects, and X11 it is.
   if (!runtime->Usable()) return nullptr;
   return runtime;
