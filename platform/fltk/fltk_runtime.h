@@ -63,7 +63,7 @@ class FltkRuntime final : public Runtime {
   std::string display_name_;
   posix::InstanceLock instance_lock_;
   bool lock_wanted_ = false;  // the single-instance rule applies to this start
-  ProfileFiles profile_files_;
+  posix::ProfileFiles profile_files_;
 };
 
 }  // namespace nupika::fltk

@@ -1,5 +1,7 @@
 #include "user_files.h"
 
+#include "file_errors.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,21 +10,9 @@
 namespace nupika::posix {
 namespace {
 
+// Making folders, a file where a folder should be is no folder gone.
 FileError FolderErrorOf(int error) {
-  switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-      return FileError::DiskFull;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      return FileError::NoPermission;
-    case ENOTDIR:
-    case EEXIST:  // a file, not a folder, stands in the way
-      return FileError::NotAFile;
-    default:
-      return FileError::Other;
-  }
+  return error == ENOTDIR || error == EEXIST ? FileError::NotAFile : FileErrorOf(error);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ ssize_t CountingRead(int fd, void* data, std::size_t size) {
   if (n > 0) g_bytes_read += static_cast<std::size_t>(n);
   return n;
 }
-constexpr fltk::FileCalls kCounting{::write, ::fsync, CountingRead};
+constexpr posix::FileCalls kCounting{::write, ::fsync, CountingRead};
 
 
 std::uint64_t FileType(const std::string& path) {
@@ -79,7 +79,7 @@ TEST(HostileSettings, WhatIsNoPlainFileReadsAsMissingAtOnceAndIsNeverWritten) {
 
     // Off the test's thread, so a read that blocked would show as a failure.
     auto reads = std::async(std::launch::async, [&path] {
-      fltk::ProfileFiles files(kCounting);
+      posix::ProfileFiles files(kCounting);
       g_bytes_read = 0;
       std::string all;
       for (const SettingKey& k : kSettingKeys) all += files.Read(k.section, k.key, "d", 255, path) + ",";
@@ -96,7 +96,7 @@ TEST(HostileSettings, WhatIsNoPlainFileReadsAsMissingAtOnceAndIsNeverWritten) {
     EXPECT_EQ(reads.get(), "d,d,d,d,d,d,d,d,d,d,d,");
     EXPECT_EQ(g_bytes_read, 0u);
 
-    fltk::ProfileFiles files;
+    posix::ProfileFiles files;
     EXPECT_EQ(files.Write("time", "Val1", "1", path), 0);
     EXPECT_EQ(FileType(path), type);
     EXPECT_EQ(folder.Entries(), std::set<std::string>{"pelvo.ini"});
@@ -163,7 +163,7 @@ TEST(HostileSettings, LargeFilesOfAnyBytesAreReadOnceForAllKeysAndNeverRewritten
     struct stat before {};
     ::stat(path.c_str(), &before);
 
-    fltk::ProfileFiles files(kCounting);
+    posix::ProfileFiles files(kCounting);
     g_bytes_read = 0;
     std::string all;
     for (const SettingKey& k : kSettingKeys) all += files.Read(k.section, k.key, "d", 255, path) + ",";
@@ -194,7 +194,7 @@ TEST(HostileSettings, KeysPastTheRememberedOnesReadAsTheFirstLineOfTheirName) {
 TEST(HostileSettings, AFileChangedBetweenReadsIsReadAgain) {
   TempFolder folder;
   const std::string path = folder.File("pelvo.ini");
-  fltk::ProfileFiles files;
+  posix::ProfileFiles files;
   Put(path, "[time]\nVal1=1\n");
   EXPECT_EQ(files.Read("time", "Val1", "", 255, path), "1");
   Put(path, "[time]\nVal1=0\n");  // same size: the change of time tells
@@ -211,7 +211,7 @@ TEST(HostileSettings, AFileTooLargeToBeSettingsIsNeitherReadNorRewritten) {
   Put(path, "[time]\nVal1=1\n");
   // Sparse: no disk space taken.
   ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(kLargestProfile) + 1), 0);
-  fltk::ProfileFiles files(kCounting);
+  posix::ProfileFiles files(kCounting);
   g_bytes_read = 0;
   EXPECT_EQ(files.Read("time", "Val1", "d", 255, path), "d");
   EXPECT_EQ(g_bytes_read, 0u);

@@ -49,9 +49,9 @@ TEST(ProfileFile, CaseTable) {
     const std::string path = folder.File("pelvo.ini");
     if (c.before) Put(path, *c.before);
     if (c.write) {
-      EXPECT_EQ(fltk::WriteProfileFile(c.section, c.key, std::string(*c.write), path), 1);
+      EXPECT_EQ(posix::WriteProfileFile(c.section, c.key, std::string(*c.write), path), 1);
     }
-    EXPECT_EQ(fltk::ReadProfileFile(c.section, c.key, "", 255, path), c.read);
+    EXPECT_EQ(posix::ReadProfileFile(c.section, c.key, "", 255, path), c.read);
     const std::optional<std::string_view> expected = c.write ? c.after : c.before;
     const std::optional<std::string> actual = Get(path);
     EXPECT_EQ(Shown(actual), Shown(expected));
@@ -92,7 +92,7 @@ ssize_t WriteOneByteAtATime(int fd, const void* data, std::size_t size) {
 TEST(ProfileFile, FailedReplacementLeavesTheOldFileByteForByte) {
   struct Failure {
     const char* name;
-    fltk::FileCalls calls;
+    posix::FileCalls calls;
   };
   const Failure failures[] = {
       {"disk full at once", {WriteNothing, ::fsync}},
@@ -111,7 +111,7 @@ TEST(ProfileFile, FailedReplacementLeavesTheOldFileByteForByte) {
         ::chmod(path.c_str(), 0640);
       }
       g_write_calls = 0;
-      EXPECT_EQ(fltk::WriteProfileFile("time", "Val1", "1", path, failure.calls), 0);
+      EXPECT_EQ(posix::WriteProfileFile("time", "Val1", "1", path, failure.calls), 0);
       EXPECT_EQ(Shown(Get(path)), Shown(exists ? std::optional<std::string_view>(old) : std::nullopt));
       if (exists) {
         EXPECT_EQ(Mode(path), 0640u);
@@ -125,7 +125,7 @@ TEST(ProfileFile, ShortWritesAreCarriedOn) {
   TempFolder folder;
   const std::string path = folder.File("pelvo.ini");
   Put(path, "[time]\r\nVal1=0\r\n");
-  EXPECT_EQ(fltk::WriteProfileFile("time", "Val2", "1", path, {WriteOneByteAtATime, ::fsync}), 1);
+  EXPECT_EQ(posix::WriteProfileFile("time", "Val2", "1", path, {WriteOneByteAtATime, ::fsync}), 1);
   EXPECT_EQ(Shown(Get(path)), Shown("[time]\r\nVal1=0\r\nVal2=1\r\n"));
 }
 
@@ -135,8 +135,8 @@ TEST(ProfileFile, ReplacementKeepsTheFilesPermissionsAndNewFilesFollowTheUmask) 
   Put(kept, "[time]\r\nVal1=0\r\n");
   ::chmod(kept.c_str(), 0606);
   const mode_t saved = ::umask(027);
-  EXPECT_EQ(fltk::WriteProfileFile("time", "Val1", "1", kept), 1);
-  EXPECT_EQ(fltk::WriteProfileFile("time", "Val1", "1", folder.File("new.ini")), 1);
+  EXPECT_EQ(posix::WriteProfileFile("time", "Val1", "1", kept), 1);
+  EXPECT_EQ(posix::WriteProfileFile("time", "Val1", "1", folder.File("new.ini")), 1);
   ::umask(saved);
   EXPECT_EQ(Mode(kept), 0606u);
   EXPECT_EQ(Mode(folder.File("new.ini")), 0640u);
@@ -146,7 +146,7 @@ TEST(ProfileFile, WritingThroughASymbolicLinkReplacesTheFileItNames) {
   TempFolder folder;
   Put(folder.File("real.ini"), "[time]\r\nVal1=0\r\n");
   fs::create_symlink("real.ini", folder.File("pelvo.ini"));
-  EXPECT_EQ(fltk::WriteProfileFile("time", "Val1", "1", folder.File("pelvo.ini")), 1);
+  EXPECT_EQ(posix::WriteProfileFile("time", "Val1", "1", folder.File("pelvo.ini")), 1);
   EXPECT_TRUE(fs::is_symlink(folder.File("pelvo.ini")));
   EXPECT_EQ(Shown(Get(folder.File("real.ini"))), Shown("[time]\r\nVal1=1\r\n"));
 }
@@ -159,15 +159,15 @@ TEST(ProfileFile, RefusesFilesItMustNotReplace) {
   const std::string read_only = folder.File("read-only.ini");
   Put(read_only, "[time]\r\nVal1=0\r\n");
   ::chmod(read_only.c_str(), 0444);
-  EXPECT_EQ(fltk::WriteProfileFile("time", "Val1", "1", read_only), 0);
+  EXPECT_EQ(posix::WriteProfileFile("time", "Val1", "1", read_only), 0);
   EXPECT_EQ(Shown(Get(read_only)), Shown("[time]\r\nVal1=0\r\n"));
 
   const std::string unreadable = folder.File("folder.ini");
   fs::create_directory(unreadable);
-  EXPECT_EQ(fltk::WriteProfileFile("time", "Val1", "1", unreadable), 0);
+  EXPECT_EQ(posix::WriteProfileFile("time", "Val1", "1", unreadable), 0);
   EXPECT_TRUE(fs::is_directory(unreadable));
 
-  EXPECT_EQ(fltk::WriteProfileFile("time", "Val1", "1", folder.File("missing/pelvo.ini")), 0);
+  EXPECT_EQ(posix::WriteProfileFile("time", "Val1", "1", folder.File("missing/pelvo.ini")), 0);
   EXPECT_EQ(folder.Entries(), (std::set<std::string>{"read-only.ini", "folder.ini"}));
 }
 
@@ -216,7 +216,7 @@ TEST(ProfileFile, ReplacementKeepsAllTheOldFileHas) {
   }
   const std::optional<std::string> acl = Attribute(path, "system.posix_acl_access");
   const mode_t mode = Mode(path);
-  EXPECT_EQ(fltk::WriteProfileFile("time", "Val1", "1", path), 1);
+  EXPECT_EQ(posix::WriteProfileFile("time", "Val1", "1", path), 1);
   EXPECT_EQ(Shown(Get(path)), Shown("[time]\r\nVal1=1\r\n"));
   EXPECT_EQ(Mode(path), mode);
   EXPECT_EQ(Attribute(path, "user.nupika"), "mine");
@@ -232,7 +232,7 @@ TEST(ProfileFile, ReplacementKeepsAllTheOldFileHas) {
   const std::string other = folder.File("other name.ini");
   ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
   const ino_t inode = Inode(path);
-  EXPECT_EQ(fltk::WriteProfileFile("time", "Val2", "1", path), 1);
+  EXPECT_EQ(posix::WriteProfileFile("time", "Val2", "1", path), 1);
   EXPECT_EQ(Shown(Get(other)), Shown("[time]\r\nVal1=1\r\nVal2=1\r\n"));
   EXPECT_EQ(Inode(path), inode);
 }
@@ -277,7 +277,7 @@ TEST(ProfileFile, AFileTheUserMayWriteButNotReplaceIsWrittenInPlace) {
     ASSERT_EQ(::chmod(path.c_str(), c.file_mode), 0);
     ASSERT_EQ(::chmod(folder.Path().c_str(), c.folder_mode), 0);
     const ino_t inode = Inode(path);
-    EXPECT_EQ(AsAnotherUser(group, [](const std::string& p) { return fltk::WriteProfileFile("time", "Val1", "1", p); },
+    EXPECT_EQ(AsAnotherUser(group, [](const std::string& p) { return posix::WriteProfileFile("time", "Val1", "1", p); },
                             path),
               1);
     EXPECT_EQ(Shown(Get(path)), Shown("[time]\r\nVal1=1\r\n"));
@@ -306,7 +306,7 @@ TEST(ProfileFile, ALineAnotherProgramAddsMeanwhileIsKept) {
   const std::string path = folder.File("pelvo.ini");
   Put(path, "[time]\r\nVal1=0\r\n");
   g_appended_to = path;
-  EXPECT_EQ(fltk::WriteProfileFile("time", "Val1", "1", path, {::write, AppendOnce}), 1);
+  EXPECT_EQ(posix::WriteProfileFile("time", "Val1", "1", path, {::write, AppendOnce}), 1);
   EXPECT_EQ(Shown(Get(path)), Shown("[time]\r\nVal1=1\r\nlog=another program's line\r\n"));
   EXPECT_EQ(folder.Entries(), std::set<std::string>{"pelvo.ini"});
 }
@@ -320,7 +320,7 @@ TEST(ProfileFile, AKilledOKLeavesTheOldFileAndNothingElse) {
   big += std::string(48u << 20, ';') + "\r\n";
   Put(path, big);
   const pid_t child = ::fork();
-  if (child == 0) ::_exit(fltk::WriteProfileFile("time", "Val1", "1", path) == 1 ? 0 : 1);
+  if (child == 0) ::_exit(posix::WriteProfileFile("time", "Val1", "1", path) == 1 ? 0 : 1);
   // Killed once it holds a file in the folder other than the one it reads.
   const std::string fds = "/proc/" + std::to_string(child) + "/fd";
   bool writing = false;
@@ -356,7 +356,7 @@ TEST(ProfileFile, LeftoversOfAnEarlierRunGoAtTheNextOK) {
     ASSERT_EQ(::chown(folder.File(prefix + "0000beef").c_str(), 65534, 65534), 0);
     staying.insert(prefix + "0000beef");
   }
-  EXPECT_EQ(fltk::WriteProfileFile("time", "Val1", "1", path), 1);
+  EXPECT_EQ(posix::WriteProfileFile("time", "Val1", "1", path), 1);
   EXPECT_EQ(folder.Entries(), staying);
 }
 
@@ -369,7 +369,7 @@ class FileRuntime : public testing::FakeRuntime {
     return files.Read(section, key, fallback, capacity, path);
   }
   FileError EditWholeFile(const std::string& path, const FileEdit& edit) override { return files.Edit(path, edit); }
-  fltk::ProfileFiles files;
+  posix::ProfileFiles files;
 };
 
 TEST(ProfileFile, SettingsRoundTripInAFolderNamedWithSpacesAndJapanese) {

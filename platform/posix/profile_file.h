@@ -14,7 +14,7 @@
 #include "profile_text.h"
 #include "runtime.h"
 
-namespace nupika::fltk {
+namespace nupika::posix {
 
 std::string ReadProfileFile(const std::string& section, const std::string& key, const std::string& fallback,
                             std::size_t capacity, const std::string& path);
@@ -69,4 +69,4 @@ class ProfileFiles {
   std::optional<Snapshot> cached_;
 };
 
-}  // namespace nupika::fltk
+}  // namespace nupika::posix

@@ -16,33 +16,17 @@
 #include <optional>
 #include <vector>
 
+#include "file_errors.h"
 #include "file_replace.h"
 #include "link_rule.h"
 #include "profile_text.h"
 
-namespace nupika::fltk {
+namespace nupika::posix {
 namespace {
 
 enum class Found { Ok, Missing, Unusable };
 
-FileError ErrorOf(int error) {
-  switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-      return FileError::DiskFull;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      return FileError::NoPermission;
-    case ENOENT:
-    case ENOTDIR:
-      return FileError::FolderGone;
-    case EISDIR:
-      return FileError::NotAFile;
-    default:
-      return FileError::Other;
-  }
-}
+FileError ErrorOf(int error) { return FileErrorOf(error); }
 
 // The name the file is read and written by: `path`, or the file a link
 // there leads to when the link rule lets it be followed.
@@ -548,4 +532,4 @@ FileError ReplaceFile(const std::string& path, std::string_view bytes, const Fil
   return ProfileFiles().Edit(path, [bytes](const std::string&) { return std::string(bytes); }, calls);
 }
 
-}  // namespace nupika::fltk
+}  // namespace nupika::posix
