@@ -2,6 +2,7 @@
 
 #include "forms.h"
 #include "nup.h"
+#include "placement.h"
 #include "x11.h"
 
 #include <FL/Fl.H>
@@ -435,11 +436,12 @@ void ShowDialogMessage(const std::string& title, const std::string& text) {
       NameWindow(fl_xid(w), w->label());
       if (!dialog || !dialog->shown()) continue;
       XSetTransientForHint(fl_display, fl_xid(w), fl_xid(dialog));
-      int sx = 0, sy = 0, sw = 0, sh = 0;
-      Fl::screen_work_area(sx, sy, sw, sh, dialog->x() + dialog->w() / 2, dialog->y() + dialog->h() / 2);
-      const int x = std::clamp(dialog->x() + (dialog->w() - w->w()) / 2, sx, std::max(sx, sx + sw - w->w()));
-      const int y = std::clamp(dialog->y() + (dialog->h() - w->h()) / 2, sy, std::max(sy, sy + sh - w->h()));
-      w->position(x, y);
+      PixelRect area;
+      Fl::screen_work_area(area.x, area.y, area.w, area.h, dialog->x() + dialog->w() / 2,
+                           dialog->y() + dialog->h() / 2);
+      const PixelRect place =
+          MessagePlace({dialog->x(), dialog->y(), dialog->w(), dialog->h()}, w->w(), w->h(), area);
+      w->position(place.x, place.y);
     }
   });
   fl_alert("%s", text.c_str());

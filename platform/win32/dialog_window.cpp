@@ -8,8 +8,10 @@
 
 #include "dialog_fonts.h"
 #include "dialog_window_rules.h"
+#include "nup.h"
 #include "nup_fonts.h"
 #include "picture_cache.h"
+#include "placement.h"
 #include "text.h"
 
 namespace nupika::win32 {
@@ -407,7 +409,8 @@ void LayOutMessage(HWND box, const Message& m) {
 
   const HWND label = CreateWindowExW(0, L"STATIC", m.text.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX,
                                      margin, margin, measured.right, measured.bottom, box, nullptr, instance, nullptr);
-  const HWND button = CreateWindowExW(0, L"BUTTON", L"閉じる", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
+  const HWND button = CreateWindowExW(0, L"BUTTON", Utf16(kMessageCloseCaption).c_str(),
+                                      WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
                                       (client_w - button_w) / 2, measured.bottom + 2 * margin, button_w, button_h, box,
                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDOK)), instance, nullptr);
   for (HWND control : {label, button}) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(m.font), FALSE);
@@ -424,10 +427,9 @@ void LayOutMessage(HWND box, const Message& m) {
     info.cbSize = sizeof info;
     if (GetMonitorInfoW(MonitorFromWindow(m.owner, MONITOR_DEFAULTTONEAREST), &info)) area = info.rcWork;
   }
-  int x = (over.left + over.right - outer_w) / 2, y = (over.top + over.bottom - outer_h) / 2;
-  x = std::max<int>(area.left, std::min<int>(x, area.right - outer_w));
-  y = std::max<int>(area.top, std::min<int>(y, area.bottom - outer_h));
-  SetWindowPos(box, nullptr, x, y, outer_w, outer_h, SWP_NOZORDER);
+  const auto pixels = [](const RECT& r) { return PixelRect{r.left, r.top, r.right - r.left, r.bottom - r.top}; };
+  const PixelRect place = MessagePlace(pixels(over), outer_w, outer_h, pixels(area));
+  SetWindowPos(box, nullptr, place.x, place.y, outer_w, outer_h, SWP_NOZORDER);
   SetFocus(button);
 }
 

@@ -405,6 +405,27 @@ TEST(VisiblePlace, KeepsAMostlyVisibleWindowAndBringsBackALostOne) {
   }
 }
 
+TEST(MessagePlace, OverTheDialogsMiddleAndOnItsScreen) {
+  const PixelRect screen{0, 0, 1920, 1040};  // a work area less a task bar
+  struct Case {
+    const char* what;
+    PixelRect dialog;
+    int w, h;
+    PixelRect place;
+  };
+  const Case cases[] = {
+      {"over the middle", {500, 300, 431, 273}, 300, 120, {565, 376, 300, 120}},
+      {"a dialog at the left edge", {-400, 300, 431, 273}, 300, 120, {0, 376, 300, 120}},
+      {"a dialog below the work area", {500, 1000, 431, 273}, 300, 120, {565, 920, 300, 120}},
+      {"a box larger than the screen", {500, 300, 431, 273}, 2400, 1200, {0, 0, 2400, 1200}},
+      {"on the screen left of the primary", {-1500, 200, 431, 273}, 300, 120, {-1435, 276, 300, 120}},
+  };
+  for (const auto& c : cases) {
+    const PixelRect area = c.dialog.x < -1000 ? PixelRect{-1920, 0, 1920, 1080} : screen;
+    EXPECT_EQ(MessagePlace(c.dialog, c.w, c.h, area), c.place) << c.what;
+  }
+}
+
 TEST(Nup, OpensWhereStoredOrWhereItCanBeSeenWithoutRewritingTheFile) {
   Dialog d({{{"Window", "top1"}, "90000"}, {{"Window", "left1"}, "-50000"}});
   const TwipPoint place = d.nup.OpeningPlace({6600, 4600});
