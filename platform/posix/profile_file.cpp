@@ -26,8 +26,6 @@ namespace {
 
 enum class Found { Ok, Missing, Unusable };
 
-FileError ErrorOf(int error) { return FileErrorOf(error); }
-
 // The name the file is read and written by: `path`, or the file a link
 // there leads to when the link rule lets it be followed.
 std::optional<std::string> Target(const std::string& path, FileError& error) {
@@ -79,7 +77,7 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 Found LookAt(const std::string& target, struct stat& st, FileError& error) {
   if (::lstat(target.c_str(), &st) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return Found::Missing;
-    error = ErrorOf(errno);
+    error = FileErrorOf(errno);
     return Found::Unusable;
   }
   if (!S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > kLargestProfile) {
@@ -100,7 +98,7 @@ Found ReadWholeFile(const std::string& target, std::string& bytes, struct stat& 
   const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return Found::Missing;
-    error = errno == ELOOP ? FileError::ForeignLink : ErrorOf(errno);
+    error = errno == ELOOP ? FileError::ForeignLink : FileErrorOf(errno);
     return Found::Unusable;
   }
   struct stat opened {};
@@ -126,7 +124,7 @@ Found ReadWholeFile(const std::string& target, std::string& bytes, struct stat& 
     const ssize_t n = calls.read(fd, bytes.data() + got, bytes.size() - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      error = ErrorOf(errno);
+      error = FileErrorOf(errno);
       ::close(fd);
       bytes.clear();
       return Found::Unusable;
@@ -211,7 +209,7 @@ class LinuxFiles final : public FileSystem {
     struct stat st {};
     if (::lstat(target->c_str(), &st) != 0) {
       if (errno == ENOENT || errno == ENOTDIR) return FileError::None;
-      return ErrorOf(errno);
+      return FileErrorOf(errno);
     }
     facts.exists = true;
     facts.plain = S_ISREG(st.st_mode);
@@ -272,7 +270,7 @@ class LinuxFiles final : public FileSystem {
         taken = true;
         return FileError::None;
       }
-      return ErrorOf(errno);
+      return FileErrorOf(errno);
     }
     named_ = true;
     return FileError::None;
@@ -284,7 +282,7 @@ class LinuxFiles final : public FileSystem {
     if (!target) return error;
     Close();
     fd_ = ::open(target->c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
-    if (fd_ < 0) return errno == ELOOP ? FileError::ForeignLink : ErrorOf(errno);
+    if (fd_ < 0) return errno == ELOOP ? FileError::ForeignLink : FileErrorOf(errno);
     struct stat st {};
     if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
       Close();
@@ -299,30 +297,30 @@ class LinuxFiles final : public FileSystem {
     if (size == 0) return FileError::None;
     // The blocks taken without the size changing, where the file system can.
     if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0) return FileError::None;
-    if (errno != EOPNOTSUPP && errno != ENOSYS) return ErrorOf(errno);
+    if (errno != EOPNOTSUPP && errno != ENOSYS) return FileErrorOf(errno);
     struct stat st {};
-    if (::fstat(fd_, &st) != 0) return ErrorOf(errno);
+    if (::fstat(fd_, &st) != 0) return FileErrorOf(errno);
     if (static_cast<std::uint64_t>(st.st_size) >= size) return FileError::None;
     const int e = ::posix_fallocate(fd_, st.st_size, static_cast<off_t>(size) - st.st_size);
     if (e == 0) return FileError::None;
     // The file as it was, to the byte.
-    if (::ftruncate(fd_, st.st_size) != 0) return ErrorOf(errno);
-    return ErrorOf(e);
+    if (::ftruncate(fd_, st.st_size) != 0) return FileErrorOf(errno);
+    return FileErrorOf(e);
   }
 
   FileError Write(std::string_view bytes, std::size_t& written) override {
     for (;;) {
       const ssize_t n = calls_.write(fd_, bytes.data(), bytes.size());
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return ErrorOf(errno);
+      if (n < 0) return FileErrorOf(errno);
       written = static_cast<std::size_t>(n);
       return FileError::None;
     }
   }
 
   FileError Finish(std::uint64_t size) override {
-    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) return ErrorOf(errno);
-    if (calls_.fsync(fd_) != 0) return ErrorOf(errno);
+    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) return FileErrorOf(errno);
+    if (calls_.fsync(fd_) != 0) return FileErrorOf(errno);
     return FileError::None;
   }
 
@@ -331,7 +329,7 @@ class LinuxFiles final : public FileSystem {
     const std::optional<std::string> target = Target(path, error);
     if (!target) return error;
     const int old = ::open(target->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-    if (old < 0) return ErrorOf(errno);
+    if (old < 0) return FileErrorOf(errno);
     const FileError kept = KeepFrom(old);
     ::close(old);
     return kept;
@@ -346,11 +344,11 @@ class LinuxFiles final : public FileSystem {
       const std::string self = "/proc/self/fd/" + std::to_string(fd_);
       if (::linkat(fd_, "", AT_FDCWD, temp_.c_str(), AT_EMPTY_PATH) != 0 &&
           ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp_.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-        return ErrorOf(errno);
+        return FileErrorOf(errno);
       }
       named_ = true;
     }
-    if (::rename(temp_.c_str(), target->c_str()) != 0) return ErrorOf(errno);
+    if (::rename(temp_.c_str(), target->c_str()) != 0) return FileErrorOf(errno);
     named_ = false;
     Close();
     // The rename itself reaches the disk with the folder; best effort.
@@ -419,30 +417,30 @@ class LinuxFiles final : public FileSystem {
   // the mode, then every extended attribute, the access list among them.
   FileError KeepFrom(int old) {
     struct stat st {};
-    if (::fstat(old, &st) != 0) return ErrorOf(errno);
+    if (::fstat(old, &st) != 0) return FileErrorOf(errno);
     struct stat now {};
-    if (::fstat(fd_, &now) != 0) return ErrorOf(errno);
+    if (::fstat(fd_, &now) != 0) return FileErrorOf(errno);
     if ((now.st_uid != st.st_uid || now.st_gid != st.st_gid) && ::fchown(fd_, st.st_uid, st.st_gid) != 0) {
-      return ErrorOf(errno);
+      return FileErrorOf(errno);
     }
-    if (::fchmod(fd_, st.st_mode & 07777) != 0) return ErrorOf(errno);
+    if (::fchmod(fd_, st.st_mode & 07777) != 0) return FileErrorOf(errno);
     ssize_t size = ::flistxattr(old, nullptr, 0);
-    if (size < 0) return errno == ENOTSUP ? FileError::None : ErrorOf(errno);
+    if (size < 0) return errno == ENOTSUP ? FileError::None : FileErrorOf(errno);
     std::string names(static_cast<std::size_t>(size), '\0');
     size = ::flistxattr(old, names.data(), names.size());
-    if (size < 0) return ErrorOf(errno);
+    if (size < 0) return FileErrorOf(errno);
     names.resize(static_cast<std::size_t>(size));
     for (std::size_t at = 0; at < names.size();) {
       const std::string name = names.c_str() + at;
       at += name.size() + 1;
       if (name.empty()) continue;
       ssize_t length = ::fgetxattr(old, name.c_str(), nullptr, 0);
-      if (length < 0) return ErrorOf(errno);
+      if (length < 0) return FileErrorOf(errno);
       std::string value(static_cast<std::size_t>(length), '\0');
       length = ::fgetxattr(old, name.c_str(), value.data(), value.size());
-      if (length < 0) return ErrorOf(errno);
+      if (length < 0) return FileErrorOf(errno);
       value.resize(static_cast<std::size_t>(length));
-      if (::fsetxattr(fd_, name.c_str(), value.data(), value.size(), 0) != 0) return ErrorOf(errno);
+      if (::fsetxattr(fd_, name.c_str(), value.data(), value.size(), 0) != 0) return FileErrorOf(errno);
     }
     return FileError::None;
   }
