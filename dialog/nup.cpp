@@ -71,11 +71,47 @@ const char* SaveFailureReason(FileError error) {
       return "このファイルは他のプログラムが使用中です。そのプログラムを閉じてから、もう一度お試しください。";
     case FileError::KeptChanging:
       return "保存している間に、他のプログラムがこのファイルを書き換え続けました。";
+    case FileError::TooLarge:
+      return "このファイルは設定ファイルとしては大きすぎます。";
+    case FileError::NoHome:
+      return "ホームフォルダーがないため、設定を保存する場所がありません。";
     case FileError::None:
     case FileError::Other:
       break;
   }
   return "このファイルか、そのフォルダーに書き込めません。";
+}
+
+const char* FolderFailureReason(FileError error) {
+  switch (error) {
+    case FileError::NotAFile:
+      return "このフォルダーを作れません。同じ名前のファイルがあります。";
+    case FileError::NoPermission:
+      return "このフォルダーを作る権限がありません。";
+    case FileError::DiskFull:
+      return "ディスクの空き容量が足りません。";
+    case FileError::NoHome:
+      return SaveFailureReason(error);
+    default:
+      break;
+  }
+  return "このフォルダーを作れません。";
+}
+
+std::string SaveFailureMessage(const StoreResult& failure) {
+  std::string text = "設定を保存できませんでした。\n\n";
+  if (!failure.path.empty()) {
+    text += failure.path;
+    if (!failure.link.empty()) text += "\n（" + failure.link + " のリンク先）";
+    text += "\n\n";
+  }
+  if (failure.at == StoreResult::At::Folder) return text + FolderFailureReason(failure.error);
+  text += SaveFailureReason(failure.error);
+  if (failure.error == FileError::TooLarge) {
+    if (failure.size) text += "\nこのファイルは " + NumberText(static_cast<std::int64_t>(*failure.size)) + " バイトです。";
+    text += "\n設定ファイルは " + NumberText(static_cast<std::int64_t>(kLargestProfile)) + " バイトまでです。";
+  }
+  return text;
 }
 
 Nup::Nup(Runtime& runtime) : runtime_(runtime) {}
@@ -157,20 +193,19 @@ void Nup::Ok() {
   int placed = 0;
   for (int n = 2; n <= 9; ++n) placed += Option(n);
   if (Option(1) == 1 && placed == 0) options_[3 - 1] = 1;  // a shown clock scrolls along the middle row
-  if (const FileError error = Store(); error != FileError::None) {
+  if (const StoreResult failure = Store(); failure.error != FileError::None) {
     // Unlike a silent failure, this leaves the user the choice: cancel, or
     // mend what the message names and press OK again.
-    runtime_.ShowMessage(Title(), "設定を保存できませんでした。\n\n" + SettingsPath(runtime_) + "\n\n" +
-                                      SaveFailureReason(error));
+    runtime_.ShowMessage(Title(), SaveFailureMessage(failure));
     return;
   }
   runtime_.EndProgram();
 }
 
-FileError Nup::Store() {
+StoreResult Nup::Store() {
   SettingValues values{{&kTop1, NumberText(top_)}, {&kLeft1, NumberText(left_)}};
   for (int n = 1; n <= 9; ++n) values.emplace_back(&OptionKey(n), NumberText(Option(n)));
-  return WriteSettings(runtime_, values);
+  return StoreSettings(runtime_, values);
 }
 
 void Nup::KeyDown(int element) {

@@ -5,10 +5,12 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "nup_elements.h"
 #include "runtime.h"
+#include "settings.h"
 
 namespace nupika {
 
@@ -20,8 +22,13 @@ std::optional<std::uint64_t> ConfigureOwner(std::string_view command_text);
 // become checked, a checked one clear, as a two-state box does.
 std::int16_t ClickedValue(std::int16_t value);
 
-// Why OK stored nothing, in the words the user reads under the file's name.
+// Why OK stored nothing, in the words the user reads under the file's name,
+// and under a folder's that could not be made.
 const char* SaveFailureReason(FileError error);
+const char* FolderFailureReason(FileError error);
+// The whole message: what could not be stored, where (the file or folder
+// the system refused, behind a link where it leads), and why.
+std::string SaveFailureMessage(const StoreResult& failure);
 
 // The caption of the button that closes a message the dialog shows, where
 // the system lets the program name it.
@@ -66,7 +73,7 @@ class Nup final : public DialogForm {
   void Ok();
   // Stores the dialog's place and the nine boxes as one change of the file:
   // all eleven keys or none.
-  FileError Store();
+  StoreResult Store();
 
   Runtime& runtime_;
   std::optional<std::uint64_t> owner_;

@@ -32,15 +32,19 @@ enum class FileError {
   NoPermission,  // the file or its folder is not the user's to write, or read-only
   FolderGone,    // the folder holding it does not exist
   ForeignLink,   // a link another user put in its place
-  NotAFile,      // a folder, device or pipe stands in its place, or it is too large
+  NotAFile,      // a folder, device or pipe stands in its place
+  TooLarge,      // it is, or would become, larger than kLargestProfile
   InUse,         // another program holds it open and lets nobody write it
   KeptChanging,  // another program changed it at every try
+  NoHome,        // the user has no home folder to keep a copy of their own in
   Other,
 };
 
 // A settings file larger than this is no settings file, on every system: it
 // reads as missing and is never rewritten, rather than being held in memory.
-inline constexpr std::size_t kLargestProfile = std::size_t{1} << 30;
+// Far beyond any settings a person keeps, and small enough that reading,
+// editing and writing it whole takes a fraction of a second.
+inline constexpr std::size_t kLargestProfile = std::size_t{16} << 20;
 
 // The new text of a file made from its text now ("" when there is none).
 using FileEdit = std::function<std::string(const std::string& old)>;
@@ -54,10 +58,22 @@ struct SaverHostFacts {
 };
 
 // Where the system's programs keep a user's own files (the XDG base
-// directories): the environment's texts, unset: nothing.
+// directories): the environment's texts, unset: nothing; and whose they are.
 struct UserConfigFacts {
   std::optional<std::string> xdg_config_home;
   std::optional<std::string> home;
+  std::uint32_t user = 0;  // the user the program runs as (0: the administrator)
+};
+
+// What stands at a path, with every link followed.
+struct PathFacts {
+  bool exists = false;  // something is there at the end of the links
+  bool plain = false;   // a plain file
+  std::uint32_t owner = 0;
+  std::uint64_t size = 0;
+  // The path the links lead to: the same path where it is no link, and
+  // without links on the way where that is there to resolve.
+  std::string reached;
 };
 
 class Runtime {
@@ -122,11 +138,9 @@ class Runtime {
   // is not theirs to write; nothing on a system that keeps such copies for
   // the program itself (Windows' VirtualStore).
   virtual std::optional<UserConfigFacts> UserConfig() { return std::nullopt; }
-  // Whether the user may make and replace files in `folder`.
-  virtual bool MayWriteFolder(const std::string& /*folder*/) { return true; }
-  // Whether the user may write the file at `path` (which the store then
-  // writes in place when its folder is not the user's).
-  virtual bool MayWriteFile(const std::string& /*path*/) { return false; }
+  // What is at `path` (a file or a folder); nothing where the system does
+  // not tell.
+  virtual std::optional<PathFacts> LookAtPath(const std::string& /*path*/) { return std::nullopt; }
   // The bytes of the file at `path`, changing nothing; "" when it is missing.
   virtual FileError ReadWholeFile(const std::string& path, std::string& bytes) = 0;
   // Whether anything stands at `path` (a link counts, wherever it leads).

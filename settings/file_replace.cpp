@@ -139,7 +139,10 @@ FileError EditFile(FileSystem& files, const std::string& path, const FileEdit& e
     FileFacts facts;
     if (const FileError e = files.Look(path, facts); e != FileError::None) return e;
     if (facts.exists) {
-      if (!facts.plain || facts.stamp.size > kLargestProfile) return FileError::NotAFile;
+      if (!facts.plain) return FileError::NotAFile;
+      // Refused before it is read: holding and editing it whole would take
+      // the machine's memory and many seconds.
+      if (facts.stamp.size > kLargestProfile) return FileError::TooLarge;
       // Like a read-only file on Windows, one nobody may write stays as it
       // is, even for an administrator.
       if (facts.read_only || !facts.writable) return FileError::NoPermission;
@@ -150,11 +153,11 @@ FileError EditFile(FileSystem& files, const std::string& path, const FileEdit& e
       const FileError e = files.Read(path, old, read.stamp);
       if (e == FileError::FolderGone) continue;  // gone since the look: as it is now
       if (e != FileError::None) return e;
-      if (old.size() > kLargestProfile) return FileError::NotAFile;
+      if (old.size() > kLargestProfile) return FileError::TooLarge;
     }
     old += late;
     const std::string bytes = edit(old);
-    if (bytes.size() > kLargestProfile) return FileError::NotAFile;
+    if (bytes.size() > kLargestProfile) return FileError::TooLarge;
     if (!tidied) {
       RemoveLeftovers(files, path);
       tidied = true;

@@ -11,6 +11,18 @@ constexpr std::size_t kValueCapacity = 255;
 
 std::string Read(Runtime& runtime, const SettingKey& key) { return ReadSetting(runtime, key.section, key.key); }
 
+// A folder that could not be made: the first one on its way that fails,
+// so that the message names it (a file where a folder should be, say).
+StoreResult FolderFailure(Runtime& runtime, const std::string& folder, FileError error) {
+  for (std::size_t end = folder.find('/', 1); end != std::string::npos; end = folder.find('/', end + 1)) {
+    const std::string part = folder.substr(0, end);
+    if (const FileError e = runtime.MakeFolders(part); e != FileError::None) {
+      return {e, StoreResult::At::Folder, part, "", std::nullopt};
+    }
+  }
+  return {error, StoreResult::At::Folder, folder, "", std::nullopt};
+}
+
 }  // namespace
 
 std::string AppFolder(Runtime& runtime) {
@@ -30,29 +42,41 @@ std::string ReadSetting(Runtime& runtime, const std::string& section, const std:
   return value;
 }
 
-FileError WriteSettings(Runtime& runtime, const SettingValues& values) {
+StoreResult StoreSettings(Runtime& runtime, const SettingValues& values) {
   const SettingsLocation location = LocateSettings(runtime);
+  if (location.file.empty()) return {FileError::NoHome, StoreResult::At::Folder, "", "", std::nullopt};
   // The user's first store starts from the text beside the program, so that
-  // every other line of it carries over.
+  // every other line of it carries over; one the user may not read (an
+  // administrator's private file) is no obstacle: the copy starts afresh.
   std::string start;
   const bool first_store = location.read_from != location.file;
-  if (first_store) {
-    if (const FileError error = runtime.ReadWholeFile(location.read_from, start); error != FileError::None) {
-      return error;
-    }
-  }
+  if (first_store && runtime.ReadWholeFile(location.read_from, start) != FileError::None) start.clear();
   if (!location.make_folder.empty()) {
-    if (const FileError error = runtime.MakeFolders(location.make_folder); error != FileError::None) return error;
+    if (const FileError error = runtime.MakeFolders(location.make_folder); error != FileError::None) {
+      return FolderFailure(runtime, location.make_folder, error);
+    }
   }
   // Key by key through the profile functions, a failure half-way would
   // leave half of them stored: the new text is made whole first, the way
   // those functions edit it, and put in the file's place in one step.
-  return runtime.EditWholeFile(location.file, [&](const std::string& old) {
+  const FileError error = runtime.EditWholeFile(location.file, [&](const std::string& old) {
     std::string text = first_store && old.empty() ? start : old;
     for (const auto& [key, value] : values) text = profile::SetValue(text, key->section, key->key, value);
     return text;
   });
+  if (error == FileError::None) return {};
+  StoreResult failed{error, StoreResult::At::File, location.file, "", std::nullopt};
+  if (const std::optional<PathFacts> at = runtime.LookAtPath(location.file); at && !at->reached.empty()) {
+    if (at->reached != location.file) {
+      failed.path = at->reached;
+      failed.link = location.file;
+    }
+    if (error == FileError::TooLarge && at->exists) failed.size = at->size;
+  }
+  return failed;
 }
+
+FileError WriteSettings(Runtime& runtime, const SettingValues& values) { return StoreSettings(runtime, values).error; }
 
 std::int16_t ReadOption(Runtime& runtime, int n) {
   const SettingKey& key = OptionKey(n);

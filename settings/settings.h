@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,9 +27,26 @@ std::string ReadSetting(Runtime& runtime, const std::string& section, const std:
 // Keys and the text each is to hold.
 using SettingValues = std::vector<std::pair<const SettingKey*, std::string>>;
 
+// Why a store failed, and where, as the user finds it.
+struct StoreResult {
+  FileError error = FileError::None;
+  // What the system refused: the settings file, or a folder the first
+  // store makes for the user's copy.
+  enum class At { File, Folder } at = At::File;
+  // That file, where the links lead (a read-only target behind a link),
+  // or that folder: the first one that could not be made; "" with no home.
+  std::string path;
+  // The settings file's own name where `path` is where its link leads.
+  std::string link;
+  // A file too large: its size, where the system tells it.
+  std::optional<std::uint64_t> size;
+};
+
 // Stores every value as one change of the file: all of them, or, on any
 // failure, none, the file left byte for byte as it was. Every line not
 // named here is kept as it stands.
+StoreResult StoreSettings(Runtime& runtime, const SettingValues& values);
+// StoreSettings, the reason alone.
 FileError WriteSettings(Runtime& runtime, const SettingValues& values);
 
 // "Val<n>" as a 16-bit whole number; its fallback when it holds none.

@@ -1,7 +1,10 @@
-// Which "pelvo.ini" is the settings file. Beside the program while the user
-// may write there, as ever; a program installed for the whole system (whose
-// folder is root's) keeps each user's settings in a copy of their own, the
-// way Windows' VirtualStore does for a saver in its system folder.
+// Which "pelvo.ini" is the settings file. Beside the program where the
+// program's folder (or that file) is the user's own: a build, a copy, an
+// install into the user's home. A program installed for the whole system
+// (a package, an install into /usr/local) keeps each user's settings in a
+// copy of their own, the administrator's too, so that nothing is ever
+// written into a system folder; the way Windows' VirtualStore does for a
+// saver in its system folder.
 #pragma once
 
 #include <optional>
@@ -13,7 +16,7 @@ namespace nupika {
 
 struct SettingsLocation {
   // The settings file: OK stores here, and the program reads it once it is
-  // there.
+  // there; "" where there is none (no home to keep the user's copy in).
   std::string file;
   // Where the settings are read from now: `file`, or, until the first store
   // makes the user's copy, the file beside the program, whose text that
@@ -29,9 +32,14 @@ struct SettingsLocation {
 // when neither gives one.
 std::optional<std::string> UserSettingsFolder(const UserConfigFacts& facts);
 
+// Whether what is at `path` is the user's own: theirs, and, for the
+// administrator, who owns every system folder, inside their home (a home of
+// "/" holds the whole system and counts for nothing).
+bool UsersOwn(Runtime& runtime, const UserConfigFacts& facts, const std::string& path);
+
 // The location by the facts the runtime gives: the file beside the program
-// whenever the user may write its folder or that file, or the system keeps such copies
-// itself (Windows), or there is no home to keep one in.
+// where the system keeps per-user copies itself (Windows), or where the
+// program's folder or that file is the user's own; else the user's copy.
 SettingsLocation LocateSettings(Runtime& runtime);
 
 }  // namespace nupika

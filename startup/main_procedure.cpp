@@ -91,6 +91,7 @@ namespace {
 
 // The settings file, and where it is read from until OK first makes it.
 std::string SettingsText(const SettingsLocation& location) {
+  if (location.file.empty()) return "none to store in (no home folder); read from " + location.read_from + "\n";
   std::string text = location.file + " (written by the dialog's OK)\n";
   if (location.read_from != location.file) text += "  read from " + location.read_from + " until then\n";
   return text;

@@ -54,9 +54,12 @@ class FakeRuntime : public Runtime {
   HostWindow hosted_window;
   // Where a user's own copy of the settings may go; nothing, as on Windows.
   std::optional<UserConfigFacts> user_config;
-  // The folders the user may not write, and those the program made.
-  std::vector<std::string> read_only_folders;
-  std::vector<std::string> writable_files;  // the user's to write in a folder that is not
+  // What LookAtPath finds, by path (a folder without its last "/");
+  // `reached` empty: the path itself.
+  std::map<std::string, PathFacts> paths;
+  // Files that may not be read whole, and why.
+  std::map<std::string, FileError> read_errors;
+  // The folders the program made.
   std::vector<std::string> made_folders;
   FileError make_folder_error = FileError::None;
 
@@ -98,16 +101,23 @@ class FakeRuntime : public Runtime {
     return FileError::None;
   }
   FileError ReadWholeFile(const std::string& path, std::string& bytes) override {
+    if (const auto refused = read_errors.find(path); refused != read_errors.end()) {
+      bytes.clear();
+      return refused->second;
+    }
     auto text = texts.find(path);
     bytes = text == texts.end() ? std::string() : text->second;
     return FileError::None;
   }
   std::optional<UserConfigFacts> UserConfig() override { return user_config; }
-  bool MayWriteFolder(const std::string& folder) override {
-    return std::find(read_only_folders.begin(), read_only_folders.end(), folder) == read_only_folders.end();
-  }
-  bool MayWriteFile(const std::string& path) override {
-    return std::find(writable_files.begin(), writable_files.end(), path) != writable_files.end();
+  std::optional<PathFacts> LookAtPath(const std::string& path) override {
+    std::string key = path;
+    if (key.size() > 1 && key.back() == '/') key.pop_back();
+    const auto found = paths.find(key);
+    if (found == paths.end()) return std::nullopt;
+    PathFacts facts = found->second;
+    if (facts.reached.empty()) facts.reached = key;
+    return facts;
   }
   bool PathExists(const std::string& path) override { return texts.contains(path); }
   FileError MakeFolders(const std::string& folder) override {

@@ -20,9 +20,36 @@
 #include "user_files.h"
 
 namespace nupika::fltk {
+namespace {
+
+// FLTK 1.3 reads its options through Fl_Preferences the first time one is
+// asked, and that reading writes ~/.fltk/fltk.org/fltk.prefs (root's also
+// the system's file) even when nothing is set. The program writes nothing
+// but its settings file, so the options are given before FLTK asks: the
+// flag that says they are read is FLTK's own private one, reached the one
+// way C++ leaves open to it, an explicit instantiation.
+unsigned char* FltkOptionsReadFlag();
+template <unsigned char* Flag>
+struct OptionsReadFlag {
+  friend unsigned char* FltkOptionsReadFlag() { return Flag; }
+};
+template struct OptionsReadFlag<&Fl::options_read_>;
+
+// FLTK's own defaults, as it would read them with no preferences file.
+void GiveFltkOptions() {
+  *FltkOptionsReadFlag() = 1;
+  Fl::option(Fl::OPTION_ARROW_FOCUS, false);
+  Fl::option(Fl::OPTION_VISIBLE_FOCUS, true);
+  Fl::option(Fl::OPTION_DND_TEXT, true);
+  Fl::option(Fl::OPTION_SHOW_TOOLTIPS, true);
+  Fl::option(Fl::OPTION_FNFC_USES_GTK, true);
+}
+
+}  // namespace
 
 FltkRuntime::FltkRuntime(int argc, char** argv, const SessionFacts& session)
     : stage_(ReadSaverLayout), display_name_(SaverDisplayName(SaverDisplay::X11, session)) {
+  GiveFltkOptions();
   for (int i = 1; i < argc; ++i) {
     if (i > 1) command_text_ += ' ';
     command_text_ += argv[i];
@@ -53,9 +80,7 @@ bool FltkRuntime::PrintUsage(const std::string& text) {
 
 std::optional<UserConfigFacts> FltkRuntime::UserConfig() { return posix::UserConfigFromEnvironment(); }
 
-bool FltkRuntime::MayWriteFolder(const std::string& folder) { return posix::MayWriteFolder(folder); }
-
-bool FltkRuntime::MayWriteFile(const std::string& path) { return posix::MayWriteFile(path); }
+std::optional<PathFacts> FltkRuntime::LookAtPath(const std::string& path) { return posix::LookAtPath(path); }
 
 bool FltkRuntime::PathExists(const std::string& path) { return posix::PathExists(path); }
 

@@ -38,8 +38,7 @@ class FltkRuntime final : public Runtime {
   FileError EditWholeFile(const std::string& path, const FileEdit& edit) override;
   FileError ReadWholeFile(const std::string& path, std::string& bytes) override;
   std::optional<UserConfigFacts> UserConfig() override;
-  bool MayWriteFolder(const std::string& folder) override;
-  bool MayWriteFile(const std::string& path) override;
+  std::optional<PathFacts> LookAtPath(const std::string& path) override;
   bool PathExists(const std::string& path) override;
   FileError MakeFolders(const std::string& folder) override;
   [[noreturn]] void EndProgram() override;

@@ -8,7 +8,8 @@ namespace nupika::posix {
 
 // DISPLAY, WAYLAND_DISPLAY and WAYLAND_SOCKET.
 SessionFacts SessionFromEnvironment();
-// XDG_CONFIG_HOME and HOME.
+// XDG_CONFIG_HOME and HOME (where unset, the account's home), and the
+// user the program runs as.
 UserConfigFacts UserConfigFromEnvironment();
 
 }  // namespace nupika::posix

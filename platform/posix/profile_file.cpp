@@ -80,8 +80,12 @@ Found LookAt(const std::string& target, struct stat& st, FileError& error) {
     error = FileErrorOf(errno);
     return Found::Unusable;
   }
-  if (!S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > kLargestProfile) {
+  if (!S_ISREG(st.st_mode)) {
     error = FileError::NotAFile;
+    return Found::Unusable;
+  }
+  if (static_cast<std::uint64_t>(st.st_size) > kLargestProfile) {
+    error = FileError::TooLarge;
     return Found::Unusable;
   }
   return Found::Ok;
@@ -116,7 +120,7 @@ Found ReadWholeFile(const std::string& target, std::string& bytes, struct stat& 
       if (bytes.size() >= kLargestProfile) {
         ::close(fd);
         bytes.clear();
-        error = FileError::NotAFile;
+        error = FileError::TooLarge;
         return Found::Unusable;
       }
       bytes.resize(std::min<std::size_t>(kLargestProfile, bytes.size() + 65536));

@@ -43,6 +43,11 @@ TimeOfDay::TimeOfDay() { std::setlocale(LC_TIME, ""); }
 std::string TimeOfDay::Now() {
   const std::time_t now = std::time(nullptr);
   return text_.At(now, [now] {
+    // localtime_r keeps the zone it first read; tzset looks again (a
+    // stat of /etc/localtime, read anew only when it is another file), so a
+    // change of the system's zone shows within the second, at no extra
+    // wakeup: this runs once a second, when the text changes anyway.
+    tzset();
     std::tm local{};
     localtime_r(&now, &local);
     char text[128];

@@ -12,7 +12,8 @@ class TimeOfDay {
   // Takes the user's time locale for the process: only the time format
   // follows the user, and number text stays "C".
   TimeOfDay();
-  // The time now as the locale's "%X" writes it, in UTF-8.
+  // The time now as the locale's "%X" writes it, in UTF-8, in the
+  // system's time zone as it is now.
   std::string Now();
 
  private:

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 
 namespace nupika::posix {
 namespace {
@@ -17,9 +19,34 @@ FileError FolderErrorOf(int error) {
 
 }  // namespace
 
-bool MayWriteFolder(const std::string& folder) { return ::access(folder.c_str(), W_OK | X_OK) == 0; }
-
-bool MayWriteFile(const std::string& path) { return ::access(path.c_str(), W_OK) == 0; }
+PathFacts LookAtPath(const std::string& path) {
+  PathFacts facts;
+  facts.reached = path;
+  // Where the links of the name itself lead, as far as they go.
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(facts.reached.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    char text[PATH_MAX];
+    const ssize_t n = ::readlink(facts.reached.c_str(), text, sizeof text);
+    if (n <= 0 || static_cast<std::size_t>(n) >= sizeof text) break;
+    const std::string target(text, static_cast<std::size_t>(n));
+    const std::size_t slash = facts.reached.rfind('/');
+    facts.reached = target.front() == '/' || slash == std::string::npos
+                        ? target
+                        : facts.reached.substr(0, slash + 1) + target;
+  }
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return facts;
+  facts.exists = true;
+  facts.plain = S_ISREG(st.st_mode);
+  facts.owner = st.st_uid;
+  facts.size = static_cast<std::uint64_t>(st.st_size);
+  if (char* real = ::realpath(path.c_str(), nullptr)) {
+    facts.reached = real;
+    std::free(real);
+  }
+  return facts;
+}
 
 bool PathExists(const std::string& path) {
   struct stat st {};

@@ -8,11 +8,9 @@
 
 namespace nupika::posix {
 
-// Whether this user may make and replace files in `folder` (write and
-// search it).
-bool MayWriteFolder(const std::string& folder);
-// Whether this user may write the file at `path`.
-bool MayWriteFile(const std::string& path);
+// What is at `path`, every link followed (Runtime::LookAtPath); a link
+// that leads nowhere gives the path it leads to.
+PathFacts LookAtPath(const std::string& path);
 // Whether anything stands at `path`, a link or a dangling one included.
 bool PathExists(const std::string& path);
 // Makes `folder` and the folders above it that are missing, each readable

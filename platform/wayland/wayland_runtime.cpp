@@ -61,8 +61,7 @@ class WaylandRuntime final : public Runtime {
   FileError ReadWholeFile(const std::string& path, std::string& bytes) override {
     return base_.ReadWholeFile(path, bytes);
   }
-  bool MayWriteFolder(const std::string& folder) override { return base_.MayWriteFolder(folder); }
-  bool MayWriteFile(const std::string& path) override { return base_.MayWriteFile(path); }
+  std::optional<PathFacts> LookAtPath(const std::string& path) override { return base_.LookAtPath(path); }
   bool PathExists(const std::string& path) override { return base_.PathExists(path); }
   FileError MakeFolders(const std::string& folder) override { return base_.MakeFolders(folder); }
   // The compositor takes the surfaces down and gives the pointer back.

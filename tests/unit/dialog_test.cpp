@@ -375,6 +375,52 @@ TEST(Nup, AFailedSaveSaysWhyAndStaysOpen) {
   }
 }
 
+// The message names what the system refused, where it is: the target
+// behind a link, a folder the store could not make, a file's size against
+// the limit; and, with no home, that there is no place at all.
+TEST(Nup, AFailedSaveNamesItsRealCause) {
+  const std::string head = "設定を保存できませんでした。\n\n";
+  const std::string limit = "設定ファイルは " + std::to_string(kLargestProfile) + " バイトまでです。";
+  struct Case {
+    const char* name;
+    StoreResult failure;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"a read-only target behind a link",
+       {FileError::NoPermission, StoreResult::At::File, "/ro/pelvo.ini", "/home/u/.config/nupika/pelvo.ini", {}},
+       head + "/ro/pelvo.ini\n（/home/u/.config/nupika/pelvo.ini のリンク先）\n\n" +
+           "このファイルか、そのフォルダーに書き込む権限がありません。"},
+      {"~/.config a plain file",
+       {FileError::NotAFile, StoreResult::At::Folder, "/home/u/.config", "", {}},
+       head + "/home/u/.config\n\nこのフォルダーを作れません。同じ名前のファイルがあります。"},
+      {"a home nobody may write in",
+       {FileError::NoPermission, StoreResult::At::Folder, "/nonexistent", "", {}},
+       head + "/nonexistent\n\nこのフォルダーを作る権限がありません。"},
+      {"a file over the limit",
+       {FileError::TooLarge, StoreResult::At::File, kIni, "", std::uint64_t{1073741823}},
+       head + kIni + "\n\nこのファイルは設定ファイルとしては大きすぎます。\nこのファイルは 1073741823 バイトです。\n" + limit},
+      {"no home",
+       {FileError::NoHome, StoreResult::At::Folder, "", "", {}},
+       head + "ホームフォルダーがないため、設定を保存する場所がありません。"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SaveFailureMessage(c.failure), c.expected) << c.name;
+
+  // The dialog asks where a failed file's link leads, and its size.
+  Dialog d(Options("100000100"));
+  d.rt.write_error = FileError::TooLarge;
+  PathFacts big;
+  big.exists = big.plain = true;
+  big.size = kLargestProfile + 5;
+  big.reached = "/data/pelvo.ini";
+  d.rt.paths[kIni] = big;
+  d.nup.Click(OkButton);
+  ASSERT_EQ(d.rt.messages.size(), 1u);
+  EXPECT_EQ(d.rt.messages[0].second, head + "/data/pelvo.ini\n（" + kIni + " のリンク先）\n\n" +
+                                         "このファイルは設定ファイルとしては大きすぎます。\nこのファイルは " +
+                                         std::to_string(kLargestProfile + 5) + " バイトです。\n" + limit);
+}
+
 // -- where it opens --------------------------------------------------------
 
 TEST(VisiblePlace, KeepsAMostlyVisibleWindowAndBringsBackALostOne) {

@@ -130,7 +130,8 @@ std::string ManyKeys(std::size_t count) {
 }
 
 TEST(HostileSettings, LargeFilesOfAnyBytesAreReadOnceForAllKeysAndNeverRewritten) {
-  constexpr std::size_t kBig = 24u << 20;
+  // Large, and settings still: within the limit whatever the case adds.
+  constexpr std::size_t kBig = kLargestProfile - (1u << 20);
   const std::string settings = "[time]\nVal1=1\nVal6=1\n[Window]\ntop1=-120\n";
   struct Case {
     const char* name;

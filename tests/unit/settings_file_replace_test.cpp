@@ -350,7 +350,7 @@ TEST(FileReplace, FilesItMustNotReplaceAreLeftAsTheyAre) {
       {"not the user's to write", [](FakeFiles& f) { f.writable = false; }, FileError::NoPermission},
       {"no plain file", [](FakeFiles& f) { f.plain = false; }, FileError::NotAFile},
       {"larger than a settings file can be",
-       [](FakeFiles& f) { f.files[kPath].claimed_size = kLargestProfile + 1; }, FileError::NotAFile},
+       [](FakeFiles& f) { f.files[kPath].claimed_size = kLargestProfile + 1; }, FileError::TooLarge},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

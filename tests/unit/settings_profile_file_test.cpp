@@ -317,7 +317,7 @@ TEST(ProfileFile, AKilledOKLeavesTheOldFileAndNothingElse) {
   TempFolder folder;
   const std::string path = folder.File("pelvo.ini");
   std::string big = "[time]\r\nVal1=0\r\n";
-  big += std::string(48u << 20, ';') + "\r\n";
+  big += std::string(kLargestProfile - (1u << 20), ';') + "\r\n";
   Put(path, big);
   const pid_t child = ::fork();
   if (child == 0) ::_exit(posix::WriteProfileFile("time", "Val1", "1", path) == 1 ? 0 : 1);

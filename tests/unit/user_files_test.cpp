@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
 #include <fstream>
 
 #include "temp_files.h"
@@ -42,6 +46,32 @@ TEST(UserFiles, ADanglingLinkStandsThere) {
   ASSERT_EQ(::symlink("nowhere", temp.File("pelvo.ini").c_str()), 0);
   EXPECT_TRUE(PathExists(temp.File("pelvo.ini")));
   EXPECT_FALSE(PathExists(temp.File("other.ini")));
+}
+
+TEST(UserFiles, LookAtPathTellsWhereTheLinksLeadAndWhatIsThere) {
+  TempFolder temp;
+  ::mkdir(temp.File("ro").c_str(), 0555);
+  std::ofstream(temp.File("file")) << "12345";
+  ASSERT_EQ(::symlink(temp.File("file").c_str(), temp.File("to file").c_str()), 0);
+  ASSERT_EQ(::symlink("ro/pelvo.ini", temp.File("into ro").c_str()), 0);
+  ASSERT_EQ(::symlink("into ro", temp.File("two hops").c_str()), 0);
+
+  const PathFacts file = LookAtPath(temp.File("to file"));
+  EXPECT_TRUE(file.exists && file.plain);
+  EXPECT_EQ(file.size, 5u);
+  EXPECT_EQ(file.owner, ::geteuid());
+  char* real = ::realpath(temp.File("file").c_str(), nullptr);
+  EXPECT_EQ(file.reached, real);
+  std::free(real);
+  // Leading nowhere yet: the name the links end at, relative ones from
+  // their own folder.
+  const PathFacts dangling = LookAtPath(temp.File("two hops"));
+  EXPECT_FALSE(dangling.exists);
+  EXPECT_EQ(dangling.reached, temp.File("ro/pelvo.ini"));
+  const PathFacts folder = LookAtPath(temp.File("ro") + "/");
+  EXPECT_TRUE(folder.exists && !folder.plain);
+  EXPECT_FALSE(LookAtPath(temp.File("none")).exists);
+  ::chmod(temp.File("ro").c_str(), 0755);
 }
 
 }  // namespace
