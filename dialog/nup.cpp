@@ -72,7 +72,7 @@ const char* SaveFailureReason(FileError error) {
     case FileError::KeptChanging:
       return "保存している間に、他のプログラムがこのファイルを書き換え続けました。";
     case FileError::TooLarge:
-      return "このファイルは設定ファイルとしては大きすぎます。";
+      return "このファイルは設定ファイルとしては大きすぎます。";  // SaveFailureMessage says by how much
     case FileError::NoHome:
       return "ホームフォルダーがないため、設定を保存する場所がありません。";
     case FileError::None:
@@ -106,12 +106,12 @@ std::string SaveFailureMessage(const StoreResult& failure) {
     text += "\n\n";
   }
   if (failure.at == StoreResult::At::Folder) return text + FolderFailureReason(failure.error);
-  text += SaveFailureReason(failure.error);
-  if (failure.error == FileError::TooLarge) {
-    if (failure.size) text += "\nこのファイルは " + NumberText(static_cast<std::int64_t>(*failure.size)) + " バイトです。";
-    text += "\n設定ファイルは " + NumberText(static_cast<std::int64_t>(kLargestProfile)) + " バイトまでです。";
-  }
-  return text;
+  if (failure.error != FileError::TooLarge) return text + SaveFailureReason(failure.error);
+  const std::string limit = "設定ファイルとして扱える大きさ（" + NumberText(static_cast<std::int64_t>(kLargestProfile)) + " バイトまで）";
+  if (!failure.size) return text + "このファイルは、" + limit + "を超えています。";
+  if (*failure.size <= kLargestProfile) return text + "保存すると、このファイルは" + limit + "を超えます。";
+  return text + "このファイルは " + NumberText(static_cast<std::int64_t>(*failure.size)) + " バイトあり、" + limit +
+         "を超えています。";
 }
 
 Nup::Nup(Runtime& runtime) : runtime_(runtime) {}

@@ -2,6 +2,7 @@
 tests: start a private X server, start the saver, drive it with xdotool,
 read back the cursor and screenshots, and clean everything up."""
 
+import ctypes
 import os
 import shutil
 import subprocess
@@ -48,6 +49,25 @@ def ends_within(proc, seconds):
         return True
     except subprocess.TimeoutExpired:
         return False
+
+
+CLONE_NEWNS = 0x00020000
+
+
+def private_mounts():
+    """This process and what it starts from now on see mounts of their own:
+    what a case mounts over the system's folders is seen by nobody else
+    (cases run side by side) and goes when the case ends. Takes root."""
+    if os.geteuid() != 0:
+        raise Skip("mounting over the system's folders takes root")
+    libc = ctypes.CDLL(None, use_errno=True)
+    check(libc.unshare(CLONE_NEWNS) == 0, f"unshare: {os.strerror(ctypes.get_errno())}")
+    subprocess.run(["mount", "--make-rprivate", "/"], check=True)
+
+
+def bind(source, target):
+    """`source` shown at `target` (in this case's own mounts)."""
+    subprocess.run(["mount", "--bind", source, target], check=True)
 
 
 def write_settings(folder, text):

@@ -3,7 +3,6 @@ lintian, and installed, for this test alone, over the system's folders in a
 mount namespace of its own (tests run side by side, and the machine's
 folders stay as they were)."""
 
-import ctypes
 import glob
 import os
 import subprocess
@@ -11,12 +10,11 @@ import tempfile
 
 from clock_cases import DARK_YELLOW, clock_rect, pixels_of
 from dialog_cases import ends, start_dialog
-from harness import NOBODY, Session, Skip, as_user, check, wait_for
+from harness import NOBODY, Session, Skip, as_user, check, private_mounts, wait_for
 from hosted_cases import preview_shows_the_pet, stop_keeping_log
 from registry import case
 
 PROGRAM = "/usr/libexec/xscreensaver/nupika"
-CLONE_NEWNS = 0x00020000
 
 
 def build_package(args, folder):
@@ -35,9 +33,7 @@ def install_privately(deb, root):
     and what it starts only: each folder the package adds to becomes an
     overlay of the package's files over the system's own."""
     subprocess.run(["dpkg-deb", "-x", deb, root], check=True)
-    libc = ctypes.CDLL(None, use_errno=True)
-    check(libc.unshare(CLONE_NEWNS) == 0, f"unshare: {os.strerror(ctypes.get_errno())}")
-    subprocess.run(["mount", "--make-rprivate", "/"], check=True)
+    private_mounts()
     for folder in ("usr/bin", "usr/libexec/xscreensaver", "usr/share/xscreensaver/config", "usr/share/man/man6",
                    "usr/share/doc"):
         system = "/" + folder

@@ -380,7 +380,7 @@ TEST(Nup, AFailedSaveSaysWhyAndStaysOpen) {
 // the limit; and, with no home, that there is no place at all.
 TEST(Nup, AFailedSaveNamesItsRealCause) {
   const std::string head = "設定を保存できませんでした。\n\n";
-  const std::string limit = "設定ファイルは " + std::to_string(kLargestProfile) + " バイトまでです。";
+  const std::string limit = "設定ファイルとして扱える大きさ（" + std::to_string(kLargestProfile) + " バイトまで）";
   struct Case {
     const char* name;
     StoreResult failure;
@@ -399,7 +399,10 @@ TEST(Nup, AFailedSaveNamesItsRealCause) {
        head + "/nonexistent\n\nこのフォルダーを作る権限がありません。"},
       {"a file over the limit",
        {FileError::TooLarge, StoreResult::At::File, kIni, "", std::uint64_t{1073741823}},
-       head + kIni + "\n\nこのファイルは設定ファイルとしては大きすぎます。\nこのファイルは 1073741823 バイトです。\n" + limit},
+       head + kIni + "\n\nこのファイルは 1073741823 バイトあり、" + limit + "を超えています。"},
+      {"a file the store would take over the limit",
+       {FileError::TooLarge, StoreResult::At::File, kIni, "", std::uint64_t{kLargestProfile - 3}},
+       head + kIni + "\n\n保存すると、このファイルは" + limit + "を超えます。"},
       {"no home",
        {FileError::NoHome, StoreResult::At::Folder, "", "", {}},
        head + "ホームフォルダーがないため、設定を保存する場所がありません。"},
@@ -416,9 +419,8 @@ TEST(Nup, AFailedSaveNamesItsRealCause) {
   d.rt.paths[kIni] = big;
   d.nup.Click(OkButton);
   ASSERT_EQ(d.rt.messages.size(), 1u);
-  EXPECT_EQ(d.rt.messages[0].second, head + "/data/pelvo.ini\n（" + kIni + " のリンク先）\n\n" +
-                                         "このファイルは設定ファイルとしては大きすぎます。\nこのファイルは " +
-                                         std::to_string(kLargestProfile + 5) + " バイトです。\n" + limit);
+  EXPECT_EQ(d.rt.messages[0].second, head + "/data/pelvo.ini\n（" + kIni + " のリンク先）\n\nこのファイルは " +
+                                         std::to_string(kLargestProfile + 5) + " バイトあり、" + limit + "を超えています。");
 }
 
 // -- where it opens --------------------------------------------------------
