@@ -232,63 +232,85 @@ def hour_ink(shot):
     return tuple(columns[inked[0]:inked[0] + HOUR_COLUMNS])
 
 
-def shown_hour(session, proc, name):
+def shown_hour(screenshot, name):
     """The hour's ink once the clock shows."""
     shots = []
-    check(wait_for(lambda: shots.append(hour_ink(session.screenshot(name))) or shots[-1], 10, 0.2),
+    check(wait_for(lambda: shots.append(hour_ink(screenshot(name))) or shots[-1], 10, 0.2),
           f"{name}: no clock at the upper left")
     return shots[-1]
 
 
+def zone_files(folder):
+    """Two zone files of the case's own: UTC, and five hours east of it."""
+    zones = os.path.join(folder, "zones")
+    os.makedirs(zones)
+    here, there = os.path.join(zones, "UTC"), os.path.join(zones, "UTC+5")
+    shutil.copy("/usr/share/zoneinfo/Etc/UTC", here)
+    shutil.copy("/usr/share/zoneinfo/Etc/GMT-5", there)  # the sign is POSIX's: five hours east
+    os.chmod(zones, 0o755)
+    return here, there
+
+
+def system_hour(env):
+    """The hour `date` shows under the system's zone."""
+    env = {k: v for k, v in env.items() if k != "TZ"}
+    return subprocess.run(["date", "+%H"], env=env, capture_output=True, text=True).stdout.strip()
+
+
+def check_follows_the_zone(label, env, start, stop, screenshot, zones):
+    """The clock at the upper left of what `start(extra_env)` runs shows,
+    after the system's zone (bound over /etc/localtime, in this case's own
+    mounts) goes from UTC to five hours east, the hour a run told that zone
+    outright shows, within 2 s; once more if the hour turned over."""
+    here, there = zones
+    for _ in range(2):
+        utc = time.gmtime().tm_hour
+        bind(here, "/etc/localtime")
+        check(system_hour(env) == f"{utc:02d}", f"date shows {system_hour(env)} under the UTC zone")
+        reference = start({"TZ": ":" + there})
+        expected = shown_hour(screenshot, f"{label}-told-the-new-zone")
+        stop(reference)
+
+        proc = start({})
+        shown = shown_hour(screenshot, f"{label}-before-the-change")
+        check(shown != expected, "the two zones show the same hour")
+        bind(there, "/etc/localtime")
+        changed = time.monotonic()
+        # glibc sees the file bound over the other as a change.
+        check(system_hour(env) == f"{(utc + 5) % 24:02d}", f"date shows {system_hour(env)} after the change")
+        followed = wait_for(lambda: hour_ink(screenshot(f"{label}-after-the-change")) == expected, 2.0, 0.1)
+        took = time.monotonic() - changed
+        stop(proc)
+        subprocess.run(["umount", "/etc/localtime"], check=True)
+        subprocess.run(["umount", "/etc/localtime"], check=True)
+        if time.gmtime().tm_hour == utc:
+            break
+    check(followed, f"the {label}: the clock kept the old zone's hour for 2 s after the change")
+    print(f"the {label}: the new zone's hour showed {took:.2f} s after the change")
+
+
 @case("linux")
 def clock_follows_the_time_zone(args):
-    """The system's zone changes under the running clock (another zone file
-    bound over /etc/localtime): the saver, and the hack in the root window,
-    show the new zone's hour within 2 s, as a saver started in that zone
-    shows it."""
+    """The system's zone changes under the running clock: the saver, and
+    the hack in the root window, show the new zone's hour within 2 s."""
     private_mounts()
     with Session(args) as session:
         session.write_settings(settings(1, 5))
-        zones = os.path.join(session.temp, "zones")
-        os.makedirs(zones)
-        here, there = os.path.join(zones, "UTC"), os.path.join(zones, "UTC+5")
-        shutil.copy("/usr/share/zoneinfo/Etc/UTC", here)
-        shutil.copy("/usr/share/zoneinfo/Etc/GMT-5", there)  # the sign is POSIX's: five hours east
-        date = {k: v for k, v in session.env.items() if k != "TZ"}
-
-        def system_hour():
-            return subprocess.run(["date", "+%H"], env=date, capture_output=True, text=True).stdout.strip()
-
+        zones = zone_files(session.temp)
         for switch, label in (("/s", "saver"), ("-root", "hack")):
-            for _ in range(2):  # once more if the hour turned over meanwhile
-                utc = time.gmtime().tm_hour
-                bind(here, "/etc/localtime")
-                check(system_hour() == f"{utc:02d}", f"date shows {system_hour()} under the UTC zone")
-                reference_env = session.env
-                session.env = dict(reference_env, TZ=":" + there)
-                reference = session.start(switch)
-                expected = shown_hour(session, reference, f"{label}-told-the-new-zone")
-                os.killpg(reference.pid, 15)
-                reference.wait()
-                session.env = reference_env
-                # The hack's last picture stays in the root window: gone,
-                # so that what shows next is the next run's.
-                subprocess.run(["xsetroot", "-solid", "black"], env=session.env, check=True)
+            def start(extra):
+                plain = session.env
+                session.env = dict(plain, **extra)
+                try:
+                    return session.start(switch)
+                finally:
+                    session.env = plain
 
-                proc = session.start(switch)
-                shown = shown_hour(session, proc, f"{label}-before-the-change")
-                check(shown != expected, "the two zones show the same hour")
-                bind(there, "/etc/localtime")
-                changed = time.monotonic()
-                check(system_hour() == f"{(utc + 5) % 24:02d}", f"date shows {system_hour()} after the change")
-                followed = wait_for(lambda: hour_ink(session.screenshot(f"{label}-after-the-change")) == expected,
-                                    2.0, 0.1)
-                took = time.monotonic() - changed
+            def stop(proc):
                 os.killpg(proc.pid, 15)
                 proc.wait()
-                subprocess.run(["umount", "/etc/localtime"], check=True)
-                subprocess.run(["umount", "/etc/localtime"], check=True)
-                if time.gmtime().tm_hour == utc:
-                    break
-            check(followed, f"the {label}: the clock kept the old zone's hour for 2 s after the change")
-            print(f"the {label}: the new zone's hour showed {took:.2f} s after the change")
+                # The hack's last picture stays in the root window: gone, so
+                # that what shows next is the next run's.
+                subprocess.run(["xsetroot", "-solid", "black"], env=session.env, check=True)
+
+            check_follows_the_zone(label, session.env, start, stop, session.screenshot, zones)

@@ -8,7 +8,7 @@ import time
 
 from PIL import Image
 
-from harness import check, wait_for
+from harness import check, private_mounts, wait_for
 from clock_cases import check_fixed_upper_right, check_scrolling_middle_row, clock_rect, settings
 from desktop_cases import JAPANESE_LOCALES, check_clock_in_locale, japanese_locale
 from dialog_cases import PINK, Dialog, client_size, distinct_glyphs, order, read_settings, settings_text
@@ -16,6 +16,7 @@ from screens_cases import walker_tick
 import geometry
 from saver_cases import PLACES
 from session_cases import clock_pixels
+from system_install_cases import check_follows_the_zone, zone_files
 from pet_cases import lit_box
 from registry import case
 from wayland_harness import BACKGROUND, Sway, as_nobody
@@ -432,3 +433,25 @@ def clock_in_japanese(args):
                 return shot, before if before == after else None
 
             check_clock_in_locale(clock_shot, sway.env, japanese, name)
+
+
+@case("wayland")
+def clock_follows_the_time_zone(args):
+    """The system's zone changes under the running clock: the native
+    Wayland saver shows the new zone's hour within 2 s."""
+    private_mounts()
+    with Sway(args) as sway:
+        sway.write_settings(settings(1, 5))
+        zones = zone_files(sway.temp)
+
+        def start(extra):
+            sway.move(0, 0)
+            proc = sway.start("/s", extra_env=extra)
+            sway.wait_ready(proc)
+            return proc
+
+        def stop(proc):
+            os.killpg(proc.pid, 15)
+            proc.wait()
+
+        check_follows_the_zone("Wayland saver", sway.env, start, stop, sway.screenshot, zones)
