@@ -185,6 +185,10 @@ TEST(SettingsLocation, WithNoHomeNothingIsStoredAnywhere) {
   EXPECT_EQ(got.error, FileError::NoHome);
   EXPECT_TRUE(rt.replacements.empty());
   EXPECT_TRUE(rt.made_folders.empty());
+  const std::string usage = UsageText(rt);
+  EXPECT_NE(usage.find(std::string("Settings: none to store in (no home folder); read from ") + kBeside),
+            std::string::npos)
+      << usage;
 }
 
 TEST(SettingsLocation, UsageNamesTheFileAndWhereItIsReadFromUntilThen) {
