@@ -135,8 +135,9 @@ class Runtime {
   virtual FileError EditWholeFile(const std::string& path, const FileEdit& edit) = 0;
 
   // Where a user's own copy of the settings may go when the program's folder
-  // is not theirs to write; nothing on a system that keeps such copies for
-  // the program itself (Windows' VirtualStore).
+  // is not theirs (settings_location.h), and who the user is; nothing on a
+  // system that keeps such copies for the program itself (Windows'
+  // VirtualStore).
   virtual std::optional<UserConfigFacts> UserConfig() { return std::nullopt; }
   // What is at `path` (a file or a folder); nothing where the system does
   // not tell.

@@ -232,14 +232,14 @@ def settings_no_plain_file(args):
 
 @case("linux")
 def large_settings_file(args):
-    """A settings file of hundreds of megabytes (millions of empty lines,
-    the settings at the end) is read once: the saver starts and shows the
-    clock the settings ask for, and the file is left untouched."""
+    """A settings file of 15 MiB, near the 16 MiB limit (millions of empty
+    lines, the settings at the end), is read once: the saver starts and
+    shows the clock the settings ask for, and the file is left untouched."""
     with Session(args) as session:
         path = os.path.join(session.folder, "pelvo.ini")
         with open(path, "wb") as f:
             block = b"\n" * (1 << 20)
-            for _ in range(200):
+            for _ in range(15):
                 f.write(block)
             f.write(settings(1, 6).encode())
         before = os.stat(path)
@@ -250,7 +250,7 @@ def large_settings_file(args):
         # Read for the start and let go: the saver keeps none of it.
         with open(f"/proc/{proc.pid}/status") as f:
             rss = next(int(line.split()[1]) for line in f if line.startswith("VmRSS:"))
-        check(rss < 100 * 1024, f"the saver holds {rss // 1024} MiB after reading a 200 MiB settings file")
+        check(rss < 100 * 1024, f"the saver holds {rss // 1024} MiB after reading a 15 MiB settings file")
         box = clock_rect(session, session.x.width * 15 - 2650, 20)
         check(wait_for(lambda: len(pixels_of(session.screenshot("clock"), DARK_YELLOW, box)) > 30, 10, 0.5),
               f"no clock in {box}")

@@ -6,6 +6,7 @@ import os
 import stat
 import subprocess
 import threading
+import time
 
 from dialog_cases import box_state, ends, start_dialog
 from harness import NOBODY, Session, check
@@ -118,7 +119,8 @@ def settings_killed_ok_leaves_nothing(args):
     next OK the new text is stored and nothing else is in the folder."""
     with Session(args) as session:
         path = os.path.join(session.folder, "pelvo.ini")
-        old = b"[time]\r\nVal1=0\r\n" + b"; " + b"x" * (40 << 20) + b"\r\n"
+        # Large, within the 16 MiB a settings file may have.
+        old = b"[time]\r\nVal1=0\r\n" + b"; " + b"x" * (15 << 20) + b"\r\n"
         with open(path, "wb") as f:
             f.write(old)
         dialog = start_dialog(session, "/c")
@@ -126,7 +128,8 @@ def settings_killed_ok_leaves_nothing(args):
         fds = f"/proc/{dialog.proc.pid}/fd"
         dialog.click("OkButton", settle=0)
         seen = None
-        while seen is None and dialog.proc.poll() is None:
+        deadline = time.monotonic() + 10
+        while seen is None and dialog.proc.poll() is None and time.monotonic() < deadline:
             for fd in os.listdir(fds) if os.path.isdir(fds) else []:
                 try:
                     target = os.readlink(os.path.join(fds, fd))
