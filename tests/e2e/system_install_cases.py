@@ -116,7 +116,8 @@ def settings_of_a_system_install(args):
 @case("linux")
 def dialog_messages_name_the_cause(args):
     """Another user of the system install whose ~/.config is a plain file:
-    OK shows a message and writes nothing. One whose settings file is just
+    OK shows a message and writes nothing; so with the settings file a link
+    into a folder nobody may write. One whose settings file is just
     under 1 GiB (far over the 16 MiB limit; sparse): the dialog opens with
     the defaults, as the saver reads it, and OK's message shows within a
     second, the file untouched; one a MiB under the limit is settings, and
@@ -139,9 +140,26 @@ def dialog_messages_name_the_cause(args):
         check(listing(home) == before, "OK changed the home")
         dialog.proc.kill()
 
+        # The settings file a link of the user's into a folder nobody may write.
         os.remove(config)
         folder = os.path.join(config, "nupika")
         os.makedirs(folder)
+        read_only = os.path.join(session.temp, "read-only")
+        os.makedirs(read_only)
+        os.chmod(read_only, 0o555)
+        link = os.path.join(folder, "pelvo.ini")
+        os.symlink(os.path.join(read_only, "pelvo.ini"), link)
+        subprocess.run(["chown", "-R", "-h", f"{NOBODY}:{NOBODY}", config], check=True)
+        before = listing(home)
+        dialog = start_dialog(session, "/c", user=NOBODY)
+        dialog.click("ClockBox")
+        dialog.click("OkButton", settle=1.0)
+        check(dialog.proc.poll() is None, "OK through a link into a read-only folder ended the program")
+        check(message_windows(dialog) >= 1, "no message about the read-only target")
+        dialog.shot("message-read-only-target")
+        check(listing(home) == before and os.listdir(read_only) == [], "OK wrote something")
+        dialog.proc.kill()
+        os.remove(link)
         big = os.path.join(folder, "pelvo.ini")
         with open(big, "wb") as f:
             f.write(settings(1, 5).encode())
