@@ -186,9 +186,23 @@ void SaverSurfaces::Run(SaverForm& form) {
   form.Load();
   loop_.Drive(form);
   if (OutputSurface* stage = outputs_.StageSurface()) painter_.DamageScene(stage->Canvas(), form.Scene());
-  loop_.Run([this] {
+  const auto paint_all = [this] {
     for (const auto& entry : outputs_.Entries()) Paint(*entry.surface);
+  };
+  // The compositor gives the keyboard to surfaces that demand it as they
+  // show, unless another program (a locker) holds the seat: then the saver
+  // ends under the lock, seen by nobody.
+  paint_all();
+  if (!RoundtripBy(display_.get(), Now() + kCompositorAnswerMs)) ConnectionLost();
+  if (SeatWithheld(SeatNow())) form.Close();
+  loop_.Run([this, paint_all] {
+    paint_all();
+    // Every event of the moment is read: a focus that only moved between
+    // the saver's own surfaces is back on one of them.
+    if (SeatTaken(SeatNow())) form_->Close();
   }, [this] { Repaint(); });
 }
+
+SeatFocus SaverSurfaces::SeatNow() { return seat_.Look(globals_.LayerShell() != nullptr); }
 
 }  // namespace nupika::wayland
