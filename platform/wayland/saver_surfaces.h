@@ -71,6 +71,8 @@ class SaverSurfaces final : private GlobalsEvents, private OutputEvents, private
   void Repaint();
   // Tells the form when the stage's size is no longer `before`.
   void StageMayHaveChanged(TwipSize before);
+  // Every surface's first frame is on the screen (or none was drawn).
+  bool FirstFramesShown() const;
   // Where the seat's focus stands for the saver's surfaces (lock_rule.h),
   // its drops since the last time asked.
   SeatFocus SeatNow();
