@@ -34,6 +34,9 @@ constexpr TimerSchedule::Ms kRaiseGapMs = 100;
 
 void IgnoreWarning(const char*, ...) {}
 
+// The root window's extent: every monitor, as a locker covers them.
+PixelRect WholeScreen() { return {0, 0, DisplayWidth(fl_display, fl_screen), DisplayHeight(fl_display, fl_screen)}; }
+
 }  // namespace
 
 void OpenSaverDisplay() {
@@ -308,21 +311,21 @@ std::vector<OtherWindow> SaverWindow::OthersWindows(Window above) {
 bool SaverWindow::LockerHolds() {
   const Window root = RootWindow(fl_display, fl_screen);
   // Asked on the root, as the window is not there yet; let go at once.
-  const bool keyboard = XGrabKeyboard(fl_display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+  const bool keyboard =
+      XGrabKeyboard(fl_display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
   if (keyboard) XUngrabKeyboard(fl_display, CurrentTime);
-  const bool pointer =
-      XGrabPointer(fl_display, root, False, 0, GrabModeAsync, GrabModeAsync, kNoXid, kNoXid, CurrentTime) == GrabSuccess;
+  const bool pointer = XGrabPointer(fl_display, root, False, 0, GrabModeAsync, GrabModeAsync, kNoXid, kNoXid,
+                                    CurrentTime) == GrabSuccess;
   if (pointer) XUngrabPointer(fl_display, CurrentTime);
   if (keyboard && pointer) return false;  // the common case: no window need be asked about
-  const PixelRect screen{0, 0, DisplayWidth(fl_display, fl_screen), DisplayHeight(fl_display, fl_screen)};
-  return LockHoldsTheScreen(OthersWindows(), screen, true);
+  return LockHoldsTheScreen(OthersWindows(), WholeScreen(), true);
 }
 
 void SaverWindow::KeepOnTop() {
   const Window xid = fl_xid(this);
   if (!xid) return;
   ScreenWhileShowing seen;
-  seen.screen = {0, 0, DisplayWidth(fl_display, fl_screen), DisplayHeight(fl_display, fl_screen)};
+  seen.screen = WholeScreen();
   seen.above = OthersWindows(xid);
   mapped_.clear();
   switch (JudgeScreen(seen)) {

@@ -146,7 +146,9 @@ def swaylock_takes_the_screen(args):
             sway.move(0, 0)
             proc = sway.start("/s")
             sway.wait_ready(proc)
-            check(lit_box(sway.screenshot("saver")) is not None, f"{seat}: no pet before the lock")
+            tag = seat.replace(" ", "-")
+            check(wait_for(lambda: lit_box(sway.screenshot(f"{tag}-saver")) is not None, 5, interval=0.1),
+                  f"{seat}: no pet before the lock")
             # With -f swaylock's first process ends once the lock is up (it
             # lives on as a daemon): from then on the saver has a second.
             locking = sway.start(command=["swaylock", "-f", "-c", SWAYLOCK_COLOUR])
@@ -158,7 +160,8 @@ def swaylock_takes_the_screen(args):
                 shot = sway.screenshot(name)
                 return shot.getcolors(1) == [(shot.width * shot.height, colour)]
 
-            check(wait_for(lambda: locked("locked"), 5, interval=0.1), f"{seat}: swaylock's screen does not show")
+            check(wait_for(lambda: locked(f"{tag}-locked"), 5, interval=0.1),
+                  f"{seat}: swaylock's screen does not show")
             if not keyboard:
                 continue  # at its start a saver has only the keys' focus to tell a lock by
             begun = time.monotonic()
