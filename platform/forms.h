@@ -127,7 +127,8 @@ class SaverForm {
   virtual void MouseDown(float x, float y) = 0;
   virtual void MouseUp(float x, float y) = 0;
   virtual void MouseMove(float x, float y) = 0;
-  // The system asks the window to go: it was closed, or the session ends.
+  // The system asks the window to go: it was closed, the session ends, or
+  // a screen locker takes the screen.
   virtual void Close() = 0;
   // The stage (StageMetrics) may have another size now: the screens
   // changed, the daemon's window was resized, the stage's output changed or

@@ -2,6 +2,7 @@
 
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
+#include <X11/extensions/scrnsaver.h>
 
 #include <poll.h>
 #include <signal.h>
@@ -32,6 +33,9 @@ constexpr TimerSchedule::Ms kGrabRetryMs = 250;
 constexpr TimerSchedule::Ms kRaiseGapMs = 100;
 
 void IgnoreWarning(const char*, ...) {}
+
+// The root window's extent: every monitor, as a locker covers them.
+PixelRect WholeScreen() { return {0, 0, DisplayWidth(fl_display, fl_screen), DisplayHeight(fl_display, fl_screen)}; }
 
 }  // namespace
 
@@ -114,6 +118,8 @@ SaverWindow::~SaverWindow() {
 void SaverWindow::Run() {
   fl_open_display();
   EndWhenTheDisplayGoes();
+  // Under a locker's screen nothing is shown: the lock stays as it is.
+  if (LockerHolds()) form_.Close();
   form_.Load();
   schedule_.Drive(form_, Now, [] {});  // the loop asks the schedule at every turn
   Fl::add_handler(OnScreensChanged);
@@ -132,6 +138,13 @@ void SaverWindow::Run() {
   XWindowAttributes root_attributes;
   if (XGetWindowAttributes(fl_display, root, &root_attributes)) {
     XSelectInput(fl_display, root, root_attributes.your_event_mask | SubstructureNotifyMask);
+  }
+  // The server's own screen saver coming on is what xss-lock starts its
+  // locker on.
+  int saver_event = 0, saver_error = 0;
+  if (XScreenSaverQueryExtension(fl_display, &saver_event, &saver_error)) {
+    server_saver_event_ = saver_event + ScreenSaverNotify;
+    XScreenSaverSelectInput(fl_display, root, ScreenSaverNotifyMask);
   }
   Fl::add_system_handler(OnRootEvent, this);
   ApplyCursor();
@@ -236,10 +249,18 @@ int SaverWindow::OnRootEvent(void* event, void* window) {
   auto& self = *static_cast<SaverWindow*>(window);
   const Window xid = fl_xid(&self);
   const Window root = RootWindow(fl_display, fl_screen);
+  if (e.type == self.server_saver_event_) {
+    const auto& notify = reinterpret_cast<const XScreenSaverNotifyEvent&>(e);
+    ScreenWhileShowing seen;
+    seen.server_saver_on = notify.state == ScreenSaverOn;
+    if (JudgeScreen(seen) == ScreenVerdict::End) self.form_.Close();
+    return 0;
+  }
   bool restacked = false;
   switch (e.type) {
     case MapNotify:
       restacked = e.xmap.event == root && e.xmap.window != xid;
+      if (restacked) self.mapped_.push_back(e.xmap.window);
       break;
     case ConfigureNotify:
       restacked = e.xconfigure.event == root && e.xconfigure.window != xid;
@@ -254,29 +275,69 @@ int SaverWindow::OnRootEvent(void* event, void* window) {
   return 0;  // FLTK and other handlers see it too
 }
 
-void SaverWindow::KeepOnTop() {
-  const Window xid = fl_xid(this);
+std::vector<OtherWindow> SaverWindow::OthersWindows(Window above) {
+  std::vector<OtherWindow> found;
+  const Window root = RootWindow(fl_display, fl_screen);
   Window root_return, parent;
   Window* children = nullptr;
   unsigned int count = 0;
-  if (!xid || !XQueryTree(fl_display, RootWindow(fl_display, fl_screen), &root_return, &parent, &children, &count)) {
-    return;
-  }
-  // Bottom to top: what comes after this window stands above it. A window
-  // may be gone by the time it is asked about; its error is no news.
+  if (!XQueryTree(fl_display, root, &root_return, &parent, &children, &count)) return found;
+  // A window may be gone by the time it is asked about; its error is no news.
   XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-  bool mine_seen = false, covered = false;
-  for (unsigned int i = 0; i < count && !covered; ++i) {
-    if (children[i] == xid) {
-      mine_seen = true;
-    } else if (mine_seen) {
-      XWindowAttributes a;
-      covered = XGetWindowAttributes(fl_display, children[i], &a) && a.map_state == IsViewable;
+  const auto add = [&found](Window w) {
+    XWindowAttributes a;
+    if (XGetWindowAttributes(fl_display, w, &a) && a.map_state == IsViewable) {
+      found.push_back({{a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width},
+                       a.override_redirect == True});
     }
+  };
+  // Bottom to top: what comes after `above` stands above it.
+  bool counting = above == 0;
+  for (unsigned int i = 0; i < count; ++i) {
+    if (children[i] == above) {
+      counting = true;
+    } else if (counting && children[i] != fl_xid(this)) {
+      add(children[i]);
+    }
+  }
+  for (const Window w : mapped_) {
+    if (std::find(children, children + count, w) == children + count) add(w);
   }
   XSetErrorHandler(previous);
   if (children) XFree(children);
-  if (covered) XRaiseWindow(fl_display, xid);
+  return found;
+}
+
+bool SaverWindow::LockerHolds() {
+  const Window root = RootWindow(fl_display, fl_screen);
+  // Asked on the root, as the window is not there yet; let go at once.
+  const bool keyboard =
+      XGrabKeyboard(fl_display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+  if (keyboard) XUngrabKeyboard(fl_display, CurrentTime);
+  const bool pointer = XGrabPointer(fl_display, root, False, 0, GrabModeAsync, GrabModeAsync, kNoXid, kNoXid,
+                                    CurrentTime) == GrabSuccess;
+  if (pointer) XUngrabPointer(fl_display, CurrentTime);
+  if (keyboard && pointer) return false;  // the common case: no window need be asked about
+  return LockHoldsTheScreen(OthersWindows(), WholeScreen(), true);
+}
+
+void SaverWindow::KeepOnTop() {
+  const Window xid = fl_xid(this);
+  if (!xid) return;
+  ScreenWhileShowing seen;
+  seen.screen = WholeScreen();
+  seen.above = OthersWindows(xid);
+  mapped_.clear();
+  switch (JudgeScreen(seen)) {
+    case ScreenVerdict::End:
+      form_.Close();
+      break;
+    case ScreenVerdict::RaiseOver:
+      XRaiseWindow(fl_display, xid);
+      break;
+    case ScreenVerdict::KeepShowing:
+      break;
+  }
 }
 
 int SaverWindow::handle(int event) {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <vector>
+
 #include "forms.h"
+#include "lock_rule.h"
 #include "scene_painter.h"
 #include "screen_layout.h"
 #include "timer_schedule.h"
@@ -13,7 +16,8 @@ namespace nupika::fltk {
 
 // The full-screen saver window: draws the form's scene and forwards its
 // events. It covers every monitor; the scene plays on the layout's stage.
-// Input belongs to it while it runs: it grabs keyboard and pointer.
+// Input belongs to it while it runs: it grabs keyboard and pointer, until
+// a screen locker comes (lock_rule.h).
 class SaverWindow final : public Fl_Window {
  public:
   // `layout` is the runtime's, which this window keeps up to date.
@@ -39,10 +43,19 @@ class SaverWindow final : public Fl_Window {
   void GrabInput();
   // Takes whichever grab it does not hold yet; true once it holds both.
   bool TakeGrabs();
-  // Another top-level was mapped or restacked: a popup may stand above.
+  // Another top-level was mapped or restacked: a popup or a locker may
+  // stand above; or the server's own screen saver came on.
   static int OnRootEvent(void* event, void* window);
-  // Raises the window when a viewable top-level stands above it.
+  // Looks at what stands above the window: raises it over a popup, ends
+  // the saver for a locker.
   void KeepOnTop();
+  // The viewable top-levels of other programs, all of them or (from
+  // `above`) those that stand above that window; with the windows mapped
+  // outside the root's list of children (the compositing overlay), which
+  // stand above every other.
+  std::vector<OtherWindow> OthersWindows(Window above = 0);
+  // A locker holds the screen as the saver is about to show.
+  bool LockerHolds();
   // Waits for the next event or tick, handles it, and again, for good.
   void Loop();
   // Redraws what the last event changed.
@@ -57,6 +70,8 @@ class SaverWindow final : public Fl_Window {
   TimerSchedule::Ms next_grab_ = 0;  // the next try for a grab it lacks
   TimerSchedule::Ms grabs_from_ = 0;  // when it first asked for them
   bool restack_due_ = false;
+  std::vector<Window> mapped_;  // mapped since KeepOnTop last looked
+  int server_saver_event_ = -1;  // the server's ScreenSaverNotify, where it has the extension
   TimerSchedule::Ms next_raise_ = 0;  // raises are spaced, should another program raise itself back
   bool drawn_ = false;
   bool pictures_ready_ = false;

@@ -17,18 +17,9 @@ TimerSchedule::Ms Now() { return TimerSchedule::SteadyNow(); }
 
 }  // namespace
 
-bool RoundtripBy(wl_display* display, TimerSchedule::Ms deadline) {
-  static const wl_callback_listener kAnswered = {
-      [](void* d, wl_callback* callback, std::uint32_t) {
-        *static_cast<bool*>(d) = true;
-        wl_callback_destroy(callback);
-      },
-  };
-  bool answered = false;
-  wl_callback* sync = wl_display_sync(display);
-  wl_callback_add_listener(sync, &kAnswered, &answered);
+bool DispatchUntil(wl_display* display, TimerSchedule::Ms deadline, const std::function<bool()>& done) {
   bool failed = false;
-  while (!answered && !failed) {
+  while (!done() && !failed) {
     if (wl_display_prepare_read(display) != 0) {
       failed = wl_display_dispatch_pending(display) < 0;
       continue;
@@ -52,6 +43,20 @@ bool RoundtripBy(wl_display* display, TimerSchedule::Ms deadline) {
     }
     failed = wl_display_read_events(display) < 0 || wl_display_dispatch_pending(display) < 0;
   }
+  return done();
+}
+
+bool RoundtripBy(wl_display* display, TimerSchedule::Ms deadline) {
+  static const wl_callback_listener kAnswered = {
+      [](void* d, wl_callback* callback, std::uint32_t) {
+        *static_cast<bool*>(d) = true;
+        wl_callback_destroy(callback);
+      },
+  };
+  bool answered = false;
+  wl_callback* sync = wl_display_sync(display);
+  wl_callback_add_listener(sync, &kAnswered, &answered);
+  DispatchUntil(display, deadline, [&answered] { return answered; });
   if (!answered) wl_callback_destroy(sync);
   return answered;
 }

@@ -12,9 +12,13 @@ struct wl_display;
 
 namespace nupika::wayland {
 
+// Dispatches the compositor's events until `done` says so, or until
+// `deadline` (TimerSchedule::SteadyNow's clock) or the connection fails;
+// what `done` says then.
+bool DispatchUntil(wl_display* display, TimerSchedule::Ms deadline, const std::function<bool()>& done);
+
 // Waits until the compositor has answered everything sent so far, or until
-// `deadline` (TimerSchedule::SteadyNow's clock); false when it did not
-// answer by then or the connection failed.
+// `deadline`; false when it did not answer by then or the connection failed.
 bool RoundtripBy(wl_display* display, TimerSchedule::Ms deadline);
 
 // The compositor went: nothing is left to show or give back.

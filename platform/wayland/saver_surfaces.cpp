@@ -12,6 +12,11 @@ namespace {
 
 TimerSchedule::Ms Now() { return TimerSchedule::SteadyNow(); }
 
+// How long the start waits for the compositor to show the first frame
+// before it asks where the keyboard is: a frame or two, with room for a
+// busy machine; a saver under a lock ends within it.
+constexpr TimerSchedule::Ms kFirstFrameWaitMs = 300;
+
 }  // namespace
 
 void SaverSurfaces::Disconnect::operator()(wl_display* display) const { wl_display_disconnect(display); }
@@ -186,9 +191,32 @@ void SaverSurfaces::Run(SaverForm& form) {
   form.Load();
   loop_.Drive(form);
   if (OutputSurface* stage = outputs_.StageSurface()) painter_.DamageScene(stage->Canvas(), form.Scene());
-  loop_.Run([this] {
+  const auto paint_all = [this] {
     for (const auto& entry : outputs_.Entries()) Paint(*entry.surface);
+  };
+  // By the time it shows the first frame, the compositor has given the
+  // keyboard to surfaces that demand it, unless another program (a locker)
+  // holds the seat: then the saver ends under the lock, seen by nobody. A
+  // locked compositor may show no frame of the saver's at all.
+  paint_all();
+  DispatchUntil(display_.get(), Now() + kFirstFrameWaitMs, [this] { return FirstFramesShown(); });
+  if (!RoundtripBy(display_.get(), Now() + kCompositorAnswerMs)) ConnectionLost();
+  if (SeatWithheld(SeatNow())) form.Close();
+  loop_.Run([this, paint_all] {
+    paint_all();
+    // Every event of the moment is read: a focus that only moved between
+    // the saver's own surfaces is back on one of them.
+    if (SeatTaken(SeatNow())) form_->Close();
   }, [this] { Repaint(); });
 }
+
+bool SaverSurfaces::FirstFramesShown() const {
+  for (const auto& entry : outputs_.Entries()) {
+    if (entry.surface->Canvas().frame) return false;
+  }
+  return true;
+}
+
+SeatFocus SaverSurfaces::SeatNow() { return seat_.Look(globals_.LayerShell() != nullptr); }
 
 }  // namespace nupika::wayland

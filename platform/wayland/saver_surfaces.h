@@ -37,7 +37,7 @@ class SaverSurfaces final : private GlobalsEvents, private OutputEvents, private
   void SetCursorVisible(bool visible) { seat_.SetCursorVisible(visible); }
 
   // Covers every output, loads the form and delivers its timers and input
-  // until the program ends.
+  // until the program ends, or a locker takes or holds the seat.
   [[noreturn]] void Run(SaverForm& form);
 
  private:
@@ -71,6 +71,11 @@ class SaverSurfaces final : private GlobalsEvents, private OutputEvents, private
   void Repaint();
   // Tells the form when the stage's size is no longer `before`.
   void StageMayHaveChanged(TwipSize before);
+  // Every surface's first frame is on the screen (or none was drawn).
+  bool FirstFramesShown() const;
+  // Where the seat's focus stands for the saver's surfaces (lock_rule.h),
+  // its drops since the last time asked.
+  SeatFocus SeatNow();
   // A pointer position on a surface (logical pixels) in stage twips.
   std::optional<TwipPoint> StagePoint(double x, double y) const;
 

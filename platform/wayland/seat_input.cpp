@@ -37,8 +37,12 @@ const wl_keyboard_listener SeatInput::kKeyboard = {
     [](void*, wl_keyboard*, std::uint32_t, std::int32_t fd, std::uint32_t) { ::close(fd); },
     // Keys already held at focus (the one that started the saver) are not
     // presses: only a key that goes down while the saver shows ends it.
-    [](void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {},
-    [](void*, wl_keyboard*, std::uint32_t, wl_surface*) {},
+    [](void* d, wl_keyboard*, std::uint32_t, wl_surface* surface, wl_array*) {
+      static_cast<SeatInput*>(d)->KeyboardEntered(surface);
+    },
+    [](void* d, wl_keyboard*, std::uint32_t, wl_surface* surface) {
+      static_cast<SeatInput*>(d)->KeyboardLeft(surface);
+    },
     [](void* d, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t state) {
       if (state == WL_KEYBOARD_KEY_STATE_PRESSED) static_cast<SeatInput*>(d)->events_.KeyPressed();
     },
@@ -67,6 +71,7 @@ void SeatInput::Capabilities(std::uint32_t caps) {
     wl_pointer_destroy(pointer_);
     pointer_ = nullptr;
     entered_ = nullptr;
+    pointer_was_here_ = false;  // the device went, not to another program
   }
   if (keyboard && !keyboard_) {
     keyboard_ = wl_seat_get_keyboard(seat_);
@@ -74,6 +79,10 @@ void SeatInput::Capabilities(std::uint32_t caps) {
   } else if (!keyboard && keyboard_) {
     wl_keyboard_destroy(keyboard_);
     keyboard_ = nullptr;
+    keyboard_focus_ = nullptr;
+    keyboard_was_here_ = false;
+    keyboard_left_ = nullptr;
+    keyboard_dropped_ = false;  // the device went, not to another program
   }
 }
 
@@ -81,6 +90,7 @@ void SeatInput::Entered(std::uint32_t serial, wl_surface* surface, double x, dou
   // Hidden anew on every surface it enters: the cursor is the surface's.
   enter_serial_ = serial;
   entered_ = surface;
+  pointer_was_here_ = pointer_was_here_ || surface != nullptr;
   ApplyCursor();
   pointer_x_ = x;
   pointer_y_ = y;
@@ -105,7 +115,42 @@ void SeatInput::ApplyCursor() {
 }
 
 void SeatInput::SurfaceGone(wl_surface* surface) {
-  if (entered_ == surface) entered_ = nullptr;
+  if (entered_ == surface) {
+    entered_ = nullptr;
+    pointer_was_here_ = false;
+  }
+  if (keyboard_focus_ == surface) {
+    keyboard_focus_ = nullptr;
+    keyboard_was_here_ = false;
+  }
+  if (keyboard_left_ == surface) keyboard_left_ = nullptr;
+}
+
+void SeatInput::KeyboardEntered(wl_surface* surface) {
+  // Onto another of the program's surfaces, the focus only moved.
+  if (keyboard_left_ && surface != keyboard_left_) keyboard_dropped_ = false;
+  keyboard_left_ = nullptr;
+  keyboard_focus_ = surface;
+  keyboard_was_here_ = keyboard_was_here_ || surface != nullptr;
+}
+
+void SeatInput::KeyboardLeft(wl_surface* surface) {
+  keyboard_focus_ = nullptr;
+  keyboard_left_ = surface;
+  keyboard_dropped_ = true;
+}
+
+SeatFocus SeatInput::Look(bool keyboard_demanded) {
+  SeatFocus focus;
+  focus.keyboard_dropped = keyboard_dropped_;
+  keyboard_dropped_ = false;
+  focus.has_keyboard = keyboard_ != nullptr;
+  focus.keyboard_here = keyboard_focus_ != nullptr;
+  focus.keyboard_was_here = keyboard_was_here_;
+  focus.pointer_here = entered_ != nullptr;
+  focus.pointer_was_here = pointer_was_here_;
+  focus.keyboard_demanded = keyboard_demanded;
+  return focus;
 }
 
 }  // namespace nupika::wayland

@@ -1,8 +1,11 @@
 // The seat's pointer and keyboard: what the user does, reported as places,
-// clicks and keys, and the pointer's image hidden while the saver wants it.
+// clicks and keys, the pointer's image hidden while the saver wants it, and
+// where the focus stands (a locker takes it).
 #pragma once
 
 #include <cstdint>
+
+#include "lock_rule.h"
 
 struct wl_seat;
 struct wl_seat_listener;
@@ -46,8 +49,12 @@ class SeatInput {
   void ApplyCursor();
   // The surface the pointer is over; null when none of the program's.
   wl_surface* PointerSurface() const { return entered_; }
-  // The surface went: the pointer is over none of the program's.
+  // The surface went: the pointer is over none of the program's. A focus
+  // it had went with it, not to another program.
   void SurfaceGone(wl_surface* surface);
+  // Where the focus stands for the program's surfaces, which demand the
+  // keyboard or not; the next look tells the drops after this one.
+  SeatFocus Look(bool keyboard_demanded);
 
  private:
   static const wl_seat_listener kSeat;
@@ -57,6 +64,8 @@ class SeatInput {
   void Capabilities(std::uint32_t caps);
   void Entered(std::uint32_t serial, wl_surface* surface, double x, double y);
   void Moved(double x, double y);
+  void KeyboardEntered(wl_surface* surface);
+  void KeyboardLeft(wl_surface* surface);
 
   InputEvents& events_;
   wl_seat* seat_ = nullptr;
@@ -64,6 +73,11 @@ class SeatInput {
   wl_keyboard* keyboard_ = nullptr;
   bool cursor_visible_ = true;
   wl_surface* entered_ = nullptr;
+  wl_surface* keyboard_focus_ = nullptr;
+  bool pointer_was_here_ = false;
+  bool keyboard_was_here_ = false;
+  wl_surface* keyboard_left_ = nullptr;  // the surface the keyboard last left, until it enters one
+  bool keyboard_dropped_ = false;        // since the last look
   std::uint32_t enter_serial_ = 0;
   double pointer_x_ = 0, pointer_y_ = 0;
 };
