@@ -1,5 +1,6 @@
 #pragma once
 
+#include "black_screens.h"
 #include "forms.h"
 #include "scene_painter.h"
 #include "screen_layout.h"
@@ -12,7 +13,8 @@
 namespace nupika::fltk {
 
 // The full-screen saver window: draws the form's scene and forwards its
-// events. It covers every monitor; the scene plays on the layout's stage.
+// events. It covers every monitor of its X screen, the scene on the
+// layout's stage, and has the display's other X screens covered black.
 // Input belongs to it while it runs: it grabs keyboard and pointer.
 class SaverWindow final : public Fl_Window {
  public:
@@ -39,7 +41,8 @@ class SaverWindow final : public Fl_Window {
   void GrabInput();
   // Takes whichever grab it does not hold yet; true once it holds both.
   bool TakeGrabs();
-  // Another top-level was mapped or restacked: a popup may stand above.
+  // Another top-level was mapped or restacked: a popup may stand above. Or
+  // input came on another X screen, which goes to the exit rules.
   static int OnRootEvent(void* event, void* window);
   // Raises the window when a viewable top-level stands above it.
   void KeepOnTop();
@@ -51,6 +54,7 @@ class SaverWindow final : public Fl_Window {
   SaverForm& form_;
   SaverLayout& layout_;
   ScenePainter painter_;  // after the layout it draws by
+  BlackScreens black_screens_;  // the display's other X screens
   bool cursor_visible_;
   bool keyboard_grabbed_ = false;
   bool pointer_grabbed_ = false;
