@@ -14,6 +14,7 @@ import time
 
 from PIL import Image
 
+from doc_snippets import PACKAGE_PROGRAM, manual_example
 from clock_cases import DARK_YELLOW, clock_rect, pixels_of, settings
 from harness import NOBODY, Session, as_user, check, wait_for, write_settings
 from pet_cases import lit_box, matching_tick
@@ -102,25 +103,9 @@ def old_pixels(shot):
 
 # -- the real daemon ----------------------------------------------------
 
-README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs", "linux-x11.md")
-README_HOME = "/home/you"  # the README's example home, for the one the install was made in
-
-
-def readme_xscreensaver_file():
-    """The ~/.xscreensaver lines the README gives, read from between its
-    markers, so the README says what this test shows to work."""
-    with open(README, encoding="utf-8") as f:
-        text = f.read()
-    start, end = "<!-- xscreensaver-file -->", "<!-- /xscreensaver-file -->"
-    check(start in text and end in text, "the README has no marked ~/.xscreensaver lines")
-    block = text.split(start, 1)[1].split(end, 1)[0].strip()
-    check(block.startswith("```") and block.endswith("```"), "the marked README lines are no code block")
-    return block.strip("`").strip() + "\n"
-
-
-# What a test daemon needs beyond the README's lines: no locking, fading or
-# splash, and no power saving on the test's server. The README's timeout
-# stands: the cases end long before it.
+# What a test daemon needs beyond the manual page's lines: no locking,
+# fading or splash, and no power saving on the test's server. The page's
+# timeout stands: the cases end long before it.
 DAEMON_QUIET = """\
 cycle: 0
 lock: False
@@ -131,12 +116,13 @@ dpmsEnabled: False
 """
 
 
-def install_as_the_readme_says(session, settings_text=None, idle=None):
-    """Installs the program into a HOME of an unprivileged user, as the
-    README installs it, with the README's ~/.xscreensaver (its example home
-    replaced by this one) and the test daemon's quiet lines; the settings
+def install_as_the_pages_say(session, settings_text=None, idle=None):
+    """Installs the program into a HOME of an unprivileged user with
+    `cmake --install --prefix ~/.local`, as the README does, with the
+    manual page's ~/.xscreensaver (the package's path replaced by the
+    installed program's) and the test daemon's quiet lines; the settings
     file beside the installed program holds `settings_text` when given, and
-    `idle` (H:MM:SS) replaces the README's timeout when given. Returns the
+    `idle` (H:MM:SS) replaces the page's timeout when given. Returns the
     HOME, the installed program and the user's command prefix."""
     # That user must reach its HOME.
     os.chmod(session.temp, 0o755)
@@ -147,13 +133,13 @@ def install_as_the_readme_says(session, settings_text=None, idle=None):
                                check=True, capture_output=True, text=True, timeout=60).stdout
     program = os.path.join(home, ".local", "lib", "nupika", "nupika")
     # The path the install printed, absolute, as the daemon's tools need it.
-    lines = readme_xscreensaver_file().replace(README_HOME, home)
+    lines = manual_example("xscreensaver-file").replace(PACKAGE_PROGRAM, program)
     check(f"Installing: {program}\n" in installed, f"the install did not print {program}")
-    check(f'"Nupika" {program} --root' in lines, f"the README's lines do not name {program}")
+    check(f'"Nupika" {program} --root \\n' in lines, f"the manual page's lines do not name {program}")
     for line in lines.splitlines():
-        check(line in installed.splitlines(), f"the install does not print the README's line {line!r}")
+        check(line in installed.splitlines(), f"the install does not print the manual page's line {line!r}")
     timeouts = [line for line in lines.splitlines() if line.startswith("timeout:")]
-    check(len(timeouts) == 1, "the README's lines give no timeout: the daemon would wait ten hours")
+    check(len(timeouts) == 1, "the manual page's lines give no timeout: the daemon would wait ten hours")
     if idle is not None:
         lines = lines.replace(timeouts[0], f"timeout: {idle}")
     with open(os.path.join(home, ".xscreensaver"), "w") as f:
@@ -182,13 +168,14 @@ def stop_keeping_log(args, proc, log_path):
 def daemon(args, idle=None, log_name="xscreensaver.log"):
     """XScreenSaver on the session's Xvfb, run by an unprivileged user whose
     HOME holds the program as the README installs it and a ~/.xscreensaver
-    that lists only this hack (its timeout `idle` when given). Yields the
+    of the manual page's lines, which list only this hack (its timeout
+    `idle` when given). Yields the
     session, the installed program, a runner of xscreensaver-command and the
     daemon's process id."""
     with Session(args) as session:
         # As the settings dialog leaves it beside the installed program: the
         # clock on, standing still at the upper left.
-        _, program, as_nobody = install_as_the_readme_says(session, settings(1, 5), idle)
+        _, program, as_nobody = install_as_the_pages_say(session, settings(1, 5), idle)
 
         def command(*words):
             return subprocess.run([*as_nobody, "xscreensaver-command", *words], capture_output=True,
@@ -259,7 +246,7 @@ def xscreensaver_blanks_with_the_pet(args):
 
 @case("linux", name="hosted_xscreensaver_on_idle")
 def xscreensaver_starts_it_on_idle(args):
-    """With the README's lines and a short timeout in place of theirs, the
+    """With the manual page's lines and a short timeout in place of theirs, the
     daemon blanks with the pet once the screen has been idle that long, and
     a key ends the hack."""
     with daemon(args, idle=IDLE_TIMEOUT, log_name="xscreensaver-idle.log") as (session, program, command, _):
@@ -312,11 +299,11 @@ def preview_shows_the_pet(args, session, program):
 def settings_tool_previews_the_pet(args):
     """xscreensaver-settings, with the installed nupika.xml among the
     system's descriptions (a folder of the test's own bound over the
-    system's in a mount namespace of its own) and the README's
+    system's in a mount namespace of its own) and the manual page's
     ~/.xscreensaver: it starts the hack for its preview pane with
     --root --window-id, and the pane shows the pet."""
     with Session(args) as session:
-        home, program, as_nobody = install_as_the_readme_says(session)
+        home, program, as_nobody = install_as_the_pages_say(session)
         descriptions = os.path.join(session.temp, "config")
         shutil.copytree(SYSTEM_DESCRIPTIONS, descriptions)
         shutil.copy(os.path.join(home, ".local", "share", "xscreensaver", "config", "nupika.xml"), descriptions)
