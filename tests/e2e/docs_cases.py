@@ -1,10 +1,13 @@
 """The command sequences the pages print, run as printed and in their order
 on a fresh copy of the tree: what a user does on a new clone."""
 
+import contextlib
+import glob
 import os
 import shutil
 import subprocess
 import tempfile
+import zipfile
 
 from doc_snippets import ROOT, page_block
 from harness import Skip, check
@@ -25,6 +28,12 @@ def fresh_tree(folder):
             shutil.copy2(source, os.path.join(folder, name), follow_symlinks=False)
 
 
+def without_root(block):
+    """The block with each `sudo apt-get install` a simulation: a test
+    installs nothing on the machine."""
+    return block.replace("sudo apt-get install", "apt-get install --simulate")
+
+
 def run_block(block, cwd, env):
     """Each line of a page's block in turn, in one shell, stopping at the
     first that fails; returns what it printed."""
@@ -35,19 +44,26 @@ def run_block(block, cwd, env):
     return result.stdout
 
 
-@case("linux", timeout=600)
-def own_folder_install_on_a_fresh_clone(args):
-    """The README's commands for a folder of one's own, on a fresh copy of
-    the tree with a HOME of the test's own: they install the program, its
-    link on the PATH, the manual page, which man then finds, and the hack's
-    description; the linked program runs."""
+@contextlib.contextmanager
+def fresh_clone_after(page, name):
+    """Runs the block marked `name` on `page` on a fresh copy of the tree
+    with a HOME of its own; yields the copy, the HOME and the environment."""
     with tempfile.TemporaryDirectory(prefix="nupika-clone-") as temp:
         tree, home = os.path.join(temp, "nupika"), os.path.join(temp, "home")
         os.makedirs(home)
         fresh_tree(tree)
-        # The machine is shared: the build takes four jobs, not one per core.
+        # The machine is shared: a build takes four jobs, not one per core.
         env = {"PATH": "/usr/bin:/bin", "HOME": home, "LANG": "C.UTF-8", "CMAKE_BUILD_PARALLEL_LEVEL": "4"}
-        run_block(page_block("README.md", "own-folder-commands"), tree, env)
+        printed = run_block(without_root(page_block(page, name)), tree, env)
+        yield tree, home, env, printed
+
+
+@case("linux", timeout=600)
+def own_folder_install_on_a_fresh_clone(args):
+    """The README's commands for a folder of one's own: they install the
+    program, its link on the PATH, the manual page, which man then finds,
+    and the hack's description; the linked program runs."""
+    with fresh_clone_after("README.md", "own-folder-commands") as (_, home, env, _printed):
         local = os.path.join(home, ".local")
         for path in ("lib/nupika/nupika", "bin/nupika", "share/man/man6/nupika.6.gz",
                      "share/xscreensaver/config/nupika.xml"):
@@ -59,3 +75,27 @@ def own_folder_install_on_a_fresh_clone(args):
         usage = subprocess.run(["nupika", "--help"], env=env, capture_output=True, text=True, timeout=20)
         check(usage.returncode == 0 and os.path.join(local, "lib/nupika/pelvo.ini") in usage.stdout,
               f"the installed program's --help said {usage.stdout!r} ({usage.returncode})")
+
+
+@case("linux", timeout=900)
+def package_on_a_fresh_clone(args):
+    """The README's commands for the Debian package: they build it, and apt
+    would install it (simulated)."""
+    with fresh_clone_after("README.md", "package-commands") as (tree, _, _env, printed):
+        packages = glob.glob(os.path.join(tree, "build", "linux", "nupika_*.deb"))
+        check(len(packages) == 1, f"the commands made {len(packages)} packages")
+        check("\nInst nupika " in printed, "apt would not install the package")
+
+
+@case("linux", timeout=600)
+def windows_build_on_a_fresh_clone(args):
+    """The Windows page's commands: nupika.scr and the zip the README
+    names, holding the saver, its README and its licences."""
+    with fresh_clone_after("docs/windows.md", "windows-build-commands") as (tree, _, _env, _printed):
+        build = os.path.join(tree, "build", "win32")
+        check(os.path.exists(os.path.join(build, "nupika.scr")), "the commands made no build/win32/nupika.scr")
+        zips = glob.glob(os.path.join(build, "nupika-*-windows.zip"))
+        check(len(zips) == 1, f"the commands made {len(zips)} zips")
+        with zipfile.ZipFile(zips[0]) as z:
+            names = sorted(z.namelist())
+        check(names == ["LICENCES.txt", "README.txt", "nupika.scr"], f"the zip holds {names}")

@@ -14,7 +14,7 @@ import time
 
 from PIL import Image
 
-from doc_snippets import PACKAGE_PROGRAM, manual_example
+from doc_snippets import PACKAGE_PROGRAM, manual_example, page_block
 from clock_cases import DARK_YELLOW, clock_rect, pixels_of, settings
 from harness import NOBODY, Session, as_user, check, wait_for, write_settings
 from pet_cases import lit_box, matching_tick
@@ -297,18 +297,23 @@ def preview_shows_the_pet(args, session, program):
 
 @case("linux", name="hosted_settings_tool_preview")
 def settings_tool_previews_the_pet(args):
-    """xscreensaver-settings, with the installed nupika.xml among the
-    system's descriptions (a folder of the test's own bound over the
-    system's in a mount namespace of its own) and the manual page's
+    """xscreensaver-settings, with the installed nupika.xml copied among the
+    system's descriptions as the X11 page says (a folder of the test's own
+    bound over the system's in a mount namespace of its own) and the manual page's
     ~/.xscreensaver: it starts the hack for its preview pane with
     --root --window-id, and the pane shows the pet."""
     with Session(args) as session:
         home, program, as_nobody = install_as_the_pages_say(session)
         descriptions = os.path.join(session.temp, "config")
         shutil.copytree(SYSTEM_DESCRIPTIONS, descriptions)
-        shutil.copy(os.path.join(home, ".local", "share", "xscreensaver", "config", "nupika.xml"), descriptions)
-        tool = [f"mount --bind {descriptions} {SYSTEM_DESCRIPTIONS} && "
-                f"exec {shlex.join(as_nobody)} LANG=C.UTF-8 xscreensaver-settings"]
+        # The X11 page's copy into the system's folder, run as printed (by
+        # root already, so without its sudo) once that folder is the test's.
+        copy = page_block("docs/linux-x11.md", "description-copy").strip()
+        words = shlex.split(copy)
+        check(words[0] == "sudo" and words[-1].rstrip("/") == SYSTEM_DESCRIPTIONS,
+              f"the X11 page copies the description with {copy!r}")
+        tool = [f"mount --bind {descriptions} {SYSTEM_DESCRIPTIONS} && HOME={shlex.quote(home)} && "
+                f"{copy.removeprefix('sudo ')} && exec {shlex.join(as_nobody)} LANG=C.UTF-8 xscreensaver-settings"]
         log_path = os.path.join(session.temp, "settings.log")
         with open(log_path, "w") as log:
             proc = subprocess.Popen(["unshare", "--mount", "--propagation", "private", "sh", "-c", *tool],
