@@ -4,6 +4,7 @@ depth, covered and uncovered, resized). The host keeps the input and the
 pointer; SIGTERM ends the hack at once. Texts near the daemon's requests,
 and on Windows the requests themselves, start nothing."""
 
+import collections
 import contextlib
 import os
 import shlex
@@ -207,11 +208,14 @@ def xscreensaver_blanks_with_the_pet(args):
         shots = []
         clock = clock_rect(session, 20, 20)
 
-        # The pet can be shown a step before the clock's first text on a busy machine.
+        # The pet can be shown a step before the clock's first text on a busy
+        # machine, and by the time a shot shows both, the clock may have
+        # taken its next colour: its text in any one colour counts.
         def pet_and_clock_shown():
             shots.append(session.screenshot("activated"))
+            text = collections.Counter(p for p in shots[-1].crop(clock).getdata() if p != (0, 0, 0))
             return (matching_tick(args, session, shots[-1]) is not None
-                    and len(pixels_of(shots[-1], DARK_YELLOW, clock)) > 30)
+                    and bool(text) and text.most_common(1)[0][1] > 30)
 
         check(wait_for(pet_and_clock_shown, 10, interval=0.3),
               f"no pet where the walker puts it, or no clock text at the upper left {clock}, on the blanked screen")
