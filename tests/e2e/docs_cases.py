@@ -10,7 +10,8 @@ import tempfile
 import zipfile
 
 from doc_snippets import ROOT, page_block
-from harness import Skip, check
+from harness import Session, Skip, check
+from saver_cases import check_ended
 from registry import case
 
 
@@ -99,3 +100,25 @@ def windows_build_on_a_fresh_clone(args):
         with zipfile.ZipFile(zips[0]) as z:
             names = sorted(z.namelist())
         check(names == ["LICENCES.txt", "README.txt", "nupika.scr"], f"the zip holds {names}")
+
+
+@case("linux", timeout=600)
+def scripts_run_on_a_fresh_clone(args):
+    """The README's first command for a checkout, on a fresh copy of the
+    tree: it builds the program and starts the saver, which covers the
+    screen and ends on a key. (The block's other command, scripts/test, is
+    the whole test suite.)"""
+    first = page_block("README.md", "checkout-commands").splitlines()[0].split("#")[0].strip()
+    check(first.startswith("scripts/run"), f"the README's commands for a checkout start with {first!r}")
+    with Session(args) as session, tempfile.TemporaryDirectory(prefix="nupika-clone-") as temp:
+        tree = os.path.join(temp, "nupika")
+        fresh_tree(tree)
+        env = dict(session.env, CMAKE_BUILD_PARALLEL_LEVEL="4")
+        session.xdotool("mousemove", 0, 0)
+        proc = subprocess.Popen(["bash", "-e", "-c", first], cwd=tree, env=env, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        session.procs.append(proc)
+        session.wait_ready(proc, timeout=400)
+        session.xdotool("key", "a")
+        check_ended(session, proc, "a key after scripts/run")
+        check(proc.returncode == 0, f"scripts/run ended with {proc.returncode}")
