@@ -112,7 +112,8 @@ def two_monitors(args):
 def two_x_screens(args):
     """A display of two X screens: both go black, the pet walks on the first,
     the pointer is hidden on the second too, and a key, a click or the third
-    move there ends the saver."""
+    move there ends the saver. Named ":N.1", the display has the pet on the
+    second screen and the first black."""
     second = ["mousemove", "--screen", "1"]
     ways = {
         "a key with the pointer on the second screen": [["key", "a"]],
@@ -143,6 +144,18 @@ def two_x_screens(args):
             check(proc.poll() is None, f"the saver ended before {way}")
             session.xdotool(*drives[-1])
             check_ended(session, proc, way)
+    # A display that names the second screen has the scene there, the first black.
+    with Session(args, 800, 600, screens=2) as session:
+        run(session, "xsetroot", "-display", f"{session.x.display}.0", "-solid", "#12f034")
+        session.env["DISPLAY"] = f"{session.x.display}.1"
+        proc = session.start_saver()
+        check(wait_for(lambda: walker_tick(args, session.screenshot("second-screen-named", screen=1),
+                                           (0, 0, 800, 600)) is not None, 5, interval=0.2),
+              "no pet where the walker puts it on the screen the display names")
+        check(lit_box(session.screenshot("first-screen-black", screen=0)) is None,
+              "lit pixels on the first screen when the display names the second")
+        session.xdotool("mousemove", "--screen", "0", 200, 200, "click", "1")
+        check_ended(session, proc, "a click on the first screen when the display names the second")
 
 
 @contextlib.contextmanager
