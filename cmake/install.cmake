@@ -8,9 +8,9 @@ install(CODE [[
   set(root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
   file(MAKE_DIRECTORY "${root}/bin")
   file(CREATE_LINK ../lib/nupika/nupika "${root}/bin/nupika" SYMBOLIC)
-  # The lines docs/linux-x11.md gives for ~/.xscreensaver, with this install's
-  # absolute path: the daemon's settings tool expands no $HOME.
-  message(STATUS "For XScreenSaver, a new ~/.xscreensaver (docs/linux-x11.md has the lines for an existing one):\n"
+  # The lines the manual page's EXAMPLES give for ~/.xscreensaver, with this
+  # install's absolute path: the daemon's settings tool expands no $HOME.
+  message(STATUS "For XScreenSaver, a new ~/.xscreensaver (man nupika, EXAMPLES; docs/linux-x11.md for an existing one):\n"
     "mode:     one\n"
     "selected: 0\n"
     "timeout:  0:10:00\n"

@@ -9,6 +9,9 @@ if(NUPIKA_SCDOC)
     DEPENDS ${PROJECT_SOURCE_DIR}/docs/nupika.6.scd
     COMMENT "Manual page nupika(6)" VERBATIM)
   add_custom_target(nupika_manual ALL DEPENDS ${NUPIKA_MANUAL})
+  # Made with the program, so that `cmake --install` after building only
+  # the program (`--target nupika`) has the page it installs.
+  add_dependencies(nupika nupika_manual)
   install(FILES ${NUPIKA_MANUAL} DESTINATION share/man/man6 COMPONENT shared)
 else()
   message(STATUS "scdoc not found: no manual page (scripts/setup installs it)")

@@ -32,6 +32,20 @@ SaverLayout LayoutSaver(const std::vector<Monitor>& monitors) {
   return layout;
 }
 
+std::vector<int> BlackXScreens(int count, int scene) {
+  std::vector<int> black;
+  for (int screen = 0; screen < count; ++screen) {
+    if (screen != scene) black.push_back(screen);
+  }
+  return black;
+}
+
+int BlackScreenWindowX(const SaverLayout& layout, const std::vector<int>& widths, std::size_t index, int x) {
+  int left = layout.window.w;
+  for (std::size_t i = 0; i < index && i < widths.size(); ++i) left += widths[i];
+  return left + x;
+}
+
 int XftDpi(std::string_view resources) {
   constexpr std::string_view kName = "Xft.dpi:";
   int dpi = DeviceScale::kStandardDpi;

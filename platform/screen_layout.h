@@ -7,6 +7,7 @@
 // at the primary monitor's scale; the other monitors stay plain black.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -57,6 +58,23 @@ struct SaverLayout {
 // so, else the first. Monitors with no area are left out; with none left,
 // the layout is empty (a backend then takes the whole screen as one).
 SaverLayout LayoutSaver(const std::vector<Monitor>& monitors);
+
+// A display of several X screens (each with a root window and coordinates
+// of its own, as `Xvfb -screen 0 ... -screen 1 ...` makes) is covered
+// screen by screen. The scene plays on the screen the display's name gives
+// (":0" is screen 0, the first; ":0.1" screen 1), in the layout above; every
+// other screen gets a plain black window, the pointer hidden there too, and
+// input there goes to the same exit rules.
+
+// The screens that stay black, in order: all of `count` but `scene`.
+std::vector<int> BlackXScreens(int count, int scene);
+
+// A pointer at x on the `index`th black screen, in that screen's pixels, as
+// a window x of the scene's window (y stays as it is): right of the window,
+// each black screen after the one before, so that it lies off the stage (on
+// no pet and no clock: a click ends the saver) and a move there counts as a
+// move. `widths`: the black screens' widths, in the order above.
+int BlackScreenWindowX(const SaverLayout& layout, const std::vector<int>& widths, std::size_t index, int x);
 
 // The dpi an X resource database text gives as "Xft.dpi" (as xrdb loads it,
 // one "name:\tvalue" per line), rounded to a whole number and brought into

@@ -98,7 +98,8 @@ void EndWhenTheDisplayGoes() {
 }
 
 SaverWindow::SaverWindow(SaverForm& form, SaverLayout& layout, bool cursor_visible)
-    : Fl_Window(0, 0, 1, 1), form_(form), layout_(layout), painter_(form, layout), cursor_visible_(cursor_visible) {
+    : Fl_Window(0, 0, 1, 1), form_(form), layout_(layout), painter_(form, layout),
+      black_screens_(form, layout), cursor_visible_(cursor_visible) {
   end();
   resize(layout_.window.x, layout_.window.y, layout_.window.w, layout_.window.h);
   // Override-redirect: no frame, no taskbar entry, above every managed window.
@@ -128,6 +129,7 @@ void SaverWindow::Run() {
   // FLTK shows a new window within one monitor; this one spans them all.
   const PixelRect& r = layout_.window;
   XMoveResizeWindow(fl_display, fl_xid(this), r.x, r.y, static_cast<unsigned>(r.w), static_cast<unsigned>(r.h));
+  black_screens_.Show(cursor_visible_);
   // Copies need no exposure events back: nothing covers this window for
   // long, and what a popup covered comes back as an exposure.
   make_current();
@@ -209,7 +211,9 @@ int SaverWindow::OnScreensChanged(int event) {
 }
 
 void SaverWindow::ApplyCursor() {
-  if (shown()) cursor(cursor_visible_ ? FL_CURSOR_DEFAULT : FL_CURSOR_NONE);
+  if (!shown()) return;
+  cursor(cursor_visible_ ? FL_CURSOR_DEFAULT : FL_CURSOR_NONE);
+  black_screens_.ShowCursor(cursor_visible_);
 }
 
 void SaverWindow::ReleaseInput() {
@@ -247,6 +251,11 @@ bool SaverWindow::TakeGrabs() {
 int SaverWindow::OnRootEvent(void* event, void* window) {
   const XEvent& e = *static_cast<const XEvent*>(event);
   auto& self = *static_cast<SaverWindow*>(window);
+  // Input on another X screen: FLTK knows no window there.
+  if (self.black_screens_.Handle(e)) {
+    self.Repaint();
+    return 1;
+  }
   const Window xid = fl_xid(&self);
   const Window root = RootWindow(fl_display, fl_screen);
   if (e.type == self.server_saver_event_) {

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "black_screens.h"
 #include "forms.h"
 #include "lock_rule.h"
 #include "scene_painter.h"
@@ -15,7 +16,8 @@
 namespace nupika::fltk {
 
 // The full-screen saver window: draws the form's scene and forwards its
-// events. It covers every monitor; the scene plays on the layout's stage.
+// events. It covers every monitor of its X screen, the scene on the
+// layout's stage, and has the display's other X screens covered black.
 // Input belongs to it while it runs: it grabs keyboard and pointer, until
 // a screen locker comes (lock_rule.h).
 class SaverWindow final : public Fl_Window {
@@ -44,7 +46,8 @@ class SaverWindow final : public Fl_Window {
   // Takes whichever grab it does not hold yet; true once it holds both.
   bool TakeGrabs();
   // Another top-level was mapped or restacked: a popup or a locker may
-  // stand above; or the server's own screen saver came on.
+  // stand above; or the server's own screen saver came on; or input came
+  // on another X screen, which goes to the exit rules.
   static int OnRootEvent(void* event, void* window);
   // Looks at what stands above the window: raises it over a popup, ends
   // the saver for a locker.
@@ -64,6 +67,7 @@ class SaverWindow final : public Fl_Window {
   SaverForm& form_;
   SaverLayout& layout_;
   ScenePainter painter_;  // after the layout it draws by
+  BlackScreens black_screens_;  // the display's other X screens
   bool cursor_visible_;
   bool keyboard_grabbed_ = false;
   bool pointer_grabbed_ = false;

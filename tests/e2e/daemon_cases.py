@@ -3,6 +3,7 @@ mapped over it, with the keyboard held by another program at its start, and
 on a machine without a single font."""
 
 import os
+import shlex
 import shutil
 import subprocess
 import time
@@ -10,7 +11,8 @@ import time
 from clock_cases import settings
 from harness import NOBODY, Session, as_user, check, wait_for
 from hardening_cases import check_released
-from hosted_cases import HOST_COLOUR, host_window, install_as_the_readme_says, running_copies, window_shot
+from doc_snippets import PACKAGE_PROGRAM, manual_example
+from hosted_cases import HOST_COLOUR, host_window, install_as_the_pages_say, running_copies, window_shot
 from pet_cases import frame, lit_box, track
 from saver_cases import check_ended, started_saver
 from registry import case
@@ -155,12 +157,14 @@ exit 0
 
 @case("linux")
 def xsecurelock_runs_it_as_its_saver(args):
-    """XSecureLock with XSECURELOCK_SAVER set to the installed program, as
-    the README says: the pet walks on the locked screen and behind the
-    prompt; once unlocked, the program is gone, nothing covers the screen,
-    the pointer shows and the input is free."""
+    """The manual page's XSecureLock line, with the installed program's path:
+    the pet walks on the locked screen and behind the prompt; once unlocked,
+    the program is gone, nothing covers the screen, the pointer shows and the
+    input is free."""
     with Session(args) as session:
-        home, program, as_nobody = install_as_the_readme_says(session, settings(1, 5))
+        home, program, as_nobody = install_as_the_pages_say(session, settings(1, 5))
+        line = manual_example("xsecurelock").strip()
+        check(PACKAGE_PROGRAM in line, f"the manual page's XSecureLock line names no program: {line!r}")
         asked, unlock = os.path.join(home, "asked"), os.path.join(home, "unlock")
         auth = os.path.join(home, "auth_stand_in")
         with open(auth, "w") as f:
@@ -169,9 +173,9 @@ def xsecurelock_runs_it_as_its_saver(args):
         os.chown(auth, NOBODY, NOBODY)
         log_path = os.path.join(session.temp, "xsecurelock.log")
         with open(log_path, "w") as log:
-            locker = subprocess.Popen([*as_nobody, f"XSECURELOCK_SAVER={program}", f"XSECURELOCK_AUTH={auth}",
-                                       "xsecurelock"], stdin=subprocess.DEVNULL, stdout=log,
-                                      stderr=subprocess.STDOUT, start_new_session=True)
+            locker = subprocess.Popen([*as_nobody, f"XSECURELOCK_AUTH={auth}", "sh", "-c",
+                                       line.replace(PACKAGE_PROGRAM, program)], stdin=subprocess.DEVNULL,
+                                      stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
         session.procs.append(locker)
         try:
             places = track(args, session)
@@ -202,20 +206,42 @@ def xsecurelock_runs_it_as_its_saver(args):
 
 # -- Wayland: the idle daemon and the compositor's own user ------------------
 
+def swayidle_ways():
+    """The manual page's swayidle line, and the form without -w the Wayland
+    page allows (the saver then in the foreground), as argument lists."""
+    words = shlex.split(manual_example("swayidle"))
+    check(words[:2] == ["swayidle", "-w"] and "nupika /s &" in words, f"the manual page's swayidle line is {words}")
+    plain = [word.replace("nupika /s &", "nupika /s") for word in words if word != "-w"]
+    return {"as the manual page has it": words, "without -w": plain}
+
+
+def in_seconds(words, marker):
+    """A swayidle line with its timeouts 1, 3, 5 ... s and every command but
+    the saver's the touch of `marker`."""
+    out, timeouts = [], 0
+    for index, word in enumerate(words):
+        if index >= 1 and words[index - 1] == "timeout":
+            word, timeouts = str(1 + 2 * timeouts), timeouts + 1
+        elif index >= 2 and words[index - 2] == "timeout" and "nupika" not in word:
+            word = f"touch '{marker}'"
+        out.append(word)
+    return out
+
+
 @case("wayland")
 def swayidle_runs_later_timeouts_while_it_shows(args):
-    """swayidle starts the saver on idle without waiting for it, either way
-    the README allows (no -w, or -w with the saver in the background): a later
-    timeout (a marker where a lock or the screens' switching off would be)
-    fires while the saver still shows; a key ends the saver."""
+    """swayidle starts the saver on idle without waiting for it, by the
+    manual page's line and by the form without -w: a later timeout (a marker
+    in place of its lock) fires while the saver still shows; a key ends the
+    saver. The line's timeouts are cut to seconds, its saver runs as
+    written, by `nupika` on the PATH."""
     from wayland_harness import Sway
-    ways = {"without -w": [], "with -w, the saver in the background": ["-w"]}
-    for way, wait in ways.items():
+    for way, words in swayidle_ways().items():
         with Sway(args) as sway:
             sway.move(0, 0)
             marker = os.path.join(sway.run_dir, "later-timeout")
-            saver = f"'{sway.program}' /s" + (" &" if wait else "")
-            idle = sway.start(command=["swayidle", *wait, "timeout", "1", saver, "timeout", "3", f"touch '{marker}'"])
+            path = f"{os.path.dirname(sway.program)}:{sway.env['PATH']}"
+            idle = sway.start(command=in_seconds(words, marker), extra_env={"PATH": path})
             check(wait_for(sway.covered, 6, interval=0.2), f"swayidle {way} did not start the saver")
             check(wait_for(lambda: os.path.exists(marker), 10, interval=0.2),
                   f"swayidle {way}: the later timeout did not fire while the saver showed")

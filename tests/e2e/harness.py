@@ -94,14 +94,14 @@ def check(condition, message):
 
 
 class Xvfb:
-    def __init__(self, width, height):
+    def __init__(self, width, height, screens=1):
         self.width, self.height = width, height
         read_end, write_end = os.pipe()
         # -noreset: the server would otherwise reset (and centre the pointer)
-        # whenever its last client disconnects.
+        # whenever its last client disconnects. Each X screen is as large.
+        each = [word for n in range(screens) for word in ("-screen", str(n), f"{width}x{height}x24")]
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
-             "-noreset", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_end), *each, "-noreset", "-nolisten", "tcp"],
             pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             start_new_session=True)
         os.close(write_end)
@@ -125,7 +125,7 @@ class Session:
     """One test's world: an X server, a folder holding a copy of the program
     (so a pelvo.ini beside it is the test's own), and the processes started."""
 
-    def __init__(self, args, width=1024, height=768):
+    def __init__(self, args, width=1024, height=768, screens=1):
         self.args = args
         self.backend = args.backend
         self.temp = tempfile.mkdtemp(prefix=f"nupika-e2e-{self.backend}-")
@@ -135,7 +135,7 @@ class Session:
         shutil.copy2(args.program, self.program)
         runtime_dir = os.path.join(self.temp, "run")
         os.makedirs(runtime_dir, mode=0o700)
-        self.x = Xvfb(width, height)
+        self.x = Xvfb(width, height, screens)
         self.env = {
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
             "HOME": self.temp,
@@ -233,11 +233,12 @@ class Session:
         check(wait_for(lambda: self.saver_ready(proc), timeout),
               f"the saver did not cover the screen with the pointer hidden within {timeout} s")
 
-    def screenshot(self, name):
+    def screenshot(self, name, screen=0):
+        """The X screen's root window (the display's first screen unless told)."""
         self.shots += 1
         path = os.path.join(self.args.artifacts, f"{self.shots:02d}-{name}.png")
         os.makedirs(self.args.artifacts, exist_ok=True)
-        subprocess.run(["import", "-display", self.x.display, "-window", "root", path],
+        subprocess.run(["import", "-display", f"{self.x.display}.{screen}", "-window", "root", path],
                        check=True, timeout=20, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return Image.open(path).convert("RGB")
 

@@ -4,6 +4,7 @@ depth, covered and uncovered, resized). The host keeps the input and the
 pointer; SIGTERM ends the hack at once. Texts near the daemon's requests,
 and on Windows the requests themselves, start nothing."""
 
+import collections
 import contextlib
 import os
 import shlex
@@ -14,6 +15,7 @@ import time
 
 from PIL import Image
 
+from doc_snippets import PACKAGE_PROGRAM, manual_example, page_block
 from clock_cases import DARK_YELLOW, clock_rect, pixels_of, settings
 from harness import NOBODY, Session, as_user, check, wait_for, write_settings
 from pet_cases import lit_box, matching_tick
@@ -102,25 +104,9 @@ def old_pixels(shot):
 
 # -- the real daemon ----------------------------------------------------
 
-README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs", "linux-x11.md")
-README_HOME = "/home/you"  # the README's example home, for the one the install was made in
-
-
-def readme_xscreensaver_file():
-    """The ~/.xscreensaver lines the README gives, read from between its
-    markers, so the README says what this test shows to work."""
-    with open(README, encoding="utf-8") as f:
-        text = f.read()
-    start, end = "<!-- xscreensaver-file -->", "<!-- /xscreensaver-file -->"
-    check(start in text and end in text, "the README has no marked ~/.xscreensaver lines")
-    block = text.split(start, 1)[1].split(end, 1)[0].strip()
-    check(block.startswith("```") and block.endswith("```"), "the marked README lines are no code block")
-    return block.strip("`").strip() + "\n"
-
-
-# What a test daemon needs beyond the README's lines: no locking, fading or
-# splash, and no power saving on the test's server. The README's timeout
-# stands: the cases end long before it.
+# What a test daemon needs beyond the manual page's lines: no locking,
+# fading or splash, and no power saving on the test's server. The page's
+# timeout stands: the cases end long before it.
 DAEMON_QUIET = """\
 cycle: 0
 lock: False
@@ -131,12 +117,13 @@ dpmsEnabled: False
 """
 
 
-def install_as_the_readme_says(session, settings_text=None, idle=None):
-    """Installs the program into a HOME of an unprivileged user, as the
-    README installs it, with the README's ~/.xscreensaver (its example home
-    replaced by this one) and the test daemon's quiet lines; the settings
+def install_as_the_pages_say(session, settings_text=None, idle=None):
+    """Installs the program into a HOME of an unprivileged user with
+    `cmake --install --prefix ~/.local`, as the README does, with the
+    manual page's ~/.xscreensaver (the package's path replaced by the
+    installed program's) and the test daemon's quiet lines; the settings
     file beside the installed program holds `settings_text` when given, and
-    `idle` (H:MM:SS) replaces the README's timeout when given. Returns the
+    `idle` (H:MM:SS) replaces the page's timeout when given. Returns the
     HOME, the installed program and the user's command prefix."""
     # That user must reach its HOME.
     os.chmod(session.temp, 0o755)
@@ -147,13 +134,13 @@ def install_as_the_readme_says(session, settings_text=None, idle=None):
                                check=True, capture_output=True, text=True, timeout=60).stdout
     program = os.path.join(home, ".local", "lib", "nupika", "nupika")
     # The path the install printed, absolute, as the daemon's tools need it.
-    lines = readme_xscreensaver_file().replace(README_HOME, home)
+    lines = manual_example("xscreensaver-file").replace(PACKAGE_PROGRAM, program)
     check(f"Installing: {program}\n" in installed, f"the install did not print {program}")
-    check(f'"Nupika" {program} --root' in lines, f"the README's lines do not name {program}")
+    check(f'"Nupika" {program} --root \\n' in lines, f"the manual page's lines do not name {program}")
     for line in lines.splitlines():
-        check(line in installed.splitlines(), f"the install does not print the README's line {line!r}")
+        check(line in installed.splitlines(), f"the install does not print the manual page's line {line!r}")
     timeouts = [line for line in lines.splitlines() if line.startswith("timeout:")]
-    check(len(timeouts) == 1, "the README's lines give no timeout: the daemon would wait ten hours")
+    check(len(timeouts) == 1, "the manual page's lines give no timeout: the daemon would wait ten hours")
     if idle is not None:
         lines = lines.replace(timeouts[0], f"timeout: {idle}")
     with open(os.path.join(home, ".xscreensaver"), "w") as f:
@@ -182,13 +169,14 @@ def stop_keeping_log(args, proc, log_path):
 def daemon(args, idle=None, log_name="xscreensaver.log"):
     """XScreenSaver on the session's Xvfb, run by an unprivileged user whose
     HOME holds the program as the README installs it and a ~/.xscreensaver
-    that lists only this hack (its timeout `idle` when given). Yields the
+    of the manual page's lines, which list only this hack (its timeout
+    `idle` when given). Yields the
     session, the installed program, a runner of xscreensaver-command and the
     daemon's process id."""
     with Session(args) as session:
         # As the settings dialog leaves it beside the installed program: the
         # clock on, standing still at the upper left.
-        _, program, as_nobody = install_as_the_readme_says(session, settings(1, 5), idle)
+        _, program, as_nobody = install_as_the_pages_say(session, settings(1, 5), idle)
 
         def command(*words):
             return subprocess.run([*as_nobody, "xscreensaver-command", *words], capture_output=True,
@@ -220,11 +208,14 @@ def xscreensaver_blanks_with_the_pet(args):
         shots = []
         clock = clock_rect(session, 20, 20)
 
-        # The pet can be shown a step before the clock's first text on a busy machine.
+        # The pet can be shown a step before the clock's first text on a busy
+        # machine, and by the time a shot shows both, the clock may have
+        # taken its next colour: its text in any one colour counts.
         def pet_and_clock_shown():
             shots.append(session.screenshot("activated"))
+            text = collections.Counter(p for p in shots[-1].crop(clock).getdata() if p != (0, 0, 0))
             return (matching_tick(args, session, shots[-1]) is not None
-                    and len(pixels_of(shots[-1], DARK_YELLOW, clock)) > 30)
+                    and bool(text) and text.most_common(1)[0][1] > 30)
 
         check(wait_for(pet_and_clock_shown, 10, interval=0.3),
               f"no pet where the walker puts it, or no clock text at the upper left {clock}, on the blanked screen")
@@ -259,7 +250,7 @@ def xscreensaver_blanks_with_the_pet(args):
 
 @case("linux", name="hosted_xscreensaver_on_idle")
 def xscreensaver_starts_it_on_idle(args):
-    """With the README's lines and a short timeout in place of theirs, the
+    """With the manual page's lines and a short timeout in place of theirs, the
     daemon blanks with the pet once the screen has been idle that long, and
     a key ends the hack."""
     with daemon(args, idle=IDLE_TIMEOUT, log_name="xscreensaver-idle.log") as (session, program, command, _):
@@ -310,18 +301,23 @@ def preview_shows_the_pet(args, session, program):
 
 @case("linux", name="hosted_settings_tool_preview")
 def settings_tool_previews_the_pet(args):
-    """xscreensaver-settings, with the installed nupika.xml among the
-    system's descriptions (a folder of the test's own bound over the
-    system's in a mount namespace of its own) and the README's
+    """xscreensaver-settings, with the installed nupika.xml copied among the
+    system's descriptions as the X11 page says (a folder of the test's own
+    bound over the system's in a mount namespace of its own) and the manual page's
     ~/.xscreensaver: it starts the hack for its preview pane with
     --root --window-id, and the pane shows the pet."""
     with Session(args) as session:
-        home, program, as_nobody = install_as_the_readme_says(session)
+        home, program, as_nobody = install_as_the_pages_say(session)
         descriptions = os.path.join(session.temp, "config")
         shutil.copytree(SYSTEM_DESCRIPTIONS, descriptions)
-        shutil.copy(os.path.join(home, ".local", "share", "xscreensaver", "config", "nupika.xml"), descriptions)
-        tool = [f"mount --bind {descriptions} {SYSTEM_DESCRIPTIONS} && "
-                f"exec {shlex.join(as_nobody)} LANG=C.UTF-8 xscreensaver-settings"]
+        # The X11 page's copy into the system's folder, run as printed (by
+        # root already, so without its sudo) once that folder is the test's.
+        copy = page_block("docs/linux-x11.md", "description-copy").strip()
+        words = shlex.split(copy)
+        check(words[0] == "sudo" and words[-1].rstrip("/") == SYSTEM_DESCRIPTIONS,
+              f"the X11 page copies the description with {copy!r}")
+        tool = [f"mount --bind {descriptions} {SYSTEM_DESCRIPTIONS} && HOME={shlex.quote(home)} && "
+                f"{copy.removeprefix('sudo ')} && exec {shlex.join(as_nobody)} LANG=C.UTF-8 xscreensaver-settings"]
         log_path = os.path.join(session.temp, "settings.log")
         with open(log_path, "w") as log:
             proc = subprocess.Popen(["unshare", "--mount", "--propagation", "private", "sh", "-c", *tool],

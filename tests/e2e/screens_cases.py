@@ -108,6 +108,56 @@ def two_monitors(args):
             check_ended(session, proc, way)
 
 
+@case("linux")
+def two_x_screens(args):
+    """A display of two X screens: both go black, the pet walks on the first,
+    the pointer is hidden on the second too, and a key, a click or the third
+    move there ends the saver. Named ":N.1", the display has the pet on the
+    second screen and the first black."""
+    second = ["mousemove", "--screen", "1"]
+    ways = {
+        "a key with the pointer on the second screen": [["key", "a"]],
+        "a click on the second screen": [["click", "1"]],
+        "the third change of position, on the second screen": [[*second, 300, 400], [*second, 310, 420]],
+    }
+    for way, drives in ways.items():
+        with Session(args, 800, 600, screens=2) as session:
+            # Lit before, so that black is the saver's.
+            run(session, "xsetroot", "-display", f"{session.x.display}.1", "-solid", "#12f034")
+            check(lit_box(session.screenshot("second-screen-before", screen=1)) is not None,
+                  "xsetroot did not light the second screen")
+            proc = session.start_saver()
+            # The first change of position.
+            session.xdotool(*second, 200, 200)
+            check(wait_for(session.cursor_hidden, 2), "the pointer shows on the second screen")
+            shots = []
+            check(wait_for(lambda: shots.append(session.screenshot("first-screen"))
+                           or walker_tick(args, shots[-1], (0, 0, 800, 600)) is not None, 5, interval=0.2),
+                  "no pet where the walker puts it on the first screen")
+            box = lit_box(shots[-1])
+            check(box[2] - box[0] <= 100 and box[3] - box[1] <= 100, f"lit pixels span {box}, more than the pet")
+            check(lit_box(session.screenshot("second-screen", screen=1)) is None,
+                  f"lit pixels on the second screen at {lit_box(session.screenshot('second-screen', screen=1))}")
+            for drive in drives[:-1]:
+                session.xdotool(*drive)
+                time.sleep(0.3)
+            check(proc.poll() is None, f"the saver ended before {way}")
+            session.xdotool(*drives[-1])
+            check_ended(session, proc, way)
+    # A display that names the second screen has the scene there, the first black.
+    with Session(args, 800, 600, screens=2) as session:
+        run(session, "xsetroot", "-display", f"{session.x.display}.0", "-solid", "#12f034")
+        session.env["DISPLAY"] = f"{session.x.display}.1"
+        proc = session.start_saver()
+        check(wait_for(lambda: walker_tick(args, session.screenshot("second-screen-named", screen=1),
+                                           (0, 0, 800, 600)) is not None, 5, interval=0.2),
+              "no pet where the walker puts it on the screen the display names")
+        check(lit_box(session.screenshot("first-screen-black", screen=0)) is None,
+              "lit pixels on the first screen when the display names the second")
+        session.xdotool("mousemove", "--screen", "0", 200, 200, "click", "1")
+        check_ended(session, proc, "a click on the first screen when the display names the second")
+
+
 @contextlib.contextmanager
 def display_dpi(session, dpi):
     """The display at `dpi`: Xft.dpi natively; under Wine the system's dpi,

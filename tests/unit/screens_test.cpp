@@ -3,6 +3,7 @@
 // display, and black on every monitor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <vector>
@@ -285,6 +286,33 @@ TEST(SaverLayout, MapsStageTwipsToWindowPixelsAndBack) {
   EXPECT_FLOAT_EQ(layout.StageY(0), 0.0f);
   EXPECT_FLOAT_EQ(layout.StageX(0), -14400.0f);
   EXPECT_FLOAT_EQ(layout.StageX(1920 + 200), 1500.0f);
+}
+
+// ---------------------------------------------------------------- X screens
+
+TEST(XScreens, EveryScreenButTheScenesStaysBlack) {
+  EXPECT_EQ(BlackXScreens(1, 0), std::vector<int>{});
+  EXPECT_EQ(BlackXScreens(2, 0), std::vector<int>{1});
+  // DISPLAY=:0.1 of three screens: the scene on the second.
+  EXPECT_EQ(BlackXScreens(3, 1), (std::vector<int>{0, 2}));
+}
+
+TEST(XScreens, APointerOnABlackScreenIsOffTheStageAtPlacesOfItsOwn) {
+  // The scene's screen: two monitors, the primary the right one.
+  const SaverLayout layout = LayoutSaver({{{0, 0, 1920, 1080}, false, 96}, {{1920, 0, 1920, 1080}, true, 96}});
+  const std::vector<int> widths = {1024, 800};
+  const float stage_width = layout.StageTwips().width;
+  std::vector<float> seen;
+  for (std::size_t screen = 0; screen < widths.size(); ++screen) {
+    for (const int x : {0, 1, widths[screen] - 1}) {
+      const float twips = layout.StageX(BlackScreenWindowX(layout, widths, screen, x));
+      EXPECT_GE(twips, stage_width) << "screen " << screen << ", x " << x;
+      seen.push_back(twips);
+    }
+  }
+  // No two places of the two screens are the same: each move is a move.
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end());
 }
 
 // ---------------------------------------------------------------- damage
