@@ -1,10 +1,13 @@
-"""The Windows program where Windows' own limits and Wine's differ from a
-plain run: a folder whose path is longer than the classic limit."""
+"""The Windows program where the system it runs on decides: a folder whose
+path is longer than the classic limit, the system's time zone changing
+under the running saver."""
 
 import os
 import shutil
+import subprocess
+import time
 
-from clock_cases import DARK_YELLOW, clock_rect, first_colour_shot, pixels_of
+from clock_cases import DARK_YELLOW, clock_rect, first_colour_shot, pixels_of, settings
 from dialog_cases import box_state, ends, start_dialog
 from harness import Session, check, wait_for
 from registry import case
@@ -65,3 +68,75 @@ def settings_in_a_long_folder(args):
               f"the clock's text spans x {min(xs)}..{max(xs)}, y {min(ys)}..{max(ys)}: not at the upper left {box}")
         session.xdotool("key", "a")
         check(session.ends_within(proc, 5), "a key did not end the saver")
+
+
+def zone_with_hour_digits(digits, utc_hour):
+    """A zone (Etc/GMT-N names UTC+N) in which the 12-hour clock's hour has
+    `digits` digits at `utc_hour`, the nearest such to UTC."""
+    for offset in sorted(set(range(-12, 15)) - {0}, key=abs):
+        hour = (utc_hour + offset) % 12 or 12
+        if len(str(hour)) == digits:
+            return f"Etc/GMT{-offset:+d}"
+    raise AssertionError("no zone")
+
+
+# The clock's ten colours, palette entries 6 to 15.
+CLOCK_COLOURS = [(128, 128, 0), (192, 192, 192), (128, 128, 128), (0, 0, 255), (0, 255, 0), (0, 255, 255),
+                 (255, 0, 0), (255, 0, 255), (255, 255, 0), (255, 255, 255)]
+
+
+def clock_ink_width(session, name):
+    """The width of the upper-left clock's text, in whichever of its colours
+    it shows (the colour most of the top band's pixels have); None before
+    the first text."""
+    shot = session.screenshot(name)
+    band = (0, 0, session.x.width, 60)
+    lit = max((pixels_of(shot, colour, band) for colour in CLOCK_COLOURS), key=len)
+    xs = [x for x, _ in lit]
+    return max(xs) - min(xs) + 1 if len(lit) > 30 else None
+
+
+def clock_ink_widths(session, name, until, timeout):
+    """Clock widths shot one after another until `until(width)` holds or
+    `timeout` seconds pass; all of them."""
+    widths = []
+    wait_for(lambda: widths.append(clock_ink_width(session, name)) or (widths[-1] and until(widths[-1])), timeout,
+             0.1)
+    return widths
+
+
+@case("wine")
+def clock_follows_the_time_zone(args):
+    """The system's time zone changed under the running saver (a private
+    mount namespace binding another zone over /etc/localtime): the clock
+    shows the new zone's hour within 2 s, without a restart. The zones
+    differ by the hour's number of digits (the prefix's 12-hour format), so
+    the text's width tells them apart."""
+    now = time.gmtime()
+    if now.tm_min == 59:  # the hours stay as chosen while the test runs
+        time.sleep(61 - now.tm_sec)
+    utc_hour = time.gmtime().tm_hour
+    one, two = zone_with_hour_digits(1, utc_hour), zone_with_hour_digits(2, utc_hour)
+    with Session(args) as session:
+        session.write_settings(settings(1, 5))
+        zones = {}
+        for zone in (one, two):
+            zones[zone] = os.path.join(session.temp, zone.replace("/", "-"))
+            shutil.copy(os.path.join("/usr/share/zoneinfo", zone), zones[zone])
+        command = ["unshare", "--mount", "--propagation", "private", "sh", "-c",
+                   'mount --bind "$0" /etc/localtime && exec "$@"', zones[one], "wine", session.program, "/s"]
+        proc = subprocess.Popen(command, env=session.env, cwd=session.temp, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        proc.started = time.monotonic()
+        session.procs.append(proc)
+        session.wait_ready(proc)
+        before = clock_ink_widths(session, "before", lambda width: True, 10)[-1]
+        check(before, "no clock text at the top")
+        subprocess.run(["nsenter", "--target", str(proc.pid), "--mount", "mount", "--bind", zones[two],
+                        "/etc/localtime"], check=True, timeout=10)
+        changed = time.monotonic()
+        widths = clock_ink_widths(session, "after", lambda width: width > before + 12, 2.0)
+        check(widths[-1] and widths[-1] > before + 12,
+              f"the clock's text stayed {before} px wide ({widths}) 2 s after the zone became {two}, from {one}")
+        print(f"the clock showed {two}'s hour {time.monotonic() - changed:.2f} s after the change "
+              f"({before} px wide, then {widths[-1]})")
