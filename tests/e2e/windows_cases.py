@@ -1,16 +1,24 @@
 """The Windows program where the system it runs on decides: a folder whose
 path is longer than the classic limit, the system's time zone changing
-under the running saver."""
+under the running saver, the download's texts as Notepad reads them."""
 
+import glob
 import os
 import shutil
+import struct
 import subprocess
+import tempfile
 import time
+import zipfile
 
 from clock_cases import DARK_YELLOW, clock_rect, first_colour_shot, pixels_of, settings
 from dialog_cases import box_state, ends, start_dialog
 from harness import Session, check, wait_for
+from manifest_read import resources
 from registry import case
+
+RT_STRING = 6
+IDS_SAVER_NAME = 1  # platform/win32/resource.h
 
 
 def windows_path(path):
@@ -140,3 +148,39 @@ def clock_follows_the_time_zone(args):
               f"the clock's text stayed {before} px wide ({widths}) 2 s after the zone became {two}, from {one}")
         print(f"the clock showed {two}'s hour {time.monotonic() - changed:.2f} s after the change "
               f"({before} px wide, then {widths[-1]})")
+
+
+def saver_name(program):
+    """The name Windows lists the saver by: string IDS_SAVER_NAME of the
+    program's string table (blocks of sixteen counted UTF-16 strings)."""
+    block = resources(program, RT_STRING)[IDS_SAVER_NAME // 16 + 1]
+    at = 0
+    for _ in range(IDS_SAVER_NAME % 16):
+        at += 2 + 2 * struct.unpack_from("<H", block, at)[0]
+    length = struct.unpack_from("<H", block, at)[0]
+    return block[at + 2:at + 2 + 2 * length].decode("utf-16-le")
+
+
+@case("wine")
+def download_texts_readable_in_notepad(args):
+    """The zip's README.txt and LICENCES.txt, made by CPack from the build
+    under test, start with UTF-8's byte-order mark (Notepad before Windows
+    10, and Wine's, read a file without one in the 8-bit code page), end
+    every line with CRLF, and read, so decoded, the saver's name exactly as
+    the program gives it to the list."""
+    name = saver_name(args.program)
+    check(name == "ヌピカスクリーンセーバー", f"the program's list name is {name!r}")
+    with tempfile.TemporaryDirectory() as folder:
+        build = os.path.dirname(args.program)
+        made = subprocess.run(["cpack", "--config", os.path.join(build, "CPackConfig.cmake"), "-B", folder],
+                              capture_output=True, text=True, timeout=300)
+        check(made.returncode == 0, f"cpack failed:\n{made.stdout}{made.stderr}")
+        zips = glob.glob(os.path.join(folder, "nupika-*-windows.zip"))
+        check(len(zips) == 1, f"cpack made {zips}")
+        with zipfile.ZipFile(zips[0]) as z:
+            texts = {text: z.read(text) for text in ("README.txt", "LICENCES.txt")}
+    for text, data in texts.items():
+        check(data.startswith(b"\xef\xbb\xbf"), f"{text} starts {data[:8]!r}, not with UTF-8's mark")
+        check(data.count(b"\n") == data.count(b"\r\n") == data.count(b"\r") > 0, f"{text}: not CRLF throughout")
+        data[3:].decode("utf-8")
+    check(f'"{name}"' in texts["README.txt"][3:].decode("utf-8"), "README.txt does not name the saver as its list does")
