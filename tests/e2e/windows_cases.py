@@ -1,6 +1,7 @@
 """The Windows program where the system it runs on decides: a folder whose
 path is longer than the classic limit, the system's time zone changing
-under the running saver, the download's texts as Notepad reads them."""
+under the running saver, the font Wine stands in for the clock's in a
+Japanese locale, the download's texts as Notepad reads them."""
 
 import glob
 import os
@@ -12,8 +13,9 @@ import time
 import zipfile
 
 from clock_cases import DARK_YELLOW, clock_rect, first_colour_shot, pixels_of, settings
+from desktop_cases import japanese_locale
 from dialog_cases import box_state, ends, start_dialog
-from harness import Session, check, wait_for
+from harness import FONT_REPLACEMENTS, WINE_ENV, Session, check, wait_for
 from manifest_read import resources
 from registry import case
 
@@ -184,3 +186,40 @@ def download_texts_readable_in_notepad(args):
         check(data.count(b"\n") == data.count(b"\r\n") == data.count(b"\r") > 0, f"{text}: not CRLF throughout")
         data[3:].decode("utf-8")
     check(f'"{name}"' in texts["README.txt"][3:].decode("utf-8"), "README.txt does not name the saver as its list does")
+
+
+def set_replacement(session, face, replacement):
+    """The prefix's font replacement for `face`: `replacement`, or none."""
+    words = ["/v", face, "/f"] + (["/t", "REG_SZ", "/d", replacement] if replacement else [])
+    subprocess.run(["wine", "reg", "add" if replacement else "delete", r"HKCU\Software\Wine\Fonts\Replacements",
+                    *words], env=dict(session.env, DISPLAY="", **WINE_ENV), check=bool(replacement), timeout=120,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    subprocess.run(["wineserver", "-w"], env=session.env, timeout=120)
+
+
+@case("wine", timeout=240)
+def clock_whole_in_japanese_at_the_right(args):
+    """Under ja_JP.UTF-8 with no Times New Roman (the prefix's stand-in for
+    it taken away, as on a Wine with only the IPA fonts), Wine draws the
+    clock in IPAGothic, slanted and emboldened by itself, wider than the
+    face's widths say: standing at the lower right and the upper right, its
+    last letter still ends inside the screen, whole, with no lit pixel in
+    the screen's last column."""
+    with Session(args) as session:
+        session.env = japanese_locale(session, "UTF-8", "ja_JP.UTF-8", "utf-8")
+        set_replacement(session, "Times New Roman", None)
+        try:
+            for choice, place, top in ((9, "lower right", 700), (6, "upper right", 0)):
+                session.write_settings(settings(1, choice))
+                proc = session.start_saver()
+                shot = first_colour_shot(session.screenshot, place.replace(" ", "-"))
+                band = (session.x.width // 2, top, session.x.width, top + 68)
+                xs = [x for x, _ in pixels_of(shot, DARK_YELLOW, band)]
+                check(len(xs) > 30, f"{place}: no clock in {band}")
+                check(max(xs) < session.x.width - 1,
+                      f"{place}: the clock's letters reach the screen's last column: cut at the edge")
+                print(f"{place}: letters from x {min(xs)} to {max(xs)} on a {session.x.width}-pixel screen")
+                session.xdotool("key", "a")
+                check(session.ends_within(proc, 5), f"{place}: a key did not end the saver")
+        finally:
+            set_replacement(session, "Times New Roman", FONT_REPLACEMENTS["Times New Roman"])
