@@ -1,5 +1,5 @@
-"""The Windows program where the system it runs on decides: a folder whose
-path is longer than the classic limit, the system's time zone changing
+"""The Windows program where the system it runs on decides: a saver in the
+system's folder, a folder whose path is longer than the classic limit, the system's time zone changing
 under the running saver, the font Wine stands in for the clock's in a
 Japanese locale, the download's texts as Notepad reads them."""
 
@@ -42,6 +42,38 @@ def move_into_long_folder(session, length):
     program = os.path.join(folder, os.path.basename(session.program))
     shutil.move(session.program, program)
     session.folder, session.program = folder, program
+
+
+@case("wine")
+def settings_of_a_saver_in_system32(args):
+    """A saver copied into the prefix's System32, where installers put
+    savers: Wine has no file virtualization (no VirtualStore), so OK stores
+    pelvo.ini in that folder itself, the prefix's own, and the dialog opens
+    again showing it."""
+    windows = os.path.join(args.prefix, "drive_c", "windows")
+    # A 32-bit program's System32 in a 64-bit prefix is syswow64.
+    system = os.path.join(windows, "syswow64" if os.path.isdir(os.path.join(windows, "syswow64")) else "system32")
+    path = os.path.join(system, "pelvo.ini")
+    with Session(args) as session:
+        program = os.path.join(system, os.path.basename(session.program))
+        shutil.copy(session.program, program)
+        session.folder, session.program = system, program
+        try:
+            dialog = start_dialog(session, "/c")
+            dialog.click("ClockBox")
+            dialog.click("OkButton")
+            ends(dialog, "OK for a saver in System32")
+            check(os.path.isfile(path) and b"Val1=1" in open(path, "rb").read(), f"nothing stored in {path}")
+            stores = glob.glob(os.path.join(args.prefix, "drive_c", "users", "**", "VirtualStore"), recursive=True)
+            check(not stores, f"a VirtualStore under Wine: {stores}")
+            again = start_dialog(session, "/c")
+            check(box_state(again.shot("reopened"), again, "ClockBox") == 1, "the dialog opened without the choice")
+            again.proc.kill()
+            again.proc.wait()
+        finally:
+            for made in (program, path):
+                if os.path.exists(made):
+                    os.remove(made)
 
 
 @case("wine")
