@@ -9,12 +9,23 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 
 if(WIN32)
   install(PROGRAMS $<TARGET_FILE:nupika> DESTINATION . COMPONENT windows EXCLUDE_FROM_ALL)
-  # With Windows' line ends, which Notepad before Windows 10 needs.
+  # With Windows' line ends, which Notepad before Windows 10 needs, and
+  # UTF-8's byte-order mark, without which Notepad before Windows 10 and
+  # Wine's read the text in the 8-bit code page, and the saver's Japanese
+  # name in the list becomes mojibake.
+  string(ASCII 239 187 191 utf8_mark)
   foreach(text windows-readme:README windows-licences:LICENCES)
     string(REPLACE ":" ";" names ${text})
     list(GET names 0 source)
     list(GET names 1 target)
-    configure_file(${PROJECT_SOURCE_DIR}/docs/${source}.txt ${PROJECT_BINARY_DIR}/${target}.txt @ONLY NEWLINE_STYLE CRLF)
+    set(source ${PROJECT_SOURCE_DIR}/docs/${source}.txt)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+    file(READ ${source} content)
+    string(CONFIGURE "${content}" content @ONLY)
+    string(REPLACE "\n" "\r\n" content "${content}")
+    # Copied on only when it changed, so the zip is made again only then.
+    file(WRITE ${PROJECT_BINARY_DIR}/${target}.new "${utf8_mark}${content}")
+    configure_file(${PROJECT_BINARY_DIR}/${target}.new ${PROJECT_BINARY_DIR}/${target}.txt COPYONLY)
     install(FILES ${PROJECT_BINARY_DIR}/${target}.txt DESTINATION . COMPONENT windows EXCLUDE_FROM_ALL)
   endforeach()
   set(CPACK_GENERATOR ZIP)

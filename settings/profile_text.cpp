@@ -160,13 +160,6 @@ constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
 constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
 
-Encoding EncodingOf(std::string_view file) {
-  if (file.starts_with(kUtf8Mark)) return Encoding::Utf8;
-  if (file.starts_with(kUtf16LeMark)) return Encoding::Utf16Le;
-  if (file.starts_with(kUtf16BeMark)) return Encoding::Utf16Be;
-  return Encoding::Bytes;
-}
-
 std::string FromUtf16(std::string_view body, bool big_endian) {
   std::string out;
   out.reserve(body.size() / 2);
@@ -252,6 +245,13 @@ std::string SetInText(std::string_view text, std::string_view section, std::stri
 
 }  // namespace
 
+Encoding EncodingOf(std::string_view file) {
+  if (file.starts_with(kUtf8Mark)) return Encoding::Utf8;
+  if (file.starts_with(kUtf16LeMark)) return Encoding::Utf16Le;
+  if (file.starts_with(kUtf16BeMark)) return Encoding::Utf16Be;
+  return Encoding::Bytes;
+}
+
 Decoded Decode(std::string_view file) {
   Decoded decoded;
   decoded.encoding = EncodingOf(file);
@@ -289,6 +289,15 @@ std::string Encode(const Decoded& decoded) {
 
 std::optional<std::string> FindValue(std::string_view text, std::string_view section, std::string_view key) {
   return Reader(std::string(text)).Find(section, key);
+}
+
+std::string ReadResult(std::optional<std::string> found, std::string_view fallback) {
+  std::string text = found ? std::move(*found) : std::string(fallback);
+  if (!found) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+  }
+  if (const std::size_t nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
+  return text;
 }
 
 Reader::Reader(std::string text, std::size_t remembered) : text_(TextOf(std::move(text))), remembered_(remembered) {}

@@ -19,6 +19,8 @@
 namespace nupika::profile {
 
 enum class Encoding { Bytes, Utf8, Utf16Le, Utf16Be };
+// The encoding a file's byte-order mark gives; Bytes for none.
+Encoding EncodingOf(std::string_view file);
 
 // A file's text without its byte-order mark, as 8-bit text: UTF-16 becomes
 // UTF-8 (a lone surrogate as its three-byte form, so every file comes back
@@ -38,6 +40,12 @@ std::string Encode(const Decoded& decoded);
 // pair of matching quotes (" or ') around it stripped. Nothing when the
 // section or the key is missing.
 std::optional<std::string> FindValue(std::string_view text, std::string_view section, std::string_view key);
+
+// What a profile function's read gives for a key whose value is `found`
+// (nothing: the file, section or key is missing, and `fallback` stands in,
+// without its trailing spaces): the text up to its first NUL. The caller's
+// buffer may cut it shorter.
+std::string ReadResult(std::optional<std::string> found, std::string_view fallback);
 
 // A text read once and asked for many keys, with the answers FindValue
 // gives. The first question about a section walks the text once as far as

@@ -1,6 +1,7 @@
 // One table of profile-file cases, run against our Linux reader and writer
-// (unit tests) and against the Windows profile functions under Wine
-// (tests/wine_profile), so the two are held to the same answers.
+// (unit tests) and, under Wine (tests/wine_profile), against the Windows
+// profile functions and the Windows build's own reader and writer, so all
+// are held to the same answers.
 //
 // Every case starts from `before` (or no file), writes `write` when given,
 // then reads `section`/`key` as the settings do (fallback "", 255

@@ -146,11 +146,9 @@ Found ReadWholeFile(const std::string& target, std::string& bytes, struct stat& 
 }
 
 // What the profile functions leave in a buffer of `capacity` characters:
-// the text up to its first NUL, at most capacity - 1 characters of it.
+// at most capacity - 1 characters of their result.
 std::string InBuffer(std::string text, std::size_t capacity) {
   if (capacity == 0) return {};
-  const std::size_t nul = text.find('\0');
-  if (nul != std::string::npos) text.resize(nul);
   if (text.size() > capacity - 1) text.resize(capacity - 1);
   return text;
 }
@@ -469,11 +467,7 @@ std::string ProfileFiles::Read(const std::string& section, const std::string& ke
                                std::size_t capacity, const std::string& path) {
   std::optional<std::string> value;
   if (profile::Reader* reader = Cached(path)) value = reader->Find(section, key);
-  if (value) return InBuffer(std::move(*value), capacity);
-  // The profile functions drop the fallback's trailing spaces.
-  std::string text = fallback;
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return InBuffer(std::move(text), capacity);
+  return InBuffer(profile::ReadResult(std::move(value), fallback), capacity);
 }
 
 profile::Reader* ProfileFiles::Cached(const std::string& path) {

@@ -4,33 +4,45 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
+#include <utility>
 #include <vector>
 
-#include "file_replace.h"
-#include <string_view>
+#include "text.h"
 
 // The W functions take the path as the system names it, so a folder outside
 // the 8-bit code page (a Japanese user name on a Western system) still
-// works; the file keeps its own encoding, as they keep it.
+// works; the file keeps its own encoding.
 namespace nupika::win32 {
-namespace {
 
-std::wstring Wide(std::string_view text) {
-  if (text.empty()) return {};
-  const int size = static_cast<int>(text.size());
-  const int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
-  if (n > 0) ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), n);
+std::wstring SystemPath(std::string_view path) {
+  std::wstring wide = Utf16(path);
+  // A folder's name must leave room for an 8.3 file name (12 characters).
+  constexpr std::size_t kShortest = MAX_PATH - 12;
+  if (wide.size() < kShortest || wide.starts_with(L"\\\\?\\") || wide.starts_with(L"\\\\.\\")) return wide;
+  // The long form takes the path as it stands: "." and ".." are resolved
+  // and "/" made "\" first, as the short form would have them.
+  const DWORD size = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return wide;
+  std::wstring full(size, L'\0');
+  const DWORD n = ::GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+  if (n == 0 || n >= size) return wide;
+  full.resize(n);
+  if (full.size() >= 3 && full[1] == L':' && full[2] == L'\\') return L"\\\\?\\" + full;
+  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
   return wide;
 }
 
-std::string Utf8(std::wstring_view text) {
+namespace {
+
+// 8-bit text in the system's code page, as UTF-16.
+std::wstring SystemText(std::string_view text) {
   if (text.empty()) return {};
   const int size = static_cast<int>(text.size());
-  const int n = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-  if (n > 0) ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, utf8.data(), n, nullptr, nullptr);
-  return utf8;
+  const int n = ::MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
+  if (n > 0) ::MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), n);
+  return wide;
 }
 
 FileError ErrorOf(DWORD error) {
@@ -121,7 +133,7 @@ class WindowsFiles final : public FileSystem {
   ~WindowsFiles() override { Close(); }
 
   FileError Look(const std::string& path, FileFacts& facts) override {
-    const std::wstring name = Wide(path);
+    const std::wstring name = SystemPath(path);
     const DWORD attributes = ::GetFileAttributesW(name.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
       const DWORD error = ::GetLastError();
@@ -151,7 +163,7 @@ class WindowsFiles final : public FileSystem {
   }
 
   FileError Read(const std::string& path, std::string& bytes, FileStamp& stamp) override {
-    const HANDLE file = ::CreateFileW(Wide(path).c_str(), GENERIC_READ,
+    const HANDLE file = ::CreateFileW(SystemPath(path).c_str(), GENERIC_READ,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return ErrorOf(::GetLastError());
@@ -186,7 +198,7 @@ class WindowsFiles final : public FileSystem {
 
   FileError OpenBeside(const std::string& path, const std::string& temp, bool& taken) override {
     Close();
-    temp_ = FolderOf(Wide(path)) + NameOf(Wide(temp));
+    temp_ = FolderOf(SystemPath(path)) + NameOf(Utf16(temp));
     file_ = ::CreateFileW(temp_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file_ == INVALID_HANDLE_VALUE) {
       const DWORD error = ::GetLastError();
@@ -202,7 +214,7 @@ class WindowsFiles final : public FileSystem {
 
   FileError OpenInPlace(const std::string& path) override {
     Close();
-    file_ = ::CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    file_ = ::CreateFileW(SystemPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                           FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file_ == INVALID_HANDLE_VALUE) return ErrorOf(::GetLastError());
     named_ = false;
@@ -270,7 +282,7 @@ class WindowsFiles final : public FileSystem {
   FileError Commit(const std::string& path) override {
     ::CloseHandle(file_);
     file_ = INVALID_HANDLE_VALUE;
-    const std::wstring name = Wide(path);
+    const std::wstring name = SystemPath(path);
     const bool replaced =
         ::GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES
             ? ::ReplaceFileW(name.c_str(), temp_.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
@@ -293,9 +305,9 @@ class WindowsFiles final : public FileSystem {
 
   std::vector<Leftover> Leftovers(const std::string& path, const std::string& prefix) override {
     std::vector<Leftover> found;
-    const std::wstring folder = FolderOf(Wide(path));
+    const std::wstring folder = FolderOf(SystemPath(path));
     WIN32_FIND_DATAW entry{};
-    const HANDLE search = ::FindFirstFileW((folder + Wide(prefix) + L"*").c_str(), &entry);
+    const HANDLE search = ::FindFirstFileW((folder + Utf16(prefix) + L"*").c_str(), &entry);
     if (search == INVALID_HANDLE_VALUE) return found;
     do {
       if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
@@ -306,7 +318,7 @@ class WindowsFiles final : public FileSystem {
     return found;
   }
 
-  void Remove(const std::string& leftover) override { ::DeleteFileW(Wide(leftover).c_str()); }
+  void Remove(const std::string& leftover) override { ::DeleteFileW(SystemPath(leftover).c_str()); }
 
   std::int64_t RunStarted() override {
     FILETIME created{}, exited{}, kernel{}, user{};
@@ -327,43 +339,53 @@ class WindowsFiles final : public FileSystem {
 
 }  // namespace
 
-std::string ReadProfileFile(const std::string& section, const std::string& key, const std::string& fallback,
-                            std::size_t capacity, const std::string& path) {
-  if (capacity == 0) return {};
-  // A buffer of `capacity` characters cuts the text at capacity - 1, as the
-  // A function's buffer of that many bytes does for 8-bit text.
-  std::wstring buffer(capacity, L'\0');
-  ::GetPrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(), Wide(fallback).c_str(), buffer.data(),
-                             static_cast<DWORD>(capacity), Wide(path).c_str());
-  buffer.back() = L'\0';
-  buffer.resize(std::char_traits<wchar_t>::length(buffer.c_str()));
-  // Half a surrogate pair left by the cut is no character.
-  if (!buffer.empty() && buffer.back() >= 0xD800 && buffer.back() <= 0xDBFF) buffer.pop_back();
-  return Utf8(buffer);
-}
-
-int WriteProfileFile(const std::string& section, const std::string& key, const std::string& value,
-                     const std::string& path) {
-  const std::wstring file = Wide(path);
-  // A read-only file stays as it is, as Windows keeps it: Wine run by root
-  // would write it all the same.
-  const DWORD attributes = ::GetFileAttributesW(file.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
-      !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    ::SetLastError(ERROR_ACCESS_DENIED);
-    return 0;
+profile::Reader* ProfileFiles::Cached(const std::string& path) {
+  WindowsFiles files;
+  FileFacts facts;
+  if (files.Look(path, facts) != FileError::None || !facts.exists || !facts.plain) {
+    cached_.reset();
+    return nullptr;
   }
-  return ::WritePrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(), Wide(value).c_str(), file.c_str())
-             ? 1
-             : 0;
+  if (cached_ && cached_->path == path && cached_->stamp == facts.stamp) return &cached_->reader;
+  cached_.reset();
+  std::string bytes;
+  FileStamp stamp;
+  if (files.Read(path, bytes, stamp) != FileError::None) return nullptr;
+  // An 8-bit file is in the system's code page, as the profile functions
+  // read it: made UTF-8 whole before its lines are read, so a double-byte
+  // character's second byte is never taken for a "[" or a "=".
+  if (profile::EncodingOf(bytes) == profile::Encoding::Bytes &&
+      std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+    bytes = "\xEF\xBB\xBF" + Utf8(SystemText(bytes));
+  }
+  cached_.emplace(Snapshot{path, stamp, profile::Reader(std::move(bytes))});
+  return &cached_->reader;
 }
 
-FileError EditProfile(const std::string& path, const FileEdit& edit) {
+std::string ProfileFiles::Read(const std::string& section, const std::string& key, const std::string& fallback,
+                               std::size_t capacity, const std::string& path) {
+  if (capacity == 0) return {};
+  std::optional<std::string> value;
+  if (profile::Reader* reader = Cached(path)) value = reader->Find(section, key);
+  std::string text = profile::ReadResult(std::move(value), fallback);
+  // The buffer holds capacity - 1 UTF-16 characters; no more than three
+  // bytes of UTF-8 make each.
+  if (text.size() <= capacity - 1) return text;
+  text.resize(std::min(text.size(), capacity * 3));
+  std::wstring wide = Utf16(text);
+  if (wide.size() > capacity - 1) wide.resize(capacity - 1);
+  // Half a surrogate pair left by the cut is no character.
+  if (!wide.empty() && wide.back() >= 0xD800 && wide.back() <= 0xDBFF) wide.pop_back();
+  return Utf8(wide);
+}
+
+FileError ProfileFiles::Edit(const std::string& path, const FileEdit& edit) {
+  cached_.reset();
   WindowsFiles files;
   return EditFile(files, path, edit);
 }
 
-FileError ReadProfileBytes(const std::string& path, std::string& bytes) {
+FileError ProfileFiles::ReadWhole(const std::string& path, std::string& bytes) {
   WindowsFiles files;
   FileStamp stamp;
   bytes.clear();

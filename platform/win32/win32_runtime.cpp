@@ -5,9 +5,9 @@
 #include <ctime>
 #include <utility>
 
+#include "after_load.h"
 #include "dialog_window.h"
 #include "picture_cache.h"
-#include "profile_file.h"
 #include "saver_window.h"
 #include "screens.h"
 #include "system_library.h"
@@ -97,20 +97,24 @@ TwipSize Win32Runtime::PictureSize(Picture picture) {
 std::string Win32Runtime::ReadProfileString(const std::string& section, const std::string& key,
                                             const std::string& fallback, std::size_t capacity,
                                             const std::string& path) {
-  return ReadProfileFile(section, key, fallback, capacity, path);
+  return profile_files_.Read(section, key, fallback, capacity, path);
 }
 
 FileError Win32Runtime::EditWholeFile(const std::string& path, const FileEdit& edit) {
-  return EditProfile(path, edit);
+  return profile_files_.Edit(path, edit);
 }
 
 FileError Win32Runtime::ReadWholeFile(const std::string& path, std::string& bytes) {
-  return ReadProfileBytes(path, bytes);
+  return profile_files_.ReadWhole(path, bytes);
 }
 
 void Win32Runtime::EndProgram() { ExitProcess(0); }
 
-void Win32Runtime::ShowModal(SaverForm& form) { RunSaverWindow(instance_, form, stage_.Layout()); }
+void Win32Runtime::ShowModal(SaverForm& form) {
+  // A saver runs for hours and never reads its settings again.
+  AfterLoad forgetful(form, [this] { profile_files_.Forget(); });
+  RunSaverWindow(instance_, forgetful, stage_.Layout());
+}
 
 namespace {
 

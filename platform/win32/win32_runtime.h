@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "profile_file.h"
 #include "runtime.h"
 #include "saver_stage.h"
 #include "time_of_day_text.h"
@@ -42,6 +43,7 @@ class Win32Runtime final : public Runtime {
   HINSTANCE instance_;
   SaverStage stage_;
   TimeOfDayText time_of_day_;
+  ProfileFiles profile_files_;
   std::string command_text_;
   HANDLE instance_mutex_ = nullptr;  // held open for the life of the process
 };

@@ -230,7 +230,7 @@ def settings_no_plain_file(args):
             check(os.lstat(path).st_mode == kind, f"the {name} was changed")
 
 
-@case("linux")
+@case("linux", "wine")
 def large_settings_file(args):
     """A settings file of 15 MiB, near the 16 MiB limit (millions of empty
     lines, the settings at the end), is read once: the saver starts and
