@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "idle_wait.h"
 #include "nocto.h"
 #include "nup.h"
 #include "settings.h"
@@ -11,6 +12,7 @@ namespace nupika {
 
 Mode ChooseMode(std::string_view text) {
   if (text == "/s" || text == "/S") return Mode::Saver;
+  if (text == "--idle") return Mode::Idle;
   // Only plain ASCII letters are folded: the switch is two ASCII characters.
   if (text.size() >= 2 && text[0] == '/' && (text[1] == 'c' || text[1] == 'C')) return Mode::Settings;
   return Mode::None;
@@ -121,6 +123,12 @@ void MainProcedure(Runtime& runtime) {
   }
   // Before the lock: asking how to use it works while the saver runs.
   if (AsksForUsage(runtime.CommandText()) && runtime.PrintUsage(UsageText(runtime))) return;
+  // Before the saver's lock, which the saver it starts takes: the waiting
+  // process keeps one of its own, one per session.
+  if (ChooseMode(runtime.CommandText()) == Mode::Idle) {
+    if (WaitingSystem* waiting = runtime.Waiting()) waiting->EndProcess(RunWaiting(*waiting, ReadIdleTime(runtime, *waiting)));
+    return;
+  }
   if (runtime.PreviousInstance()) return;
   switch (ChooseMode(runtime.CommandText())) {
     case Mode::Saver: {
@@ -133,6 +141,7 @@ void MainProcedure(Runtime& runtime) {
       runtime.ShowModal(nup);
       break;
     }
+    case Mode::Idle:
     case Mode::None:
       break;
   }
