@@ -3,6 +3,7 @@
 // session's idle sources.
 #include <memory>
 
+#include "bus_sources.h"
 #include "display_choice.h"
 #include "environment.h"
 #include "fltk_runtime.h"
@@ -13,9 +14,12 @@
 
 namespace {
 
-// The waiting mode's sources, the display's idle source first.
-nupika::posix::SourceMakers WaitingSources(const nupika::SessionFacts& session) {
+// The waiting mode's sources: GNOME's idle monitor where it is on the
+// session bus, else the display's idle source; and the session bus's
+// inhibits and saver hosts.
+nupika::posix::SourceMakers WaitingSources(const nupika::SessionFacts& session, nupika::dbus::BusSources& bus) {
   nupika::posix::SourceMakers makers;
+  makers.idle.push_back([&bus](std::int64_t idle_ms, std::string& why) { return bus.IdleSource(idle_ms, why); });
   if (nupika::WaitingDisplay(session) == nupika::SaverDisplay::Wayland) {
     makers.idle.push_back([](std::int64_t idle_ms, std::string& why) {
       return nupika::wayland::ConnectIdle(idle_ms, why);
@@ -25,6 +29,7 @@ nupika::posix::SourceMakers WaitingSources(const nupika::SessionFacts& session) 
       return nupika::x11::ConnectIdle(session.x11_display, idle_ms, why);
     });
   }
+  makers.others.push_back([&bus](std::int64_t idle_ms, std::string& why) { return bus.WatchSource(idle_ms, why); });
   return makers;
 }
 
@@ -35,10 +40,11 @@ int main(int argc, char** argv) {
   // argv stays ours: FLTK's own option parsing would take "-s" for "-scheme".
   nupika::fltk::FltkRuntime x11(argc, argv, session);
   std::unique_ptr<nupika::posix::Waiting> waiting;
-  x11.ServeWaiting([&waiting, &session]() -> nupika::WaitingSystem* {
+  nupika::dbus::BusSources bus;
+  x11.ServeWaiting([&waiting, &session, &bus]() -> nupika::WaitingSystem* {
     const nupika::SaverDisplay display = nupika::WaitingDisplay(session);
     waiting = std::make_unique<nupika::posix::Waiting>(nupika::SaverDisplayName(display, session),
-                                                       WaitingSources(session));
+                                                       WaitingSources(session, bus));
     return waiting.get();
   });
   nupika::MainProcedureOnChosenDisplay(x11, session, [&x11, &session] {

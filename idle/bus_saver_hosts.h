@@ -8,10 +8,15 @@
 
 namespace nupika::idle {
 
-inline constexpr std::array<std::string_view, 3> kBusSaverHosts = {
-    "org.mate.ScreenSaver",      // mate-screensaver
-    "org.xfce.ScreenSaver",      // xfce4-screensaver
-    "org.cinnamon.ScreenSaver",  // cinnamon-screensaver
+struct BusSaverHost {
+  std::string_view bus_name;
+  std::string_view program;  // as the user knows it
 };
+
+inline constexpr std::array<BusSaverHost, 3> kBusSaverHosts = {{
+    {"org.mate.ScreenSaver", "mate-screensaver"},
+    {"org.xfce.ScreenSaver", "xfce4-screensaver"},
+    {"org.cinnamon.ScreenSaver", "cinnamon-screensaver"},
+}};
 
 }  // namespace nupika::idle

@@ -4,6 +4,7 @@
 #include <systemd/sd-bus.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -131,13 +132,20 @@ struct SessionBus::State {
     if (sd_bus_slot* slot = Match(rule, std::move(handler))) slots.push_back(slot);
   }
   // The answer goes to `handler`, an error reply (a timeout too) included.
+  // No call starts a service that is not running: an absent session manager
+  // or idle monitor is an answer, not something to launch.
   template <typename... Args>
   bool Call(const char* destination, const char* path, const char* interface, const char* member, Handler handler,
             const char* types, Args... args) {
+    sd_bus_message* call = nullptr;
+    if (sd_bus_message_new_method_call(bus, &call, destination, path, interface, member) < 0) return false;
+    const bool built = sd_bus_message_set_auto_start(call, 0) >= 0 &&
+                       (types[0] == '\0' || sd_bus_message_append(call, types, args...) >= 0);
     auto* userdata = new Handler(std::move(handler));
     sd_bus_slot* slot = nullptr;
-    if (sd_bus_call_method_async(bus, &slot, destination, path, interface, member, RunHandler, userdata, types,
-                                 args...) < 0) {
+    const bool sent = built && sd_bus_call_async(bus, &slot, call, RunHandler, userdata, 0) >= 0;
+    sd_bus_message_unref(call);
+    if (!sent) {
       delete userdata;
       return false;
     }
@@ -378,7 +386,7 @@ struct SessionBus::State {
 
   void StartSaverHosts() {
     for (std::size_t i = 0; i < idle::kBusSaverHosts.size(); ++i) {
-      const std::string name(idle::kBusSaverHosts[i]);
+      const std::string name(idle::kBusSaverHosts[i].bus_name);
       KeepMatch(NameOwnerChangedRule(name), [this, i](sd_bus_message* m) {
         if (auto present = OwnerNow(m)) SetSaverHost(i, *present);
       });
@@ -431,13 +439,10 @@ short SessionBus::PollEvents() const {
   return static_cast<short>(events < 0 ? POLLIN : events);
 }
 
-int SessionBus::TimeoutMs() const {
+std::optional<std::int64_t> SessionBus::DeadlineMs() const {
   std::uint64_t until = 0;
-  if (!state_->bus || sd_bus_get_timeout(state_->bus, &until) < 0 || until == UINT64_MAX) return -1;
-  const std::uint64_t now = MonotonicUsec();
-  if (until <= now) return 0;
-  const std::uint64_t ms = (until - now + 999) / 1000;
-  return ms > 1'000'000'000u ? 1'000'000'000 : static_cast<int>(ms);
+  if (!state_->bus || sd_bus_get_timeout(state_->bus, &until) < 0 || until == UINT64_MAX) return std::nullopt;
+  return static_cast<std::int64_t>((until + 999) / 1000);
 }
 
 void SessionBus::Dispatch() {
@@ -455,8 +460,9 @@ void SessionBus::Settle(int most_ms) {
   while (state_->bus && !Settled()) {
     const std::uint64_t now = MonotonicUsec();
     if (now >= until) return;
-    int wait = static_cast<int>((until - now + 999) / 1000);
-    if (const int due = TimeoutMs(); due >= 0 && due < wait) wait = due;
+    std::uint64_t wait_until = until;
+    if (const auto due = DeadlineMs()) wait_until = std::min(wait_until, static_cast<std::uint64_t>(*due) * 1000u);
+    const int wait = wait_until > now ? static_cast<int>((wait_until - now + 999) / 1000) : 0;
     pollfd fd{Fd(), PollEvents(), 0};
     ::poll(&fd, 1, wait);
     Dispatch();
@@ -470,7 +476,7 @@ bool SessionBus::ServesScreenSaver() const { return state_->owns_screensaver; }
 
 std::optional<std::string> SessionBus::SaverHost() const {
   for (std::size_t i = 0; i < idle::kBusSaverHosts.size(); ++i)
-    if (state_->saver_hosts_present[i]) return std::string(idle::kBusSaverHosts[i]);
+    if (state_->saver_hosts_present[i]) return std::string(idle::kBusSaverHosts[i].program);
   return std::nullopt;
 }
 

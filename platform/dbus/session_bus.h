@@ -34,10 +34,11 @@ class SessionBus {
   SessionBus& operator=(const SessionBus&) = delete;
 
   // For poll(): the connection's descriptor, the events to wait for and
-  // the longest wait before Dispatch is due (-1: none).
+  // when Dispatch is due even with nothing to read (milliseconds on the
+  // monotonic clock; nothing for never).
   int Fd() const;
   short PollEvents() const;
-  int TimeoutMs() const;
+  std::optional<std::int64_t> DeadlineMs() const;
   // Reads and answers everything pending; the events are told from here.
   void Dispatch();
   // At start: dispatches until the bus has answered the first questions
@@ -49,7 +50,7 @@ class SessionBus {
 
   bool Inhibited() const;
   bool ServesScreenSaver() const;
-  // The first other saver host found on the bus, if any.
+  // The first other saver host found on the bus, as its program is known.
   std::optional<std::string> SaverHost() const;
 
   // Mutter's idle monitor: whether it is on the bus, and whether it has

@@ -252,13 +252,13 @@ TEST_F(SessionBusTest, AnotherSaverHostIsSeenAsItComesAndGoes) {
   peers_ = {&mate};
   Own(mate, "org.mate.ScreenSaver");
   Start();
-  EXPECT_EQ(saver_->SaverHost(), "org.mate.ScreenSaver");
+  EXPECT_EQ(saver_->SaverHost(), "mate-screensaver");
   mate.Leave();
   EXPECT_TRUE(PumpUntil([&] { return !saver_->SaverHost(); }));
   Peer xfce;
   peers_ = {&xfce};
   Own(xfce, "org.xfce.ScreenSaver");
-  EXPECT_TRUE(PumpUntil([&] { return saver_->SaverHost() == "org.xfce.ScreenSaver"; }));
+  EXPECT_TRUE(PumpUntil([&] { return saver_->SaverHost() == "xfce4-screensaver"; }));
   EXPECT_EQ(facts_.host_changes, 3);
 }
 
@@ -309,7 +309,7 @@ TEST(SessionBusWithout, ASilentBusHoldsNothingUp) {
   EXPECT_FALSE(saver->Inhibited());
   EXPECT_FALSE(saver->ServesScreenSaver());
   EXPECT_FALSE(saver->HasIdleMonitor());
-  EXPECT_GE(saver->TimeoutMs(), 0) << "a bounded wait is due";
+  EXPECT_TRUE(saver->DeadlineMs()) << "a bounded wait is due";
   close(listener);
 }
 
