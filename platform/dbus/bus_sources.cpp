@@ -2,6 +2,8 @@
 
 #include <poll.h>
 
+#include <cstdlib>
+
 #include "session_bus.h"
 
 namespace nupika::dbus {
@@ -81,7 +83,11 @@ std::unique_ptr<BusSource> BusSources::Connect(std::string& why) {
   std::string reason;
   std::unique_ptr<BusSource> source = BusSource::Connect(reason);
   if (!source) {
-    no_bus_ = "no session bus (" + reason + "): video players' requests to keep the screen on are not seen";
+    // A session with no bus at all has no player that could ask to keep
+    // the screen on: nothing to say. A bus named but not reached is a fault.
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+      no_bus_ = "the session bus could not be reached (" + reason +
+                "): video players' requests to keep the screen on are not seen";
     why = no_bus_;
     return nullptr;
   }

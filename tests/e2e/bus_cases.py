@@ -1,0 +1,237 @@
+"""The waiting mode on the session bus: a private dbus-daemon per case, a
+player's inhibit holding the saver back under Xvfb with openbox, and GNOME's
+Mutter as the X11 window manager and headless on Wayland, whose idle monitor
+tells the idle time."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import sys
+import time
+
+from harness import Session, check, end_all, wait_for, write_settings
+from registry import case
+
+IDLE = 5  # seconds: the cases' idle time
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def session_bus(session):
+    """A private session bus for `session`, named in its environment."""
+    bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, start_new_session=True)
+    session.procs.append(bus)
+    address = bus.stdout.readline().strip()
+    check(address, "dbus-daemon gave no address")
+    session.env["DBUS_SESSION_BUS_ADDRESS"] = address
+    return bus
+
+
+def start_waiting(session, seconds=IDLE, env=None):
+    """nupika --idle in `session` with an idle time of `seconds`, its lines
+    kept in a log."""
+    session.write_settings(f"[idle]\nseconds={seconds}\n")
+    log_path = os.path.join(session.temp, f"idle-{len(session.procs)}.log")
+    with open(log_path, "w") as log:
+        proc = subprocess.Popen([session.program, "--idle"], env=env or session.env, cwd=session.temp,
+                                stdin=subprocess.DEVNULL, stdout=log, stderr=log, start_new_session=True)
+    proc.log_path = log_path
+    session.procs.append(proc)
+    return proc
+
+
+def said(proc):
+    with open(proc.log_path) as f:
+        return [line.rstrip("\n") for line in f if line.strip()]
+
+
+def showing(session):
+    return session.full_screen_window() and session.cursor_hidden()
+
+
+def inhibit(session, path):
+    """A player holding an inhibit through `path`; returns it once it holds."""
+    client = subprocess.Popen([sys.executable, os.path.join(HERE, "inhibit_client.py"), path], env=session.env,
+                              stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, start_new_session=True)
+    session.procs.append(client)
+    cookie = client.stdout.readline().strip()
+    check(cookie.isdigit() and int(cookie) != 0, f"the player got no cookie ({cookie!r})")
+    return client
+
+
+def check_kept_away(session, proc, seconds):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        check(proc.poll() is None, f"the waiting process ended: {said(proc)}")
+        check(not showing(session), "the saver showed while a player held an inhibit")
+        time.sleep(0.25)
+
+
+def check_shows_and_a_key_ends_it(session, proc, within, name):
+    check(wait_for(lambda: showing(session) or proc.poll() is not None, within, interval=0.1),
+          f"the saver did not show within {within} s {name}")
+    check(proc.poll() is None, f"the waiting process ended: {said(proc)}")
+    shot = session.screenshot(name.replace(" ", "-"))
+    black = sum(1 for c in shot.getdata() if c == (0, 0, 0))
+    check(black > 0.9 * shot.width * shot.height, f"the screen {name} is not the saver's black")
+    session.xdotool("key", "a")
+    check(wait_for(lambda: not showing(session), 5), f"a key did not end the saver shown {name}")
+
+
+@case("linux", timeout=150)
+def idle_held_back_by_a_players_inhibit(args):
+    """A player on the session bus holding an inhibit keeps the saver away
+    for twice the idle time; once it calls UnInhibit, and once it is killed
+    outright, the saver shows at once (the session has long been idle)."""
+    with Session(args) as session:
+        session.window_manager()
+        session_bus(session)
+        proc = start_waiting(session)
+        for path, ending in (("/org/freedesktop/ScreenSaver", "UnInhibit"), ("/ScreenSaver", "kill")):
+            session.xdotool("mousemove_relative", "--", "1", "1")
+            player = inhibit(session, path)
+            check_kept_away(session, proc, 2 * IDLE + 1)
+            if ending == "UnInhibit":
+                player.stdin.write("release\n")
+                player.stdin.flush()
+                check(player.stdout.readline().strip() == "released", "UnInhibit did not return")
+            else:
+                os.killpg(player.pid, 9)
+                player.wait()
+            check_shows_and_a_key_ends_it(session, proc, 3, f"after {ending}")
+        check(said(proc) == [], f"the waiting process said {said(proc)}")
+
+
+def mutter_x11(session):
+    """Mutter as the X11 window manager of `session`, on its bus; waits until
+    its idle monitor is on the bus."""
+    wm = subprocess.Popen(["mutter", "--x11", "--replace"], env=session.env, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL, start_new_session=True)
+    session.procs.append(wm)
+    check(wait_for(lambda: has_owner(session.env, "org.gnome.Mutter.IdleMonitor"), 20),
+          "Mutter's idle monitor did not come on the bus")
+    return wm
+
+
+def has_owner(env, name):
+    out = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                          "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", f"string:{name}"],
+                         env=env, capture_output=True, text=True, timeout=10)
+    return "boolean true" in out.stdout
+
+
+@case("linux", timeout=150)
+def idle_on_gnome_x11_from_mutters_idle_monitor(args):
+    """Mutter as the X11 window manager, its idle monitor on the session
+    bus: the saver shows over the whole screen after the idle time, a key
+    ends it, and it shows again after the next idle time."""
+    with Session(args, width=1280, height=720) as session:
+        session_bus(session)
+        mutter_x11(session)
+        proc = start_waiting(session)
+        for spell in ("first", "second"):
+            since = time.monotonic()
+            session.xdotool("mousemove_relative", "--", "1", "1")
+            check(wait_for(lambda: showing(session) or proc.poll() is not None, IDLE + 10, interval=0.1),
+                  f"the {spell} saver did not show")
+            elapsed = time.monotonic() - since
+            check(elapsed >= IDLE - 0.3, f"the {spell} saver showed {elapsed:.1f} s after input")
+            check_shows_and_a_key_ends_it(session, proc, 1, f"on GNOME {spell}")
+        check(said(proc) == [], f"the waiting process said {said(proc)}")
+
+
+class HeadlessMutter:
+    """GNOME's compositor headless on Wayland, with one 1280x720 monitor, on
+    a private session bus; keys come through its remote-desktop interface,
+    as a remote desktop client types them."""
+
+    def __init__(self, args):
+        import dbus  # Debian's python3-dbus, as the tests' python has it
+        self.temp = tempfile.mkdtemp(prefix="nupika-e2e-mutter-")
+        self.folder = os.path.join(self.temp, "saver")
+        os.makedirs(self.folder)
+        self.program = os.path.join(self.folder, "nupika")
+        shutil.copy2(args.program, self.program)
+        runtime = os.path.join(self.temp, "run")
+        os.makedirs(runtime, mode=0o700)
+        self.env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.temp, "XDG_RUNTIME_DIR": runtime,
+                    "LANG": "C.UTF-8"}
+        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+            if name in os.environ:
+                self.env[name] = os.environ[name]
+        self.procs = []
+        session_bus(self)
+        self.mutter = subprocess.Popen(
+            ["mutter", "--headless", "--virtual-monitor", "1280x720", "--wayland", "--no-x11",
+             "--wayland-display", "wayland-nupika"],
+            env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        self.procs.append(self.mutter)
+        check(wait_for(lambda: has_owner(self.env, "org.gnome.Mutter.RemoteDesktop")
+                       and os.path.exists(os.path.join(runtime, "wayland-nupika")), 20),
+              "headless Mutter did not start")
+        self.env["WAYLAND_DISPLAY"] = "wayland-nupika"
+        bus = dbus.bus.BusConnection(self.env["DBUS_SESSION_BUS_ADDRESS"])
+        desktop = dbus.Interface(bus.get_object("org.gnome.Mutter.RemoteDesktop", "/org/gnome/Mutter/RemoteDesktop"),
+                                 "org.gnome.Mutter.RemoteDesktop")
+        path = desktop.CreateSession()
+        self.keyboard = dbus.Interface(bus.get_object("org.gnome.Mutter.RemoteDesktop", path),
+                                       "org.gnome.Mutter.RemoteDesktop.Session")
+        self.keyboard.Start()
+        self.dbus = dbus
+
+    def key(self, keysym):
+        for pressed in (True, False):
+            self.keyboard.NotifyKeyboardKeysym(self.dbus.UInt32(keysym), pressed)
+
+    def write_settings(self, text):
+        write_settings(self.folder, text)
+
+    def close(self):
+        end_all(self.procs)
+        shutil.rmtree(self.temp, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+def savers(proc):
+    """The savers the waiting process runs now."""
+    out = subprocess.run(["pgrep", "-P", str(proc.pid)], capture_output=True, text=True)
+    return out.stdout.split()
+
+
+@case("wayland", timeout=150)
+def idle_on_gnome_wayland_from_mutters_idle_monitor(args):
+    """Headless Mutter, which offers no idle protocol to Wayland clients:
+    its idle monitor on the session bus tells the idle time. The saver,
+    with no layer shell there, is a fullscreen toplevel configured to the
+    monitor's size with a buffer as large, holds the keyboard, and a key
+    ends it; it shows again after the next idle time."""
+    with HeadlessMutter(args) as mutter:
+        env = dict(mutter.env, WAYLAND_DEBUG="1")  # the saver's protocol log, in the waiting process's
+        mutter.key(0xFFE1)  # a Shift: the remote desktop's keyboard appears
+        proc = start_waiting(mutter, env=env)
+        log_start = 0
+        for spell in ("first", "second"):
+            since = time.monotonic()
+            log = lambda: open(proc.log_path, errors="replace").read()[log_start:]
+            check(wait_for(lambda: savers(proc) or proc.poll() is not None, IDLE + 10, interval=0.1),
+                  f"the {spell} saver did not start")
+            check(proc.poll() is None, f"the waiting process ended: {said(proc)[-5:]}")
+            elapsed = time.monotonic() - since
+            check(elapsed >= IDLE - 0.5, f"the {spell} saver started {elapsed:.1f} s after input")
+            check(wait_for(lambda: "wl_keyboard" in log() and ".enter(" in log().split("get_keyboard")[-1], 5),
+                  f"the {spell} saver did not get the keyboard")
+            text = log()
+            check("set_fullscreen" in text, "the saver asked for no fullscreen toplevel")
+            check("xdg_toplevel@" in text and ".configure(1280, 720," in text,
+                  "the toplevel was not configured to the monitor's size")
+            check("create_buffer(" in text and ", 1280, 720, 5120," in text,
+                  "the saver drew no buffer of the monitor's size")
+            mutter.key(0x61)
+            check(wait_for(lambda: not savers(proc), 5), f"a key did not end the {spell} saver")
+            log_start += len(log())
