@@ -10,11 +10,13 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <string_view>
 #include <utility>
 
 extern char** environ;
@@ -134,7 +136,11 @@ bool Waiting::StartSaver(std::string& why) {
     why = "this program's file cannot be found";
     return false;
   }
-  program[length] = '\0';
+  std::string path(program, static_cast<std::size_t>(length));
+  // Replaced since it started (a package upgrade): the new program at the
+  // same place, which is what a start by its name would run too.
+  constexpr std::string_view kDeleted = " (deleted)";
+  if (path.ends_with(kDeleted)) path.resize(path.size() - kDeleted.size());
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t none;
@@ -148,10 +154,10 @@ bool Waiting::StartSaver(std::string& why) {
   char saver_switch[] = "/s";
   char* argv[] = {name, saver_switch, nullptr};
   pid_t pid = -1;
-  const int error = posix_spawn(&pid, program, nullptr, &attributes, argv, environ);
+  const int error = posix_spawn(&pid, path.c_str(), nullptr, &attributes, argv, environ);
   posix_spawnattr_destroy(&attributes);
   if (error != 0) {
-    why = std::string(program) + ": " + std::strerror(error);
+    why = path + ": " + std::strerror(error);
     return false;
   }
   saver_ = pid;

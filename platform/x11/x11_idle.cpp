@@ -27,13 +27,20 @@ int ServerGone(Display*) {
   std::_Exit(1);
 }
 
+// A window that has gone before its properties were asked for (a menu
+// that closed at once) is no fault of the waiting; Xlib's own handler
+// would end the process.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
 class X11Idle final : public WaitSource {
  public:
   X11Idle(Display* display, XSyncCounter idletime, int sync_event, std::int64_t idle_ms)
       : display_(display), idletime_(idletime), sync_event_(sync_event), idle_ms_(idle_ms) {
     mark_ = XInternAtom(display_, kXScreenSaverMark, False);
     root_ = DefaultRootWindow(display_);
-    XSelectInput(display_, root_, PropertyChangeMask);
+    // New windows on the root, to find XScreenSaver's daemon window when it
+    // comes (the version property on it, or on the root for older ones).
+    XSelectInput(display_, root_, PropertyChangeMask | SubstructureNotifyMask);
     XSyncAlarmAttributes attributes{};
     attributes.trigger.counter = idletime_;
     attributes.trigger.value_type = XSyncAbsolute;
@@ -53,7 +60,17 @@ class X11Idle final : public WaitSource {
   int Fd() const override { return ConnectionNumber(display_); }
 
   void Start(WaitReport& report) override {
-    report.OtherHost(XScreenSaverRuns() ? "XScreenSaver" : "");
+    if (Marked(root_)) host_window_ = root_;
+    Window root_back = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display_, root_, &root_back, &parent, &children, &count)) {
+      for (unsigned int i = 0; i < count && !host_window_; ++i) {
+        if (Marked(children[i])) host_window_ = children[i];
+      }
+      if (children) XFree(children);
+    }
+    report.OtherHost(host_window_ ? "XScreenSaver" : "");
     XFlush(display_);
   }
 
@@ -73,8 +90,8 @@ class X11Idle final : public WaitSource {
       if (event.type == sync_event_ + XSyncAlarmNotify) {
         const auto& alarm = reinterpret_cast<const XSyncAlarmNotifyEvent&>(event);
         if (alarm.alarm == alarm_ && alarm.state != XSyncAlarmDestroyed) Triggered(alarm.counter_value, report);
-      } else if (event.type == PropertyNotify && event.xproperty.atom == mark_) {
-        report.OtherHost(event.xproperty.state == PropertyNewValue ? "XScreenSaver" : "");
+      } else {
+        Watched(event, report);
       }
     }
   }
@@ -104,12 +121,43 @@ class X11Idle final : public WaitSource {
     XSyncChangeAlarm(display_, alarm_, XSyncCAValue | XSyncCATestType, &attributes);
   }
 
-  bool XScreenSaverRuns() {
+  // A window of the root's: XScreenSaver's, where it carries the mark.
+  void Watched(const XEvent& event, WaitReport& report) {
+    switch (event.type) {
+      case CreateNotify:
+        if (event.xcreatewindow.parent != root_) break;
+        // Its properties only while it is the root's own: a window a window
+        // manager takes into a frame is an application's.
+        XSelectInput(display_, event.xcreatewindow.window, PropertyChangeMask);
+        if (Marked(event.xcreatewindow.window)) Found(event.xcreatewindow.window, report);
+        break;
+      case ReparentNotify:
+        if (event.xreparent.parent != root_) XSelectInput(display_, event.xreparent.window, NoEventMask);
+        break;
+      case PropertyNotify:
+        if (event.xproperty.atom != mark_) break;
+        if (event.xproperty.state == PropertyNewValue) Found(event.xproperty.window, report);
+        else if (event.xproperty.window == host_window_) Found(0, report);
+        break;
+      case DestroyNotify:
+        if (event.xdestroywindow.window == host_window_) Found(0, report);
+        break;
+      default:
+        break;
+    }
+  }
+
+  void Found(Window window, WaitReport& report) {
+    host_window_ = window;
+    report.OtherHost(window ? "XScreenSaver" : "");
+  }
+
+  bool Marked(Window window) {
     Atom type = 0;
     int format = 0;
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
-    const int status = XGetWindowProperty(display_, root_, mark_, 0, 0, False, AnyPropertyType, &type, &format,
+    const int status = XGetWindowProperty(display_, window, mark_, 0, 0, False, AnyPropertyType, &type, &format,
                                           &items, &after, &data);
     if (data) XFree(data);
     return status == Success && type != 0;
@@ -122,6 +170,7 @@ class X11Idle final : public WaitSource {
   Window root_ = 0;
   Atom mark_ = 0;
   XSyncAlarm alarm_ = 0;
+  Window host_window_ = 0;  // XScreenSaver's, while it runs
   bool idle_ = false;
   bool gone_ = false;
 };
@@ -143,6 +192,7 @@ std::unique_ptr<WaitSource> ConnectIdle(const std::optional<std::string>& name, 
                                         std::string& why) {
   if (!name || name->empty()) return nullptr;
   XSetIOErrorHandler(ServerGone);
+  XSetErrorHandler(IgnoreError);
   Display* display = XOpenDisplay(name->c_str());
   if (!display) {
     why = "the X server " + *name + " cannot be reached";

@@ -2,7 +2,8 @@
 // IDLETIME counter with one alarm at a time (the idle time reached, then
 // input again), which any input and XResetScreenSaver (a player's "the
 // screen stays on") bring back to zero; and XScreenSaver's daemon, which
-// marks the root window while it runs, watched on the same connection.
+// marks a window of its own on the root (older ones the root itself) while
+// it runs, watched on the same connection.
 #pragma once
 
 #include <cstdint>
