@@ -6,14 +6,14 @@ tells the idle time."""
 import os
 import shutil
 import subprocess
-import tempfile
 import sys
+import tempfile
 import time
 
 from harness import Session, check, end_all, wait_for, write_settings
+from idle_cases import IDLE, check_sleeping, input_now, said, savers, showing, start_waiting
 from registry import case
 
-IDLE = 5  # seconds: the cases' idle time
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
@@ -26,28 +26,6 @@ def session_bus(session):
     check(address, "dbus-daemon gave no address")
     session.env["DBUS_SESSION_BUS_ADDRESS"] = address
     return bus
-
-
-def start_waiting(session, seconds=IDLE, env=None):
-    """nupika --idle in `session` with an idle time of `seconds`, its lines
-    kept in a log."""
-    session.write_settings(f"[idle]\nseconds={seconds}\n")
-    log_path = os.path.join(session.temp, f"idle-{len(session.procs)}.log")
-    with open(log_path, "w") as log:
-        proc = subprocess.Popen([session.program, "--idle"], env=env or session.env, cwd=session.temp,
-                                stdin=subprocess.DEVNULL, stdout=log, stderr=log, start_new_session=True)
-    proc.log_path = log_path
-    session.procs.append(proc)
-    return proc
-
-
-def said(proc):
-    with open(proc.log_path) as f:
-        return [line.rstrip("\n") for line in f if line.strip()]
-
-
-def showing(session):
-    return session.full_screen_window() and session.cursor_hidden()
 
 
 def inhibit(session, path):
@@ -63,8 +41,7 @@ def inhibit(session, path):
 def check_kept_away(session, proc, seconds):
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
-        check(proc.poll() is None, f"the waiting process ended: {said(proc)}")
-        check(not showing(session), "the saver showed while a player held an inhibit")
+        check_sleeping(session, proc)
         time.sleep(0.25)
 
 
@@ -89,7 +66,7 @@ def idle_held_back_by_a_players_inhibit(args):
         session_bus(session)
         proc = start_waiting(session)
         for path, ending in (("/org/freedesktop/ScreenSaver", "UnInhibit"), ("/ScreenSaver", "kill")):
-            session.xdotool("mousemove_relative", "--", "1", "1")
+            input_now(session)
             player = inhibit(session, path)
             check_kept_away(session, proc, 2 * IDLE + 1)
             if ending == "UnInhibit":
@@ -131,8 +108,7 @@ def idle_on_gnome_x11_from_mutters_idle_monitor(args):
         mutter_x11(session)
         proc = start_waiting(session)
         for spell in ("first", "second"):
-            since = time.monotonic()
-            session.xdotool("mousemove_relative", "--", "1", "1")
+            since = input_now(session)
             check(wait_for(lambda: showing(session) or proc.poll() is not None, IDLE + 10, interval=0.1),
                   f"the {spell} saver did not show")
             elapsed = time.monotonic() - since
@@ -198,12 +174,6 @@ class HeadlessMutter:
         self.close()
 
 
-def savers(proc):
-    """The savers the waiting process runs now."""
-    out = subprocess.run(["pgrep", "-P", str(proc.pid)], capture_output=True, text=True)
-    return out.stdout.split()
-
-
 @case("wayland", timeout=150)
 def idle_on_gnome_wayland_from_mutters_idle_monitor(args):
     """Headless Mutter, which offers no idle protocol to Wayland clients:
@@ -212,14 +182,14 @@ def idle_on_gnome_wayland_from_mutters_idle_monitor(args):
     monitor's size with a buffer as large, holds the keyboard, and a key
     ends it; it shows again after the next idle time."""
     with HeadlessMutter(args) as mutter:
-        env = dict(mutter.env, WAYLAND_DEBUG="1")  # the saver's protocol log, in the waiting process's
+        mutter.env["WAYLAND_DEBUG"] = "1"  # the saver's protocol log, in the waiting process's
         mutter.key(0xFFE1)  # a Shift: the remote desktop's keyboard appears
-        proc = start_waiting(mutter, env=env)
+        proc = start_waiting(mutter)
         log_start = 0
         for spell in ("first", "second"):
             since = time.monotonic()
             log = lambda: open(proc.log_path, errors="replace").read()[log_start:]
-            check(wait_for(lambda: savers(proc) or proc.poll() is not None, IDLE + 10, interval=0.1),
+            check(wait_for(lambda: savers(proc, mutter.program) or proc.poll() is not None, IDLE + 10, interval=0.1),
                   f"the {spell} saver did not start")
             check(proc.poll() is None, f"the waiting process ended: {said(proc)[-5:]}")
             elapsed = time.monotonic() - since
@@ -233,5 +203,5 @@ def idle_on_gnome_wayland_from_mutters_idle_monitor(args):
             check("create_buffer(" in text and ", 1280, 720, 5120," in text,
                   "the saver drew no buffer of the monitor's size")
             mutter.key(0x61)
-            check(wait_for(lambda: not savers(proc), 5), f"a key did not end the {spell} saver")
+            check(wait_for(lambda: not savers(proc, mutter.program), 5), f"a key did not end the {spell} saver")
             log_start += len(log())
