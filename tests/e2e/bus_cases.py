@@ -118,7 +118,7 @@ def idle_on_gnome_x11_from_mutters_idle_monitor(args):
 
 
 class HeadlessMutter:
-    """GNOME's compositor headless on Wayland, with one 1280x720 monitor, on
+    """GNOME's compositor headless on Wayland, with two monitors side by side, on
     a private session bus; keys come through its remote-desktop interface,
     as a remote desktop client types them."""
 
@@ -139,7 +139,7 @@ class HeadlessMutter:
         self.procs = []
         session_bus(self)
         self.mutter = subprocess.Popen(
-            ["mutter", "--headless", "--virtual-monitor", "1280x720", "--wayland", "--no-x11",
+            ["mutter", "--headless", "--virtual-monitor", "1280x720", "--virtual-monitor", "800x600", "--wayland", "--no-x11",
              "--wayland-display", "wayland-nupika"],
             env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
         self.procs.append(self.mutter)
@@ -178,9 +178,9 @@ class HeadlessMutter:
 def idle_on_gnome_wayland_from_mutters_idle_monitor(args):
     """Headless Mutter, which offers no idle protocol to Wayland clients:
     its idle monitor on the session bus tells the idle time. The saver,
-    with no layer shell there, is a fullscreen toplevel configured to the
-    monitor's size with a buffer as large, holds the keyboard, and a key
-    ends it; it shows again after the next idle time."""
+    with no layer shell there, is a fullscreen toplevel on each monitor,
+    configured to that monitor's size with a buffer as large; it holds the
+    keyboard, and a key ends it; it shows again after the next idle time."""
     with HeadlessMutter(args) as mutter:
         mutter.env["WAYLAND_DEBUG"] = "1"  # the saver's protocol log, in the waiting process's
         mutter.key(0xFFE1)  # a Shift: the remote desktop's keyboard appears
@@ -197,11 +197,12 @@ def idle_on_gnome_wayland_from_mutters_idle_monitor(args):
             check(wait_for(lambda: "wl_keyboard" in log() and ".enter(" in log().split("get_keyboard")[-1], 5),
                   f"the {spell} saver did not get the keyboard")
             text = log()
-            check("set_fullscreen" in text, "the saver asked for no fullscreen toplevel")
-            check("xdg_toplevel@" in text and ".configure(1280, 720," in text,
-                  "the toplevel was not configured to the monitor's size")
-            check("create_buffer(" in text and ", 1280, 720, 5120," in text,
-                  "the saver drew no buffer of the monitor's size")
+            check(text.count(".set_fullscreen(wl_output@") == 2, "the saver did not ask for a toplevel per monitor")
+            for width, height in ((1280, 720), (800, 600)):
+                check("xdg_toplevel@" in text and f".configure({width}, {height}," in text,
+                      f"no toplevel was configured to the {width}x{height} monitor's size")
+                check(f", {width}, {height}, {4 * width}," in text,
+                      f"the saver drew no buffer of the {width}x{height} monitor's size")
             mutter.key(0x61)
             check(wait_for(lambda: not savers(proc, mutter.program), 5), f"a key did not end the {spell} saver")
             log_start += len(log())
