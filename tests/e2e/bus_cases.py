@@ -206,3 +206,55 @@ def idle_on_gnome_wayland_from_mutters_idle_monitor(args):
             mutter.key(0x61)
             check(wait_for(lambda: not savers(proc, mutter.program), 5), f"a key did not end the {spell} saver")
             log_start += len(log())
+
+
+def own_name(session, name):
+    """A program holding `name` on the session bus, as another saver does."""
+    code = ("import dbus, sys, time\n"
+            "bus = dbus.SessionBus()\n"
+            "bus.request_name(sys.argv[1], dbus.bus.NAME_FLAG_DO_NOT_QUEUE)\n"
+            "print('owned', flush=True)\n"
+            "time.sleep(3600)\n")
+    owner = subprocess.Popen([sys.executable, "-c", code, name], env=session.env, stdout=subprocess.PIPE,
+                             text=True, start_new_session=True)
+    session.procs.append(owner)
+    check(owner.stdout.readline().strip() == "owned", f"{name} could not be owned")
+    return owner
+
+
+@case("linux", timeout=120)
+def idle_stands_down_for_a_saver_on_the_bus_and_outlives_the_bus(args):
+    """mate-screensaver's name owned at the start, or xfce4-screensaver's
+    coming later: the waiting process says so in one line and ends with 0.
+    The bus going away: one line, the waiting goes on, and the saver shows
+    after the idle time."""
+    with Session(args, 320, 240) as session:
+        session_bus(session)
+        mate = own_name(session, "org.mate.ScreenSaver")
+        proc = start_waiting(session)
+        check(session.ends_within(proc, 5), "the waiting process did not stand down for mate-screensaver")
+        check(proc.returncode == 0 and len(said(proc)) == 1 and "mate-screensaver" in said(proc)[0],
+              f"it ended with {proc.returncode}, saying {said(proc)}")
+        os.killpg(mate.pid, 9)
+        mate.wait()
+        proc = start_waiting(session, seconds=600)
+        time.sleep(1)
+        check_sleeping(session, proc)
+        own_name(session, "org.xfce.ScreenSaver")
+        check(session.ends_within(proc, 5), "the waiting process did not stand down when xfce4-screensaver came")
+        check(proc.returncode == 0 and "xfce4-screensaver" in " ".join(said(proc)), f"it said {said(proc)}")
+
+    with Session(args, 320, 240) as session:
+        bus = session_bus(session)
+        proc = start_waiting(session)
+        since = input_now(session)
+        inhibit(session, "/ScreenSaver")
+        os.killpg(bus.pid, 9)
+        bus.wait()
+        check(wait_for(lambda: said(proc), 5), "the bus's end was not said")
+        check(wait_for(lambda: showing(session) or proc.poll() is not None, IDLE + 10, interval=0.1),
+              f"the saver did not show once the bus had gone: {said(proc)}")
+        check(proc.poll() is None, f"the waiting process ended: {said(proc)}")
+        check(time.monotonic() - since >= IDLE - 0.3, "the saver showed before the idle time")
+        lines = said(proc)
+        check(len(lines) == 1 and "session bus has gone" in lines[0], f"it said {lines}")
