@@ -84,6 +84,7 @@ struct SessionBus::State {
   SessionBusEvents& events;
   idle::InhibitTable table;
   std::map<std::string, sd_bus_slot*> watched_clients;  // owner -> its NameOwnerChanged match
+  std::vector<sd_bus_slot*> unwatched;  // matches let go of inside a handler, freed once it has returned
   std::vector<sd_bus_slot*> slots;                      // matches and objects, for the connection's life
   bool owns_screensaver = false;
   bool session_manager_inhibits = false;
@@ -101,6 +102,7 @@ struct SessionBus::State {
   void Close() {
     for (auto& entry : watched_clients) sd_bus_slot_unref(entry.second);
     watched_clients.clear();
+    FreeUnwatched();
     for (sd_bus_slot* slot : slots) sd_bus_slot_unref(slot);
     slots.clear();
     if (bus) sd_bus_flush_close_unref(bus);
@@ -194,7 +196,8 @@ struct SessionBus::State {
       if (sd_bus_add_object_vtable(bus, &slot, path, kScreenSaverName, kVtable, this) >= 0) slots.push_back(slot);
     }
     // Ours at once where free, else ours when its owner goes: queued, never
-    // taken from an owner.
+    // taken from an owner, and given up to a desktop's own service that asks
+    // for it (the inhibits already held with us still count).
     for (const char* member : {"NameAcquired", "NameLost"})
       KeepMatch(SignalRule(kBusName, kBusPath, kBusName, member) + ",arg0='" + kScreenSaverName + "'",
                 [this](sd_bus_message* m) { owns_screensaver = sd_bus_message_is_signal(m, nullptr, "NameAcquired") > 0; });
@@ -204,7 +207,7 @@ struct SessionBus::State {
           const auto reply = Answer<std::uint32_t>(m, "u");
           if (reply && (*reply == 1 || *reply == 4)) owns_screensaver = true;
         },
-        "su", kScreenSaverName, std::uint32_t{0});
+        "su", kScreenSaverName, std::uint32_t{1});  // DBUS_NAME_FLAG_ALLOW_REPLACEMENT
   }
 
   static int OnInhibit(sd_bus_message* m, void* userdata, sd_bus_error* error) {
@@ -247,11 +250,16 @@ struct SessionBus::State {
       if (Answer<int>(m, "b") == 0) ClientLeft(owner);
     }, false);
   }
+  // The match may be the one whose handler runs now: it is freed after.
   void UnwatchClient(const std::string& owner) {
     const auto it = watched_clients.find(owner);
     if (it == watched_clients.end()) return;
-    sd_bus_slot_unref(it->second);
+    unwatched.push_back(it->second);
     watched_clients.erase(it);
+  }
+  void FreeUnwatched() {
+    for (sd_bus_slot* slot : unwatched) sd_bus_slot_unref(slot);
+    unwatched.clear();
   }
   void ClientLeft(const std::string& owner) {
     ChangingInhibit([&] { table.OwnerLeft(owner); });
@@ -448,9 +456,8 @@ std::optional<std::int64_t> SessionBus::DeadlineMs() const {
 void SessionBus::Dispatch() {
   if (!state_->bus) return;
   int r;
-  while ((r = sd_bus_process(state_->bus, nullptr)) > 0) {
-    if (!state_->bus) return;  // lost in a handler
-  }
+  while ((r = sd_bus_process(state_->bus, nullptr)) > 0) state_->FreeUnwatched();
+  state_->FreeUnwatched();
   if (r < 0 || !sd_bus_is_open(state_->bus)) state_->Lose();
 }
 

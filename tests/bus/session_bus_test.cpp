@@ -247,6 +247,21 @@ TEST_F(SessionBusTest, WhereAnotherOwnsTheNameTheSessionManagersFlagCounts) {
   EXPECT_TRUE(PumpUntil([&] { return saver_->ServesScreenSaver(); })) << "the name free again";
 }
 
+// A desktop's own service started after us takes the name; what players
+// hold with us still counts until they let go or leave.
+TEST_F(SessionBusTest, ADesktopsOwnServiceMayTakeTheNameAndHeldInhibitsStay) {
+  Peer player, desktop;
+  peers_ = {&player, &desktop};
+  Start();
+  ASSERT_TRUE(saver_->ServesScreenSaver());
+  CallScreenSaver(player, "Inhibit", "/ScreenSaver");
+  ASSERT_GE(sd_bus_request_name(desktop.bus(), "org.freedesktop.ScreenSaver", SD_BUS_NAME_REPLACE_EXISTING), 0);
+  EXPECT_TRUE(PumpUntil([&] { return !saver_->ServesScreenSaver(); }));
+  EXPECT_TRUE(saver_->Inhibited());
+  player.Leave();
+  EXPECT_TRUE(PumpUntil([&] { return !saver_->Inhibited(); }));
+}
+
 TEST_F(SessionBusTest, AnotherSaverHostIsSeenAsItComesAndGoes) {
   Peer mate;
   peers_ = {&mate};
