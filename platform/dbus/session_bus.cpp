@@ -152,7 +152,9 @@ struct SessionBus::State {
       return false;
     }
     sd_bus_slot_set_destroy_callback(slot, DeleteHandler);
+    // Floating, the bus holds the slot until the answer: ours is let go.
     sd_bus_slot_set_floating(slot, 1);
+    sd_bus_slot_unref(slot);
     return true;
   }
   // A first question, whose answer Settle waits for.
