@@ -4,11 +4,15 @@ players that keep the screen on, by another saver host; and its faults."""
 
 import contextlib
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
-from harness import NOBODY, Session, as_user, check, ends_within, wait_for
+from PIL import Image
+
+from harness import NOBODY, Session, as_user, check, end_all, ends_within, wait_for, write_settings
 from hosted_cases import daemon, descendants, running
 from registry import case
 from wayland_harness import Sway, as_nobody
@@ -268,3 +272,129 @@ def idle_inhibitor_keeps_it_away(args):
         player.stdin.flush()
         check(player.stdout.readline().strip() == "released", "the player did not let go")
         check(wait_for(sway.covered, 10, interval=0.2), f"the saver did not show once the player let go: {said(proc)}")
+
+
+class KWin:
+    """KDE Plasma's compositor for one test: kwin_wayland --virtual on a
+    private session bus, run as another user; screenshots through its
+    ScreenShot2 service and keys through its fake input, by the tests'
+    KWin probe (let in by a desktop entry, as KWin asks of such clients)."""
+
+    def __init__(self, args, width=800, height=600):
+        self.args = args
+        self.temp = tempfile.mkdtemp(prefix="nupika-e2e-kwin-")
+        os.chmod(self.temp, 0o755)
+        self.folder = os.path.join(self.temp, "ヌピカ saver")
+        self.run_dir = os.path.join(self.temp, "run")
+        self.home = os.path.join(self.temp, "home")
+        applications = os.path.join(self.home, ".local", "share", "applications")
+        os.makedirs(self.folder)
+        os.makedirs(applications)
+        os.makedirs(self.run_dir, mode=0o700)
+        self.program = os.path.join(self.folder, os.path.basename(args.program))
+        shutil.copy2(args.program, self.program)
+        self.probe = os.path.join(self.temp, "kwin_probe")
+        shutil.copy2(args.kwin_probe, self.probe)
+        # A copy without the file capability the package gives KWin, which a
+        # process of another user may not take up here.
+        kwin = os.path.join(self.temp, "kwin_wayland")
+        shutil.copyfile(shutil.which("kwin_wayland"), kwin)
+        os.chmod(kwin, 0o755)
+        with open(os.path.join(applications, "nupika-kwin-probe.desktop"), "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=KWin probe\nNoDisplay=true\n"
+                    f"Exec={self.probe}\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n")
+        self.bus_file = os.path.join(self.run_dir, "bus")
+        inner = (f'echo "$DBUS_SESSION_BUS_ADDRESS" > "{self.bus_file}.part" && mv "{self.bus_file}.part" '
+                 f'"{self.bus_file}" && KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 exec "{kwin}" --virtual '
+                 f'--width {width} --height {height} --socket kwin-0 --no-lockscreen --no-global-shortcuts')
+        subprocess.run(["chown", "-R", f"{NOBODY}:{NOBODY}", self.folder, self.home, self.run_dir], check=True)
+        self.env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.home,
+                    "XDG_RUNTIME_DIR": self.run_dir, "LANG": "C.UTF-8"}
+        self.procs = []
+        self.shots = 0
+        self.log = open(os.path.join(self.temp, "kwin.log"), "w")
+        self.kwin = subprocess.Popen(as_nobody(["dbus-run-session", "sh", "-c", inner]), env=self.env,
+                                     stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log,
+                                     start_new_session=True)
+        try:
+            check(wait_for(lambda: os.path.exists(self.bus_file) and os.path.exists(
+                os.path.join(self.run_dir, "kwin-0")), 20), "kwin_wayland did not start")
+            with open(self.bus_file) as f:
+                self.env["DBUS_SESSION_BUS_ADDRESS"] = f.read().strip()
+            self.env["WAYLAND_DISPLAY"] = "kwin-0"
+            check(wait_for(lambda: self.command(self.probe, "shot", os.path.join(self.run_dir, "s.ppm")).returncode
+                           == 0, 20), "KWin takes no screenshots")
+        except BaseException:
+            self.close()
+            raise
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def close(self):
+        end_all(self.procs)
+        if self.kwin.poll() is None:
+            os.killpg(self.kwin.pid, 9)
+            self.kwin.wait()
+        self.log.close()
+        shutil.rmtree(self.temp, ignore_errors=True)
+
+    def command(self, *words):
+        return subprocess.run(as_nobody(list(words)), env=self.env, capture_output=True, text=True, timeout=20)
+
+    def write_settings(self, text):
+        write_settings(self.folder, text)
+        os.chown(os.path.join(self.folder, "pelvo.ini"), NOBODY, NOBODY)
+
+    def screenshot(self, name):
+        self.shots += 1
+        inside = os.path.join(self.run_dir, "shot.ppm")
+        result = self.command(self.probe, "shot", inside)
+        check(result.returncode == 0, f"KWin's screenshot failed: {result.stderr.strip()}")
+        os.makedirs(self.args.artifacts, exist_ok=True)
+        path = os.path.join(self.args.artifacts, f"{self.shots:02d}-{name}.png")
+        shot = Image.open(inside).convert("RGB")
+        shot.save(path)
+        return shot
+
+    def key(self):
+        result = self.command(self.probe, "key")
+        check(result.returncode == 0, f"KWin took no key: {result.stderr.strip()}")
+
+
+PLAYER_GREY = (128, 128, 128)  # the player's window
+
+
+@case("wayland", timeout=150)
+def idle_waiting_on_kwin(args):
+    """KDE Plasma's KWin (ext_idle_notifier_v1): a window shows; after the
+    idle time the saver covers the whole screen, window and all, with the
+    pet on black; a key ends it and the window shows again."""
+    with KWin(args) as kwin:
+        window = subprocess.Popen(as_nobody([args.inhibitor]), env=kwin.env, stdin=subprocess.PIPE,
+                                  stdout=subprocess.PIPE, text=True, start_new_session=True)
+        kwin.procs.append(window)
+        check(window.stdout.readline().strip() == "held", "the window did not show")
+        window.stdin.write("release\n")
+        window.stdin.flush()
+        check(window.stdout.readline().strip() == "released", "the window kept its inhibitor")
+
+        def window_shows():
+            return PLAYER_GREY in set(kwin.screenshot("desktop").getdata())
+
+        def saver_covers():
+            shot = kwin.screenshot("saver")
+            colours = shot.getcolors(shot.width * shot.height)
+            black = dict((c, n) for n, c in colours).get((0, 0, 0), 0)
+            return PLAYER_GREY not in (c for _, c in colours) and black > 0.8 * shot.width * shot.height \
+                and len(colours) > 10  # the pet's colours on it
+
+        check(wait_for(window_shows, 10, interval=0.3), "the window does not show")
+        proc = start_waiting_on(kwin, seconds=3)
+        check(wait_for(saver_covers, 15, interval=0.3), f"the saver did not cover the screen: {said(proc)}")
+        kwin.key()
+        check(wait_for(window_shows, 5, interval=0.3), "a key did not end the saver")
+        check(proc.poll() is None, f"the waiting process ended: {said(proc)}")
