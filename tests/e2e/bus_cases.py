@@ -180,10 +180,24 @@ def idle_on_gnome_wayland_from_mutters_idle_monitor(args):
     its idle monitor on the session bus tells the idle time. The saver,
     with no layer shell there, is a fullscreen toplevel on each monitor,
     configured to that monitor's size with a buffer as large; it holds the
-    keyboard, and a key ends it; it shows again after the next idle time."""
+    keyboard, taken from the window that had it, and a key ends it; that
+    window has the keyboard again; the saver shows again after the next idle
+    time."""
     with HeadlessMutter(args) as mutter:
-        mutter.env["WAYLAND_DEBUG"] = "1"  # the saver's protocol log, in the waiting process's
         mutter.key(0xFFE1)  # a Shift: the remote desktop's keyboard appears
+        # A window the user types into: it has the keyboard when the saver comes.
+        window_log = os.path.join(mutter.temp, "window.log")
+        with open(window_log, "w") as log:
+            window = subprocess.Popen(["weston-eventdemo"], env=dict(mutter.env, WAYLAND_DEBUG="1"),
+                                      stdout=log, stderr=log, start_new_session=True)
+        mutter.procs.append(window)
+        window_text = lambda: open(window_log, errors="replace").read()
+        check(wait_for(lambda: ".enter(" in window_text().split("get_keyboard")[-1], 10),
+              "the window did not get the keyboard")
+        mutter.key(0x62)
+        check(wait_for(lambda: "wl_keyboard@" in window_text() and ".key(" in window_text(), 5),
+              "the window got no key")
+        mutter.env["WAYLAND_DEBUG"] = "1"  # the saver's protocol log, in the waiting process's
         proc = start_waiting(mutter)
         log_start = 0
         for spell in ("first", "second"):
@@ -203,8 +217,11 @@ def idle_on_gnome_wayland_from_mutters_idle_monitor(args):
                       f"no toplevel was configured to the {width}x{height} monitor's size")
                 check(f", {width}, {height}, {4 * width}," in text,
                       f"the saver drew no buffer of the {width}x{height} monitor's size")
+            window_seen = len(window_text())
             mutter.key(0x61)
             check(wait_for(lambda: not savers(proc, mutter.program), 5), f"a key did not end the {spell} saver")
+            check(wait_for(lambda: ".enter(" in window_text()[window_seen:], 5),
+                  "the window did not get the keyboard back")
             log_start += len(log())
 
 
