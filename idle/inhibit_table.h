@@ -51,11 +51,11 @@ class InhibitTable {
 };
 
 // Whether the session's idle is held back: by an inhibit of the table (held
-// with us, whether or not we still own the interface's name), or by the
-// session manager's inhibited-idle flag, which on GNOME carries the inhibits
-// the shell took in our place and those applications asked of it.
-inline bool IdleInhibited(const InhibitTable& table, bool session_manager_inhibits_idle) {
-  return table.Inhibited() || session_manager_inhibits_idle;
+// with us, whether or not we still own the interface's name), or by a
+// desktop's own inhibited flag (GNOME's session manager, KDE's power
+// manager), which carries the inhibits its shell took in our place.
+inline bool IdleInhibited(const InhibitTable& table, bool desktop_inhibits_idle) {
+  return table.Inhibited() || desktop_inhibits_idle;
 }
 
 }  // namespace nupika::idle

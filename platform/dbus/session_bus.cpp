@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <functional>
 #include <map>
 #include <string_view>
@@ -22,9 +23,27 @@ constexpr const char* kScreenSaverName = "org.freedesktop.ScreenSaver";
 // implementation used, which some players still call.
 constexpr const char* kScreenSaverPaths[] = {"/org/freedesktop/ScreenSaver", "/ScreenSaver"};
 
-constexpr const char* kSessionManagerName = "org.gnome.SessionManager";
-constexpr const char* kSessionManagerPath = "/org/gnome/SessionManager";
-constexpr std::uint32_t kInhibitIdle = 8;  // the session manager's inhibit flag for idle
+// Where a desktop serves the screen-saver interface itself, it passes the
+// inhibits on to its session or power manager, whose flag is read instead:
+// asked at the start and again at each of the signals that tell of a change.
+struct DesktopFlag {
+  const char* name;
+  const char* path;
+  const char* interface;
+  const char* method;  // (u flags) -> b inhibited
+  std::uint32_t idle_bits;
+  const char* changes[3];
+};
+constexpr DesktopFlag kDesktopFlags[] = {
+    // GNOME's session manager: the inhibit flag for idle (8); its
+    // InhibitedActions property changes with it.
+    {"org.gnome.SessionManager", "/org/gnome/SessionManager", "org.gnome.SessionManager", "IsInhibited", 8,
+     {"PropertiesChanged", "InhibitorAdded", "InhibitorRemoved"}},
+    // KDE Plasma's power manager: "change screen settings" (4), which the
+    // screen locker's screen-saver interface asks for.
+    {"org.kde.Solid.PowerManagement.PolicyAgent", "/org/kde/Solid/PowerManagement/PolicyAgent",
+     "org.kde.Solid.PowerManagement.PolicyAgent", "HasInhibition", 4, {"InhibitionsChanged", nullptr, nullptr}},
+};
 
 constexpr const char* kIdleMonitorName = "org.gnome.Mutter.IdleMonitor";
 constexpr const char* kIdleMonitorPath = "/org/gnome/Mutter/IdleMonitor/Core";
@@ -87,7 +106,7 @@ struct SessionBus::State {
   std::vector<sd_bus_slot*> unwatched;  // matches let go of inside a handler, freed once it has returned
   std::vector<sd_bus_slot*> slots;                      // matches and objects, for the connection's life
   bool owns_screensaver = false;
-  bool session_manager_inhibits = false;
+  std::vector<bool> desktop_inhibits = std::vector<bool>(std::size(kDesktopFlags));  // a bit per kDesktopFlags entry
   bool idle_monitor_present = false;
   bool monitor_idle = false;
   std::uint32_t idle_ms = 0;
@@ -109,7 +128,10 @@ struct SessionBus::State {
     bus = nullptr;
   }
 
-  bool Inhibited() const { return idle::IdleInhibited(table, session_manager_inhibits); }
+  bool Inhibited() const {
+    return idle::IdleInhibited(table, std::find(desktop_inhibits.begin(), desktop_inhibits.end(), true) !=
+                                          desktop_inhibits.end());
+  }
 
   // Runs `change` and tells the events where it alters the inhibited fact.
   void ChangingInhibit(const std::function<void()>& change) {
@@ -179,7 +201,7 @@ struct SessionBus::State {
   void Start() {
     sd_bus_set_method_call_timeout(bus, kCallTimeoutUsec);
     StartScreenSaver();
-    StartSessionManager();
+    StartDesktopFlags();
     StartIdleMonitor();
     StartSaverHosts();
   }
@@ -268,58 +290,43 @@ struct SessionBus::State {
     UnwatchClient(owner);
   }
 
-  // ---- the session manager's inhibited-idle flag
+  // ---- the desktop's own inhibited flags, where the desktop serves the
+  // screen-saver interface itself and passes the inhibits on
 
-  void StartSessionManager() {
-    KeepMatch(NameOwnerChangedRule(kSessionManagerName), [this](sd_bus_message* m) {
-      if (OwnerNow(m) == true)
-        AskSessionManager(false);
-      else
-        SetSessionManagerFlag(false);
-    });
-    // PropertiesChanged(interface, changed {name: value}, invalidated): the
-    // InhibitedActions flags, when among them.
-    KeepMatch(SignalRule(kSessionManagerName, kSessionManagerPath, "org.freedesktop.DBus.Properties",
-                         "PropertiesChanged") + ",arg0='" + kSessionManagerName + "'",
-              [this](sd_bus_message* m) {
-                if (auto flags = InhibitedActions(m)) SetSessionManagerFlag((*flags & kInhibitIdle) != 0);
-              });
-    for (const char* member : {"InhibitorAdded", "InhibitorRemoved"})
-      KeepMatch(SignalRule(kSessionManagerName, kSessionManagerPath, kSessionManagerName, member),
-                [this](sd_bus_message*) { AskSessionManager(false); });
-    AskSessionManager(true);
+  void StartDesktopFlags() {
+    for (std::size_t i = 0; i < std::size(kDesktopFlags); ++i) {
+      const DesktopFlag& flag = kDesktopFlags[i];
+      KeepMatch(NameOwnerChangedRule(flag.name), [this, i](sd_bus_message* m) {
+        if (OwnerNow(m) == true)
+          AskDesktopFlag(i, false);
+        else
+          SetDesktopFlag(i, false);
+      });
+      for (const char* member : flag.changes) {
+        if (!member) continue;
+        const std::string rule = std::strcmp(member, "PropertiesChanged") == 0
+                                     ? SignalRule(flag.name, flag.path, "org.freedesktop.DBus.Properties", member) +
+                                           ",arg0='" + flag.interface + "'"
+                                     : SignalRule(flag.name, flag.path, flag.interface, member);
+        KeepMatch(rule, [this, i](sd_bus_message*) { AskDesktopFlag(i, false); });
+      }
+      AskDesktopFlag(i, true);
+    }
   }
-  void AskSessionManager(bool first) {
-    // An answer that does not come keeps the flag: a session manager that has
-    // gone has said so by its name.
-    Handler handler = [this](sd_bus_message* m) {
-      if (auto inhibited = Answer<int>(m, "b")) SetSessionManagerFlag(*inhibited != 0);
+  void AskDesktopFlag(std::size_t i, bool first) {
+    const DesktopFlag& flag = kDesktopFlags[i];
+    // An answer that does not come keeps the flag: a manager that has gone
+    // has said so by its name.
+    Handler handler = [this, i](sd_bus_message* m) {
+      if (auto inhibited = Answer<int>(m, "b")) SetDesktopFlag(i, *inhibited != 0);
     };
     if (first)
-      Ask(kSessionManagerName, kSessionManagerPath, kSessionManagerName, "IsInhibited", std::move(handler), "u",
-          kInhibitIdle);
+      Ask(flag.name, flag.path, flag.interface, flag.method, std::move(handler), "u", flag.idle_bits);
     else
-      Call(kSessionManagerName, kSessionManagerPath, kSessionManagerName, "IsInhibited", std::move(handler), "u",
-           kInhibitIdle);
+      Call(flag.name, flag.path, flag.interface, flag.method, std::move(handler), "u", flag.idle_bits);
   }
-  void SetSessionManagerFlag(bool inhibits) {
-    ChangingInhibit([&] { session_manager_inhibits = inhibits; });
-  }
-  static std::optional<std::uint32_t> InhibitedActions(sd_bus_message* m) {
-    const char* interface = nullptr;
-    if (sd_bus_message_read(m, "s", &interface) < 0 || sd_bus_message_enter_container(m, 'a', "{sv}") < 0)
-      return std::nullopt;
-    while (sd_bus_message_enter_container(m, 'e', "sv") > 0) {
-      const char* property = nullptr;
-      if (sd_bus_message_read(m, "s", &property) < 0) return std::nullopt;
-      if (std::strcmp(property, "InhibitedActions") == 0) {
-        std::uint32_t flags = 0;
-        if (sd_bus_message_read(m, "v", "u", &flags) < 0) return std::nullopt;
-        return flags;
-      }
-      if (sd_bus_message_skip(m, "v") < 0 || sd_bus_message_exit_container(m) < 0) return std::nullopt;
-    }
-    return std::nullopt;
+  void SetDesktopFlag(std::size_t i, bool inhibits) {
+    ChangingInhibit([&] { desktop_inhibits[i] = inhibits; });
   }
 
   // ---- Mutter's idle monitor: an idle watch for the time asked and, once
@@ -416,7 +423,8 @@ struct SessionBus::State {
     Close();
     table.Clear();
     watched_clients.clear();
-    owns_screensaver = session_manager_inhibits = idle_monitor_present = monitor_idle = false;
+    owns_screensaver = idle_monitor_present = monitor_idle = false;
+    desktop_inhibits.assign(desktop_inhibits.size(), false);
     saver_hosts_present.assign(saver_hosts_present.size(), false);
     unanswered = 0;
     events.BusLost();

@@ -262,6 +262,41 @@ TEST_F(SessionBusTest, ADesktopsOwnServiceMayTakeTheNameAndHeldInhibitsStay) {
   EXPECT_TRUE(PumpUntil([&] { return !saver_->Inhibited(); }));
 }
 
+// On KDE Plasma the screen locker owns the name and passes the inhibits on
+// to the power manager, whose flag counts.
+TEST_F(SessionBusTest, OnKdeThePowerManagersFlagCounts) {
+  Peer locker, power;
+  peers_ = {&locker, &power};
+  Own(locker, "org.freedesktop.ScreenSaver");
+  std::uint32_t held = 4;  // "change screen settings"
+  static const sd_bus_vtable kVtable[] = {
+      SD_BUS_VTABLE_START(0),
+      SD_BUS_METHOD("HasInhibition", "u", "b",
+                    [](sd_bus_message* m, void* userdata, sd_bus_error*) {
+                      std::uint32_t asked = 0;
+                      sd_bus_message_read(m, "u", &asked);
+                      return sd_bus_reply_method_return(m, "b", (*static_cast<std::uint32_t*>(userdata) & asked) != 0);
+                    },
+                    0),
+      SD_BUS_SIGNAL("InhibitionsChanged", "a(ss)as", 0),
+      SD_BUS_VTABLE_END,
+  };
+  const char* path = "/org/kde/Solid/PowerManagement/PolicyAgent";
+  const char* interface = "org.kde.Solid.PowerManagement.PolicyAgent";
+  ASSERT_GE(sd_bus_add_object_vtable(power.bus(), nullptr, path, interface, kVtable, &held), 0);
+  Own(power, interface);
+  Start();
+  EXPECT_TRUE(saver_->Inhibited());
+  held = 1;  // only sleep held back
+  ASSERT_GE(sd_bus_emit_signal(power.bus(), path, interface, "InhibitionsChanged", "a(ss)as", 0, 1, "chromium"), 0);
+  EXPECT_TRUE(PumpUntil([&] { return !saver_->Inhibited(); }));
+  held = 5;
+  ASSERT_GE(sd_bus_emit_signal(power.bus(), path, interface, "InhibitionsChanged", "a(ss)as", 1, "mpv", "video", 0), 0);
+  EXPECT_TRUE(PumpUntil([&] { return saver_->Inhibited(); }));
+  power.Leave();
+  EXPECT_TRUE(PumpUntil([&] { return !saver_->Inhibited(); }));
+}
+
 TEST_F(SessionBusTest, AnotherSaverHostIsSeenAsItComesAndGoes) {
   Peer mate;
   peers_ = {&mate};
