@@ -19,16 +19,11 @@ install(CODE [[
     "change it there, or as Blank After in xscreensaver-settings.")
 ]])
 
-# The waiting mode's session entries, naming this install's program by its
-# absolute path (a session's autostart runs before any profile adds
-# ~/.local/bin to the PATH):
-# - share/nupika/nupika-idle.desktop, the XDG autostart entry, off until the
-#   user copies it to ~/.config/autostart (the one step the manual page and
-#   the README give), so that it never runs beside a saver host the user
-#   already has;
-# - share/applications/screensavers/nupika.desktop, a theme of MATE's
-#   screen saver (mate-screensaver finds its themes there by the category
-#   Screensaver), which runs it in its window as XScreenSaver does.
+# The waiting mode's XDG autostart entry, share/nupika/nupika-idle.desktop,
+# naming this install's program by its absolute path (a session's autostart
+# runs before any profile adds ~/.local/bin to the PATH). Off until the user
+# copies it to ~/.config/autostart (the one step the manual page and the
+# README give), so that it never runs beside a saver host the user already has.
 install(CODE [[
   set(root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
   set(program "${CMAKE_INSTALL_PREFIX}/bin/nupika")
@@ -42,17 +37,6 @@ install(CODE [[
     "Icon=preferences-desktop-screensaver\n"
     "NoDisplay=true\n"
     "Terminal=false\n")
-  file(WRITE "${root}/share/applications/screensavers/nupika.desktop"
-    "[Desktop Entry]\n"
-    "Type=Application\n"
-    "Name=Nupika\n"
-    "Comment=A small pixel-art pet wanders over the black screen\n"
-    "Exec=${program}\n"
-    "TryExec=${program}\n"
-    "StartupNotify=false\n"
-    "Terminal=false\n"
-    "Categories=Screensaver;\n"
-    "OnlyShowIn=MATE;\n")
   message(STATUS "To start it on idle by itself (GNOME, KDE Plasma, XFCE, LXQt), from the next login:\n"
     "install -D -m 644 ${CMAKE_INSTALL_PREFIX}/share/nupika/nupika-idle.desktop ~/.config/autostart/nupika-idle.desktop")
 ]] COMPONENT shared)
