@@ -98,12 +98,34 @@ std::string SettingsText(const SettingsLocation& location) {
   return text;
 }
 
+// The folder `levels` above `folder`: ("/usr/libexec/xscreensaver/", 2) is "/usr".
+std::string FolderAbove(std::string folder, int levels, char separator) {
+  while (!folder.empty() && folder.back() == separator) folder.pop_back();
+  for (int i = 0; i < levels; ++i) {
+    const std::size_t last = folder.find_last_of(separator);
+    folder.erase(last == std::string::npos ? 0 : last);
+  }
+  return folder;
+}
+
 }  // namespace
 
 std::string UsageText(Runtime& runtime) {
-  return "Usage: nupika /s | /c | -root | -window-id ID\n"
+  // The autostart entry the install put under share/ of the prefix two
+  // folders above the program (lib/nupika, libexec/xscreensaver).
+  const std::string prefix = FolderAbove(AppFolder(runtime), 2, runtime.PathSeparator());
+  const std::string idle =
+      "  --idle           wait for the session's idle time and run the saver, again and again\n"
+      "                   (Linux); stands down where XScreenSaver or mate-screensaver runs.\n"
+      "                   Idle time: [idle] seconds= in the settings (default 600), read at its start.\n"
+      "                   On at login: GNOME, KDE Plasma, XFCE, LXQt: install -D -m 644\n"
+      "                   " + prefix + "/share/nupika/nupika-idle.desktop ~/.config/autostart/nupika-idle.desktop\n"
+      "                   MATE: choose Nupika in its Screensaver preferences; sway: exec nupika --idle;\n"
+      "                   another X11 window manager: nupika --idle & where the session starts.\n";
+  return "Usage: nupika /s | /c | --idle | -root | -window-id ID\n"
          "  /s, /S           run the screen saver\n"
-         "  /c               open the settings dialog\n"
+         "  /c               open the settings dialog\n" +
+         idle +
          "  -root            draw in the window XSCREENSAVER_WINDOW names, else the root window\n"
          "  -window-id ID    draw in the window ID (decimal or 0x hex)\n"
          "  -root and -window-id (one or two dashes) are a saver daemon's requests; with\n"

@@ -1,6 +1,8 @@
 #include "waiting.h"
 
 #include <dirent.h>
+#include <link.h>
+#include <sys/mman.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -39,6 +41,27 @@ std::int64_t NowMs() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Gives back the pages of the program's own code and constants that the
+// start touched (the toolkits' and the C++ library's start-up among them):
+// the waiting process sleeps for hours and needs a few of them again, which
+// come back from the page cache when used. Only the segments that are never
+// written, so nothing the loader relocated is lost.
+void ReleaseStartupPages() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void*) {
+        for (int i = 0; i < info->dlpi_phnum; ++i) {
+          const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+          if (segment.p_type != PT_LOAD || (segment.p_flags & PF_W)) continue;
+          const long page = sysconf(_SC_PAGESIZE);
+          const std::uintptr_t start = (info->dlpi_addr + segment.p_vaddr) & ~static_cast<std::uintptr_t>(page - 1);
+          const std::uintptr_t end = info->dlpi_addr + segment.p_vaddr + segment.p_memsz;
+          madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+        }
+        return 1;  // the program itself is the first object: the libraries are shared
+      },
+      nullptr);
 }
 
 }  // namespace
@@ -80,6 +103,8 @@ std::vector<std::unique_ptr<WaitSource>> Waiting::ConnectSources(std::int64_t id
 }
 
 Wakeup Waiting::Sleep(const std::vector<WaitSource*>& sources) {
+  if (!settled_) ReleaseStartupPages();
+  settled_ = true;
   Wakeup wakeup;
   std::vector<pollfd> fds;
   std::vector<std::size_t> owner;

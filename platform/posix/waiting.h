@@ -51,6 +51,7 @@ class Waiting final : public WaitingSystem {
   InstanceLock lock_;
   int signals_ = -1;  // signalfd: the saver's end, and the session's
   pid_t saver_ = -1;
+  bool settled_ = false;  // the start's pages given back, at the first sleep
 };
 
 // Another saver host of this user running at the start that watches the

@@ -398,3 +398,48 @@ def idle_waiting_on_kwin(args):
         kwin.key()
         check(wait_for(window_shows, 5, interval=0.3), "a key did not end the saver")
         check(proc.poll() is None, f"the waiting process ended: {said(proc)}")
+
+
+def readme_autostart_step():
+    """The one command the README gives for desktops that start autostart entries."""
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "README.md")) as f:
+        text = f.read()
+    start, end = "<!-- autostart-step -->", "<!-- /autostart-step -->"
+    check(start in text and end in text, "the README has no marked autostart step")
+    lines = [line.strip() for line in text[text.index(start) + len(start):text.index(end)].splitlines()]
+    commands = [line for line in lines if line and not line.startswith("```")]
+    check(len(commands) == 1, f"the README's autostart step is not one command: {commands}")
+    return commands[0]
+
+
+@case("linux", timeout=120)
+def idle_turned_on_as_the_readme_says(args):
+    """Installed in ~/.local, turned on by the README's one step: the
+    autostart entry names the installed program with --idle, --help names the
+    entry to copy, and the entry's command, run as a desktop runs it at login,
+    shows the saver after the idle time."""
+    with Session(args) as session:
+        home = session.temp
+        build = os.path.dirname(args.program)
+        subprocess.run(["cmake", "--install", build, "--prefix", os.path.join(home, ".local")], check=True,
+                       capture_output=True, timeout=60)
+        installed = os.path.join(home, ".local", "bin", "nupika")
+        entry = os.path.join(home, ".local", "share", "nupika", "nupika-idle.desktop")
+        usage = subprocess.run([installed, "--help"], env=session.env, capture_output=True, text=True, timeout=10)
+        check(entry in usage.stdout, f"--help does not name {entry}:\n{usage.stdout}")
+        step = readme_autostart_step().replace("/usr/share/nupika/", os.path.dirname(entry) + "/")
+        subprocess.run(["sh", "-c", step], env=session.env, check=True, timeout=10)
+        autostart = os.path.join(home, ".config", "autostart", "nupika-idle.desktop")
+        with open(autostart) as f:
+            fields = dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
+        check(fields.get("Exec") == f"{installed} --idle", f"the entry starts {fields.get('Exec')!r}")
+        check(fields.get("Type") == "Application" and "Hidden" not in fields, f"the entry is not one to start: {fields}")
+        write_settings(os.path.join(home, ".local", "lib", "nupika"), "[idle]\nseconds=3\n")
+        proc = subprocess.Popen(fields["Exec"].split(), env=session.env, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        proc.log_path = os.devnull
+        session.procs.append(proc)
+        input_now(session)
+        first_shown(session, proc, time.monotonic())
+        session.xdotool("key", "a")
+        check(wait_for(lambda: not showing(session), 5), "a key did not end the saver")
