@@ -124,7 +124,9 @@ struct SessionBus::State {
     FreeUnwatched();
     for (sd_bus_slot* slot : slots) sd_bus_slot_unref(slot);
     slots.clear();
-    if (bus) sd_bus_flush_close_unref(bus);
+    // Not flushed: a bus that never answered would hold the end up until
+    // its greeting times out, and nothing left unsent matters once we go.
+    if (bus) sd_bus_close_unref(bus);
     bus = nullptr;
   }
 

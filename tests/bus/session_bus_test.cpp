@@ -338,7 +338,8 @@ TEST(SessionBusWithout, NoBusIsNoConnectionAndAReason) {
 }
 
 // A bus that takes the connection and never answers: the start waits no
-// longer than it was given, and every fact reads as with no answer.
+// longer than it was given, every fact reads as with no answer, and the end
+// does not wait for it.
 TEST(SessionBusWithout, ASilentBusHoldsNothingUp) {
   nupika::testing::TempFolder folder;
   const std::string path = folder.File("bus");
@@ -360,6 +361,9 @@ TEST(SessionBusWithout, ASilentBusHoldsNothingUp) {
   EXPECT_FALSE(saver->ServesScreenSaver());
   EXPECT_FALSE(saver->HasIdleMonitor());
   EXPECT_TRUE(saver->DeadlineMs()) << "a bounded wait is due";
+  const auto closing = Clock::now();
+  saver.reset();
+  EXPECT_LT(Clock::now() - closing, std::chrono::milliseconds(500)) << "the end waited for the bus";
   close(listener);
 }
 

@@ -5,6 +5,7 @@ tells the idle time."""
 
 import os
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -244,7 +245,9 @@ def idle_stands_down_for_a_saver_on_the_bus_and_outlives_the_bus(args):
     """mate-screensaver's name owned at the start, or xfce4-screensaver's
     coming later: the waiting process says so in one line and ends with 0.
     The bus going away: one line, the waiting goes on, and the saver shows
-    after the idle time."""
+    after the idle time. A bus that takes the connection and never answers,
+    and one named but not there (one line): the saver shows after the idle
+    time all the same."""
     with Session(args, 320, 240) as session:
         session_bus(session)
         mate = own_name(session, "org.mate.ScreenSaver")
@@ -275,3 +278,27 @@ def idle_stands_down_for_a_saver_on_the_bus_and_outlives_the_bus(args):
         check(time.monotonic() - since >= IDLE - 0.3, "the saver showed before the idle time")
         lines = said(proc)
         check(len(lines) == 1 and "session bus has gone" in lines[0], f"it said {lines}")
+
+    with Session(args, 320, 240) as session:
+        silent = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        silent_path = os.path.join(session.temp, "silent-bus")
+        silent.bind(silent_path)
+        silent.listen(8)
+        try:
+            for address, lines in ((f"unix:path={silent_path}", 0),
+                                   (f"unix:path={os.path.join(session.temp, 'no-bus')}", 1)):
+                session.env["DBUS_SESSION_BUS_ADDRESS"] = address
+                proc = start_waiting(session)
+                since = input_now(session)
+                check(wait_for(lambda: showing(session) or proc.poll() is not None, IDLE + 10, interval=0.1),
+                      f"the saver did not show with the bus at {address}: {said(proc)}")
+                check(proc.poll() is None, f"the waiting process ended: {said(proc)}")
+                check(time.monotonic() - since < IDLE + 3, "the bus held the waiting process up")
+                check(len(said(proc)) == lines and all("could not be reached" in line for line in said(proc)),
+                      f"with the bus at {address} it said {said(proc)}")
+                session.xdotool("key", "a")
+                check(wait_for(lambda: not showing(session), 5), "a key did not end the saver")
+                os.killpg(proc.pid, 15)
+                check(session.ends_within(proc, 3), f"with the bus at {address} SIGTERM did not end it")
+        finally:
+            silent.close()
