@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string_view>
 #include <vector>
@@ -104,15 +104,15 @@ struct SessionBus::State {
   idle::InhibitTable table;
   std::map<std::string, sd_bus_slot*> watched_clients;  // owner -> its NameOwnerChanged match
   std::vector<sd_bus_slot*> unwatched;  // matches let go of inside a handler, freed once it has returned
-  std::vector<sd_bus_slot*> slots;                      // matches and objects, for the connection's life
+  std::vector<sd_bus_slot*> slots;      // matches and objects, for the connection's life
   bool owns_screensaver = false;
-  std::vector<bool> desktop_inhibits = std::vector<bool>(std::size(kDesktopFlags));  // a bit per kDesktopFlags entry
+  std::vector<bool> desktop_inhibits = std::vector<bool>(std::size(kDesktopFlags));  // one per kDesktopFlags entry
   bool idle_monitor_present = false;
   bool monitor_idle = false;
   std::uint32_t idle_ms = 0;
   std::uint32_t idle_watch = 0, active_watch = 0;
   std::uint32_t monitor_generation = 0;   // an answer about an earlier monitor counts for nothing
-  std::vector<bool> saver_hosts_present = std::vector<bool>(idle::kBusSaverHosts.size());
+  std::vector<bool> saver_hosts_present = std::vector<bool>(idle::kBusSaverHosts.size());  // one per host
   int unanswered = 0;                     // first questions not yet answered (Settle)
 
   State(sd_bus* b, SessionBusEvents& e) : bus(b), events(e) {}
