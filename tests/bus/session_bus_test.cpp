@@ -89,6 +89,33 @@ class Peer {
   sd_bus* bus_ = nullptr;
 };
 
+// A desktop's manager keeping an inhibited flag, as GNOME's session manager
+// and KDE's power manager do: `method`(u bits) answers whether any of the
+// bits is held, and the bits are also the property InhibitedActions.
+class FlagService {
+ public:
+  FlagService(Peer& peer, const char* name, const char* path, const char* method, std::uint32_t held)
+      : held_(held),
+        vtable_{SD_BUS_VTABLE_START(0),
+                SD_BUS_METHOD(method, "u", "b", Answer, 0),
+                SD_BUS_PROPERTY("InhibitedActions", "u", nullptr, 0, SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE),
+                SD_BUS_VTABLE_END} {
+    if (sd_bus_add_object_vtable(peer.bus(), nullptr, path, name, vtable_, &held_) < 0 ||
+        sd_bus_request_name(peer.bus(), name, 0) < 0)
+      std::abort();
+  }
+  void Hold(std::uint32_t bits) { held_ = bits; }
+
+ private:
+  static int Answer(sd_bus_message* m, void* userdata, sd_bus_error*) {
+    std::uint32_t asked = 0;
+    sd_bus_message_read(m, "u", &asked);
+    return sd_bus_reply_method_return(m, "b", (*static_cast<std::uint32_t*>(userdata) & asked) != 0);
+  }
+  std::uint32_t held_;
+  sd_bus_vtable vtable_[4];
+};
+
 class SessionBusTest : public ::testing::Test {
  protected:
   // The saver's side connects, once the test has set the bus up for it.
@@ -214,30 +241,15 @@ TEST_F(SessionBusTest, WhereAnotherOwnsTheNameTheSessionManagersFlagCounts) {
   Peer shell, session_manager;
   peers_ = {&shell, &session_manager};
   Own(shell, "org.freedesktop.ScreenSaver");
-  std::uint32_t actions = 8;
-  static const sd_bus_vtable kVtable[] = {
-      SD_BUS_VTABLE_START(0),
-      SD_BUS_METHOD("IsInhibited", "u", "b",
-                    [](sd_bus_message* m, void* userdata, sd_bus_error*) {
-                      std::uint32_t flags = 0;
-                      sd_bus_message_read(m, "u", &flags);
-                      return sd_bus_reply_method_return(m, "b", (*static_cast<std::uint32_t*>(userdata) & flags) != 0);
-                    },
-                    0),
-      SD_BUS_PROPERTY("InhibitedActions", "u", nullptr, 0, SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE),
-      SD_BUS_VTABLE_END,
-  };
-  ASSERT_GE(sd_bus_add_object_vtable(session_manager.bus(), nullptr, "/org/gnome/SessionManager",
-                                     "org.gnome.SessionManager", kVtable, &actions), 0);
-  Own(session_manager, "org.gnome.SessionManager");
+  FlagService flag(session_manager, "org.gnome.SessionManager", "/org/gnome/SessionManager", "IsInhibited", 8);
   Start();
   EXPECT_FALSE(saver_->ServesScreenSaver());
   EXPECT_TRUE(saver_->Inhibited()) << "the flag as the session manager answered at start";
-  actions = 1;  // logout inhibited, idle not
+  flag.Hold(1);  // logout inhibited, idle not
   ASSERT_GE(sd_bus_emit_properties_changed(session_manager.bus(), "/org/gnome/SessionManager",
                                            "org.gnome.SessionManager", "InhibitedActions", nullptr), 0);
   EXPECT_TRUE(PumpUntil([&] { return !saver_->Inhibited(); }));
-  actions = 9;
+  flag.Hold(9);
   ASSERT_GE(sd_bus_emit_signal(session_manager.bus(), "/org/gnome/SessionManager", "org.gnome.SessionManager",
                                "InhibitorAdded", "o", "/org/gnome/SessionManager/Inhibitor1"), 0);
   EXPECT_TRUE(PumpUntil([&] { return saver_->Inhibited(); })) << "an inhibitor added";
@@ -268,29 +280,15 @@ TEST_F(SessionBusTest, OnKdeThePowerManagersFlagCounts) {
   Peer locker, power;
   peers_ = {&locker, &power};
   Own(locker, "org.freedesktop.ScreenSaver");
-  std::uint32_t held = 4;  // "change screen settings"
-  static const sd_bus_vtable kVtable[] = {
-      SD_BUS_VTABLE_START(0),
-      SD_BUS_METHOD("HasInhibition", "u", "b",
-                    [](sd_bus_message* m, void* userdata, sd_bus_error*) {
-                      std::uint32_t asked = 0;
-                      sd_bus_message_read(m, "u", &asked);
-                      return sd_bus_reply_method_return(m, "b", (*static_cast<std::uint32_t*>(userdata) & asked) != 0);
-                    },
-                    0),
-      SD_BUS_SIGNAL("InhibitionsChanged", "a(ss)as", 0),
-      SD_BUS_VTABLE_END,
-  };
   const char* path = "/org/kde/Solid/PowerManagement/PolicyAgent";
   const char* interface = "org.kde.Solid.PowerManagement.PolicyAgent";
-  ASSERT_GE(sd_bus_add_object_vtable(power.bus(), nullptr, path, interface, kVtable, &held), 0);
-  Own(power, interface);
+  FlagService flag(power, interface, path, "HasInhibition", 4);  // "change screen settings"
   Start();
   EXPECT_TRUE(saver_->Inhibited());
-  held = 1;  // only sleep held back
+  flag.Hold(1);  // only sleep held back
   ASSERT_GE(sd_bus_emit_signal(power.bus(), path, interface, "InhibitionsChanged", "a(ss)as", 0, 1, "chromium"), 0);
   EXPECT_TRUE(PumpUntil([&] { return !saver_->Inhibited(); }));
-  held = 5;
+  flag.Hold(5);
   ASSERT_GE(sd_bus_emit_signal(power.bus(), path, interface, "InhibitionsChanged", "a(ss)as", 1, "mpv", "video", 0), 0);
   EXPECT_TRUE(PumpUntil([&] { return saver_->Inhibited(); }));
   power.Leave();
