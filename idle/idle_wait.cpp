@@ -29,11 +29,12 @@ IdleTime IdleTimeFromText(std::string_view text) {
     if (seconds > kLongestIdleSeconds) break;
   }
   if (number && seconds >= 1 && seconds <= kLongestIdleSeconds) return {seconds, std::nullopt};
-  std::string why;
-  if (!number) why = "is not a whole number of seconds";
-  else if (seconds == 0) why = "is no time at all";
-  else why = "is longer than a day";
-  return {kDefaultIdleSeconds, "\"" + std::string(text) + "\" " + why};
+  std::string complaint = "\"";
+  complaint.append(text).append("\" ");
+  if (!number) complaint.append("is not a whole number of seconds");
+  else if (seconds == 0) complaint.append("is no time at all");
+  else complaint.append("is longer than a day");
+  return {kDefaultIdleSeconds, complaint};
 }
 
 struct WaitState::SourceFacts {

@@ -33,7 +33,9 @@ std::string_view SameDisplay(std::string_view name) {
 
 std::string InstanceLockName(std::string_view display, std::string_view kind) {
   display = SameDisplay(display);
-  const std::string suffix = (kind.empty() ? std::string() : "+" + std::string(kind)) + ".lock";
+  std::string suffix;
+  if (!kind.empty()) suffix.append("+").append(kind);
+  suffix.append(".lock");
   if (display.empty()) return "nupika" + suffix;
   std::string name = "nupika-";
   for (const char c : display) {

@@ -230,6 +230,7 @@ def start_waiting_on(desktop, seconds=IDLE):
 
 def check_not_covered_for(desktop, proc, seconds):
     deadline = time.monotonic() + seconds
+    check(proc.poll() is None, f"the waiting process ended: {said(proc)}")
     while time.monotonic() < deadline:
         check(proc.poll() is None, f"the waiting process ended: {said(proc)}")
         check(not desktop.covered(), "the saver showed")
@@ -241,6 +242,8 @@ def idle_waiting_on_sway(args):
     """Headless sway (org_kde_kwin_idle): the saver shows after the idle
     time and a key ends it; the compositor gone ends the waiting."""
     with Sway(args) as sway:
+        # Its first frame drawn: until then a screenshot is all black.
+        check(wait_for(lambda: not sway.covered(), 5, interval=0.2), "sway shows no desktop")
         sway.move(0, 0)
         proc = start_waiting_on(sway, seconds=3)
         check_not_covered_for(sway, proc, 2)
@@ -264,7 +267,9 @@ def idle_inhibitor_keeps_it_away(args):
         player = subprocess.Popen(as_nobody([args.inhibitor]), env=sway.env, stdin=subprocess.PIPE,
                                   stdout=subprocess.PIPE, text=True, start_new_session=True)
         sway.procs.append(player)
-        check(player.stdout.readline().strip() == "held", "the player could not hold an inhibitor")
+        check(player.stdout.readline().strip() == "held",
+              f"the player could not hold an inhibitor (it ended with {player.poll()})")
+        check(wait_for(lambda: not sway.covered(), 5, interval=0.2), "sway shows no desktop")
         sway.move(0, 0)
         proc = start_waiting_on(sway, seconds=3)
         check_not_covered_for(sway, proc, 7)
