@@ -44,6 +44,12 @@ runs are rows of their own. Sway will not run as root: on Wayland the
 compositor and its clients run as nobody, started as the end-to-end tests
 start them.
 
+Then the waiting mode (nupika --idle) on Xvfb and on headless sway at once,
+an idle session of a minute with no inhibit changes and an idle time far
+beyond it: how many times it was run on a CPU (schedstat's count) and its
+private memory (Private_Clean + Private_Dirty of smaps_rollup), each beside a
+process on the same display that only sleeps.
+
   bench.py PROGRAM FIRST_FRAME WAKEUP_FLOOR X_FLOOR [SECONDS] [--only REGEX]
 """
 
@@ -547,6 +553,69 @@ def bench_run(programs, run, seconds):
                 display.close()
 
 
+WAITING = "[idle]\nseconds=600\n"  # far beyond the measured minute: no saver starts
+WAITING_SECONDS = 60
+
+
+def run_count(pid):
+    """How many times a process's threads have been run on a CPU
+    (schedstat's third field), all its threads."""
+    count = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+            count += int(f.read().split()[2])
+    return count
+
+
+def private_kib(pid):
+    """Private_Clean + Private_Dirty of smaps_rollup: the memory only this process holds."""
+    total = 0
+    with open(f"/proc/{pid}/smaps_rollup") as f:
+        for line in f:
+            if line.startswith(("Private_Clean:", "Private_Dirty:")):
+                total += int(line.split()[1])
+    return total
+
+
+def bench_waiting(programs, seconds=WAITING_SECONDS):
+    """nupika --idle on Xvfb and on headless sway at once, an idle session
+    with no inhibit changes: how often it ran over `seconds` and its private
+    memory, beside a floor on the same display that only sleeps (sleep(1))."""
+    displays = {}
+    procs = []
+    try:
+        for name, server in (("X11 (Xvfb)", "x"), ("Wayland (sway)", "wayland")):
+            try:
+                displays[name] = SERVERS[server](Run(HD, "waiting", WAITING, ["--idle"], [], server=server),
+                                                 programs["nupika"])
+            except Exception as e:  # a display that would not start
+                print(f"waiting mode, {name:26}not measured: {type(e).__name__}: {e}")
+        started = {}
+        for name, display in displays.items():
+            waiting = display.start([display.program, "--idle"])
+            floor = display.start(["sleep", str(seconds * 3)])
+            procs += [waiting, floor]
+            started[name] = (waiting, floor)
+        time.sleep(3)  # connected, the start's pages given back: asleep
+        before = {name: [run_count(p.pid) for p in pair] for name, pair in started.items()}
+        time.sleep(seconds)
+        for name, (waiting, floor) in started.items():
+            if waiting.poll() is not None:
+                print(f"waiting mode, {name:26}not measured: it ended with {waiting.returncode}")
+                continue
+            runs = run_count(waiting.pid) - before[name][0]
+            floor_runs = run_count(floor.pid) - before[name][1]
+            memory, floor_memory = private_kib(waiting.pid) / 1024, private_kib(floor.pid) / 1024
+            print(f"waiting mode, {name:26}runs in {seconds:.0f} s: {runs} (floor {floor_runs}, target at most 1);"
+                  f" private memory {memory:.2f} MiB (floor {floor_memory:.2f}, {memory / floor_memory:.1f}x;"
+                  f" target at most 2 MiB)")
+    finally:
+        for proc in procs:
+            stop(proc)
+        for display in displays.values():
+            display.close()
+
+
 def main():
     sys.stdout.reconfigure(line_buffering=True)
     # Ended from outside, it still ends what it started (servers, prefixes).
@@ -586,6 +655,8 @@ def main():
                 split = lambda parts: ", ".join(f"{k} {v:.2f}%" for k, v in sorted(parts.items()))
                 print(f"{'':4}saver: {split(r['parts'])}; floor: {split(r['floor_parts'])};"
                       f" floor's peak {r['floor_peak_mib']:.1f}MiB ({r['peak_mib'] - r['floor_peak_mib']:+.1f})")
+        if not only or only.search("waiting mode"):
+            bench_waiting(programs)
     finally:
         remove_wine_templates()
     if not only:

@@ -18,3 +18,25 @@ install(CODE [[
     "timeout: is how long the screen stays idle before it starts (hours:minutes:seconds);\n"
     "change it there, or as Blank After in xscreensaver-settings.")
 ]])
+
+# The waiting mode's XDG autostart entry, share/nupika/nupika-idle.desktop,
+# naming this install's program by its absolute path (a session's autostart
+# runs before any profile adds ~/.local/bin to the PATH). Off until the user
+# copies it to ~/.config/autostart (the one step the manual page and the
+# README give), so that it never runs beside a saver host the user already has.
+install(CODE [[
+  set(root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+  set(program "${CMAKE_INSTALL_PREFIX}/bin/nupika")
+  file(WRITE "${root}/share/nupika/nupika-idle.desktop"
+    "[Desktop Entry]\n"
+    "Type=Application\n"
+    "Name=Nupika screen saver\n"
+    "Comment=Shows the Nupika screen saver once the session has been idle\n"
+    "Exec=${program} --idle\n"
+    "TryExec=${program}\n"
+    "Icon=preferences-desktop-screensaver\n"
+    "NoDisplay=true\n"
+    "Terminal=false\n")
+  message(STATUS "To start it on idle by itself (GNOME, KDE Plasma, XFCE, LXQt), from the next login:\n"
+    "install -D -m 644 ${CMAKE_INSTALL_PREFIX}/share/nupika/nupika-idle.desktop ~/.config/autostart/nupika-idle.desktop")
+]] COMPONENT shared)

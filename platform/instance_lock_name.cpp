@@ -31,9 +31,12 @@ std::string_view SameDisplay(std::string_view name) {
 
 }  // namespace
 
-std::string InstanceLockName(std::string_view display) {
+std::string InstanceLockName(std::string_view display, std::string_view kind) {
   display = SameDisplay(display);
-  if (display.empty()) return "nupika.lock";
+  std::string suffix;
+  if (!kind.empty()) suffix.append("+").append(kind);
+  suffix.append(".lock");
+  if (display.empty()) return "nupika" + suffix;
   std::string name = "nupika-";
   for (const char c : display) {
     const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
@@ -55,7 +58,7 @@ std::string InstanceLockName(std::string_view display) {
     std::snprintf(tail, sizeof tail, "-%016llx", static_cast<unsigned long long>(hash));
     name = name.substr(0, 180) + tail;
   }
-  return name + ".lock";
+  return name + suffix;
 }
 
 }  // namespace nupika

@@ -7,6 +7,7 @@
 //   InstanceLockName("unix:0")      -> "nupika-:0.lock"   (the local socket, as ":0")
 //   InstanceLockName("wayland-1")   -> "nupika-wayland-1.lock"
 //   InstanceLockName("")            -> "nupika.lock"      (no display named)
+//   InstanceLockName(":0", "idle")  -> "nupika-:0+idle.lock" (another process kind's lock of the display)
 #pragma once
 
 #include <string>
@@ -14,6 +15,9 @@
 
 namespace nupika {
 
-std::string InstanceLockName(std::string_view display);
+// `kind` names a lock of another kind of process for the same display
+// ("idle", the waiting process); a display's own name never holds the "+"
+// that joins it, which it writes as "%2B".
+std::string InstanceLockName(std::string_view display, std::string_view kind = {});
 
 }  // namespace nupika

@@ -17,6 +17,8 @@
 
 namespace nupika {
 
+class WaitingSystem;  // wait_sources.h
+
 // The window a screen-saver daemon hands the saver to draw in: the one with
 // this id, or the screen's root window.
 struct HostWindow {
@@ -95,6 +97,9 @@ class Runtime {
   virtual bool PrintUsage(const std::string& /*text*/) { return false; }
   // Saver daemons that may have started the program to draw in their window.
   virtual SaverHostFacts SaverHost() = 0;
+  // The waiting mode's system, where this system serves the mode (Linux);
+  // nothing elsewhere.
+  virtual WaitingSystem* Waiting() { return nullptr; }
 
   // The screen's size in twips.
   virtual TwipSize StageMetrics() = 0;

@@ -26,6 +26,10 @@ void MainProcedureOnChosenDisplay(Runtime& x11, const SessionFacts& session,
   MainProcedure(x11);
 }
 
+SaverDisplay WaitingDisplay(const SessionFacts& session) {
+  return Named(session.wayland_display) || Named(session.wayland_socket) ? SaverDisplay::Wayland : SaverDisplay::X11;
+}
+
 std::string SaverDisplayName(SaverDisplay display, const SessionFacts& session) {
   switch (display) {
     case SaverDisplay::X11:

@@ -41,4 +41,9 @@ enum class SaverDisplay { X11, Wayland };
 // connects to when nothing names another.
 std::string SaverDisplayName(SaverDisplay display, const SessionFacts& session);
 
+// The display whose idle time the waiting mode watches and whose name keeps
+// one waiting process: the compositor in a Wayland session (where X11's
+// idle time is only that of the X programs on it), else the X server.
+SaverDisplay WaitingDisplay(const SessionFacts& session);
+
 }  // namespace nupika

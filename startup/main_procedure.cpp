@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "idle_wait.h"
 #include "nocto.h"
 #include "nup.h"
 #include "settings.h"
@@ -11,6 +12,7 @@ namespace nupika {
 
 Mode ChooseMode(std::string_view text) {
   if (text == "/s" || text == "/S") return Mode::Saver;
+  if (text == "--idle") return Mode::Idle;
   // Only plain ASCII letters are folded: the switch is two ASCII characters.
   if (text.size() >= 2 && text[0] == '/' && (text[1] == 'c' || text[1] == 'C')) return Mode::Settings;
   return Mode::None;
@@ -97,12 +99,34 @@ std::string SettingsText(const SettingsLocation& location) {
   return text;
 }
 
+// The folder `levels` above `folder`: ("/usr/libexec/xscreensaver/", 2) is "/usr".
+std::string FolderAbove(std::string folder, int levels, char separator) {
+  while (!folder.empty() && folder.back() == separator) folder.pop_back();
+  for (int i = 0; i < levels; ++i) {
+    const std::size_t last = folder.find_last_of(separator);
+    folder.erase(last == std::string::npos ? 0 : last);
+  }
+  return folder;
+}
+
 }  // namespace
 
 std::string UsageText(Runtime& runtime) {
-  return "Usage: nupika /s | /c | -root | -window-id ID\n"
+  // The autostart entry the install put under share/ of the prefix two
+  // folders above the program (lib/nupika, libexec/xscreensaver).
+  const std::string prefix = FolderAbove(AppFolder(runtime), 2, runtime.PathSeparator());
+  const std::string idle =
+      "  --idle           wait for the session's idle time and run the saver, again and again\n"
+      "                   (Linux); stands down where XScreenSaver or mate-screensaver runs.\n"
+      "                   Idle time: [idle] seconds= in the settings (default 600), read at its start.\n"
+      "                   On at login: GNOME, KDE Plasma, XFCE, LXQt: install -D -m 644\n"
+      "                   " + prefix + "/share/nupika/nupika-idle.desktop ~/.config/autostart/nupika-idle.desktop\n"
+      "                   MATE: choose Nupika in its Screensaver preferences; sway: exec nupika --idle;\n"
+      "                   another X11 window manager: nupika --idle & where the session starts.\n";
+  return "Usage: nupika /s | /c | --idle | -root | -window-id ID\n"
          "  /s, /S           run the screen saver\n"
-         "  /c               open the settings dialog\n"
+         "  /c               open the settings dialog\n" +
+         idle +
          "  -root            draw in the window XSCREENSAVER_WINDOW names, else the root window\n"
          "  -window-id ID    draw in the window ID (decimal or 0x hex)\n"
          "  -root and -window-id (one or two dashes) are a saver daemon's requests; with\n"
@@ -122,6 +146,12 @@ void MainProcedure(Runtime& runtime) {
   }
   // Before the lock: asking how to use it works while the saver runs.
   if (AsksForUsage(runtime.CommandText()) && runtime.PrintUsage(UsageText(runtime))) return;
+  // Before the saver's lock, which the saver it starts takes: the waiting
+  // process keeps one of its own, one per session.
+  if (ChooseMode(runtime.CommandText()) == Mode::Idle) {
+    if (WaitingSystem* waiting = runtime.Waiting()) waiting->EndProcess(RunWaiting(*waiting, ReadIdleTime(runtime, *waiting)));
+    return;
+  }
   if (runtime.PreviousInstance()) return;
   switch (ChooseMode(runtime.CommandText())) {
     case Mode::Saver: {
@@ -134,6 +164,7 @@ void MainProcedure(Runtime& runtime) {
       runtime.ShowModal(nup);
       break;
     }
+    case Mode::Idle:
     case Mode::None:
       break;
   }

@@ -8,10 +8,12 @@
 
 namespace nupika {
 
-enum class Mode { None, Saver, Settings };
+enum class Mode { None, Saver, Settings, Idle };
 
 // The mode a command text asks for: "/s" or "/S" exactly runs the saver; a
-// text whose first two characters are "/C" in either case configures it.
+// text whose first two characters are "/C" in either case configures it;
+// "--idle" exactly waits for the session's idle time and runs the saver
+// then, where the system serves it (Runtime::Waiting).
 Mode ChooseMode(std::string_view command_text);
 
 // The window a saver daemon asks the saver to be drawn in, if the command

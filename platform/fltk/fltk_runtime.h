@@ -1,7 +1,9 @@
 // The Linux backend: FLTK 1.3 on X11.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "instance_lock.h"
@@ -47,6 +49,11 @@ class FltkRuntime final : public Runtime {
   void ShowMessage(const std::string& title, const std::string& text) override;
   void ShowHosted(SaverForm& form, const HostWindow& window) override;
 
+  WaitingSystem* Waiting() override { return waiting_ ? waiting_() : nullptr; }
+  // Serves the waiting mode with the system `make` gives, made only when
+  // the mode is asked for.
+  void ServeWaiting(std::function<WaitingSystem*()> make) { waiting_ = std::move(make); }
+
   // Lets go of the settings files read so far.
   void ForgetSettings() { profile_files_.Forget(); }
 
@@ -63,6 +70,7 @@ class FltkRuntime final : public Runtime {
   posix::InstanceLock instance_lock_;
   bool lock_wanted_ = false;  // the single-instance rule applies to this start
   posix::ProfileFiles profile_files_;
+  std::function<WaitingSystem*()> waiting_;
 };
 
 }  // namespace nupika::fltk

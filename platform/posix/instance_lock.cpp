@@ -39,11 +39,11 @@ InstanceLock::~InstanceLock() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-bool InstanceLock::SecondCopy(std::string_view display, Make make) {
+bool InstanceLock::SecondCopy(std::string_view display, Make make, std::string_view kind) {
   if (fd_ >= 0) return false;
   const std::string folder = folder_given_ ? folder_ : LockFolder();
   if (folder.empty()) return false;
-  const std::string path = folder + "/" + InstanceLockName(display);
+  const std::string path = folder + "/" + InstanceLockName(display, kind);
   const int create = make == Make::IfMissing ? O_CREAT : 0;
   const int fd = ::open(path.c_str(), O_RDWR | create | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return false;

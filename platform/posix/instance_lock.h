@@ -30,7 +30,8 @@ class InstanceLock {
   // it, which makes this start a second copy. Where no lock can be had (no
   // folder for it, or no file and Make::Never) nothing is held and the
   // answer is false: a start that cannot keep the rule still shows.
-  bool SecondCopy(std::string_view display, Make make);
+  // `kind` as InstanceLockName takes it: the lock of another process kind.
+  bool SecondCopy(std::string_view display, Make make, std::string_view kind = {});
   // This process holds the lock.
   bool Held() const { return fd_ >= 0; }
 

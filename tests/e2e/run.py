@@ -3,7 +3,7 @@
 the cases for CTest.
 
   run.py --backend linux|wine --case NAME --program PATH --probe PATH --track PATH --layout PATH --frames DIR --artifacts DIR [--prefix DIR]
-  run.py --backend wayland --case NAME --program PATH --pointer PATH --track PATH --layout PATH --frames DIR --artifacts DIR
+  run.py --backend wayland --case NAME --program PATH --pointer PATH --inhibitor PATH --kwin-probe PATH --track PATH --layout PATH --frames DIR --artifacts DIR
   run.py --backend wine --create-prefix DIR | --remove-prefix DIR
   run.py --list    one line "SYSTEM NAME [timeout=SECONDS]" a case
 """
@@ -45,6 +45,8 @@ def main():
     parser.add_argument("--program")
     parser.add_argument("--probe")
     parser.add_argument("--pointer")
+    parser.add_argument("--inhibitor")
+    parser.add_argument("--kwin-probe")
     parser.add_argument("--track")
     parser.add_argument("--layout")
     parser.add_argument("--frames")

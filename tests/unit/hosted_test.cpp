@@ -26,6 +26,7 @@ std::string Outcome(const std::string& text, std::optional<std::string> variable
   switch (ChooseMode(text)) {
     case Mode::Saver: return "saver";
     case Mode::Settings: return "settings";
+    case Mode::Idle: return "idle";
     case Mode::None: break;
   }
   return "none";

@@ -27,7 +27,9 @@ TEST(ChooseMode, ExactSaverSwitchAndTwoCharacterConfigurePrefix) {
       {"/c:123", Mode::Settings}, {"/C 45", Mode::Settings}, {"/cx", Mode::Settings},
       {"c", Mode::None},          {"/", Mode::None},         {" /s", Mode::None},
       {"/p 1234", Mode::None},    {"/\xC3\xA7", Mode::None},  {std::string("/s\0", 3), Mode::None},
-      {"/s\n", Mode::None},       {"\t/c", Mode::None},
+      {"/s\n", Mode::None},       {"\t/c", Mode::None},      {"--idle", Mode::Idle},
+      {"--idle ", Mode::None},    {"-idle", Mode::None},     {"--IDLE", Mode::None},
+      {"--idle 5", Mode::None},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ChooseMode(c.text), c.mode) << '"' << c.text << '"';
@@ -57,8 +59,13 @@ TEST(InstanceLockName, OneNamePerDisplay) {
       {"../x", "nupika-..%2Fx.lock"},
       {"", "nupika.lock"},
       {"unix:", "nupika-:.lock"},
+      {"a+idle", "nupika-a%2Bidle.lock"},
   };
   for (const auto& [display, name] : cases) EXPECT_EQ(InstanceLockName(display), name) << display;
+  // The waiting process's lock of a display is its own, the same for each
+  // name of that display.
+  EXPECT_EQ(InstanceLockName("unix:0.1", "idle"), "nupika-:0+idle.lock");
+  EXPECT_EQ(InstanceLockName("", "idle"), "nupika+idle.lock");
 }
 
 TEST(InstanceLockName, LongNamesStayFileNamesAndApart) {
