@@ -77,20 +77,9 @@ class WaylandIdle final : public WaitSource {
     if (report_) report_->Idle(idle);
   }
 
-  static constexpr wl_registry_listener kRegistry = {
-      [](void* self, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t) {
-        static_cast<WaylandIdle*>(self)->Global(registry, name, interface);
-      },
-      [](void*, wl_registry*, std::uint32_t) {},
-  };
-  static constexpr ext_idle_notification_v1_listener kExtNotification = {
-      [](void* self, ext_idle_notification_v1*) { static_cast<WaylandIdle*>(self)->Idle(true); },
-      [](void* self, ext_idle_notification_v1*) { static_cast<WaylandIdle*>(self)->Idle(false); },
-  };
-  static constexpr org_kde_kwin_idle_timeout_listener kKdeTimeout = {
-      [](void* self, org_kde_kwin_idle_timeout*) { static_cast<WaylandIdle*>(self)->Idle(true); },
-      [](void* self, org_kde_kwin_idle_timeout*) { static_cast<WaylandIdle*>(self)->Idle(false); },
-  };
+  static const wl_registry_listener kRegistry;
+  static const ext_idle_notification_v1_listener kExtNotification;
+  static const org_kde_kwin_idle_timeout_listener kKdeTimeout;
 
   wl_display* display_;
   wl_registry* registry_ = nullptr;
@@ -100,6 +89,21 @@ class WaylandIdle final : public WaitSource {
   ext_idle_notification_v1* ext_notification_ = nullptr;
   org_kde_kwin_idle_timeout* kde_timeout_ = nullptr;
   WaitReport* report_ = nullptr;
+};
+
+const wl_registry_listener WaylandIdle::kRegistry = {
+    [](void* self, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t) {
+      static_cast<WaylandIdle*>(self)->Global(registry, name, interface);
+    },
+    [](void*, wl_registry*, std::uint32_t) {},
+};
+const ext_idle_notification_v1_listener WaylandIdle::kExtNotification = {
+    [](void* self, ext_idle_notification_v1*) { static_cast<WaylandIdle*>(self)->Idle(true); },
+    [](void* self, ext_idle_notification_v1*) { static_cast<WaylandIdle*>(self)->Idle(false); },
+};
+const org_kde_kwin_idle_timeout_listener WaylandIdle::kKdeTimeout = {
+    [](void* self, org_kde_kwin_idle_timeout*) { static_cast<WaylandIdle*>(self)->Idle(true); },
+    [](void* self, org_kde_kwin_idle_timeout*) { static_cast<WaylandIdle*>(self)->Idle(false); },
 };
 
 }  // namespace

@@ -332,8 +332,10 @@ class KWin:
             with open(self.bus_file) as f:
                 self.env["DBUS_SESSION_BUS_ADDRESS"] = f.read().strip()
             self.env["WAYLAND_DISPLAY"] = "kwin-0"
-            check(wait_for(lambda: self.command(self.probe, "shot", os.path.join(self.run_dir, "s.ppm")).returncode
-                           == 0, 20), "KWin takes no screenshots")
+            tries = []
+            check(wait_for(lambda: tries.append(self.command(self.probe, "shot", os.path.join(self.run_dir, "s.ppm")))
+                           or tries[-1].returncode == 0, 20, interval=0.3),
+                  f"KWin takes no screenshots: {tries[-1].stderr.strip() if tries else ''}")
         except BaseException:
             self.close()
             raise

@@ -13,7 +13,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -25,7 +24,6 @@ namespace {
 org_kde_kwin_fake_input* fake_input = nullptr;
 
 void Global(void*, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version) {
-  if (std::getenv("KWIN_PROBE_GLOBALS")) std::fprintf(stderr, "%s %u\n", interface, version);
   if (std::strcmp(interface, org_kde_kwin_fake_input_interface.name) == 0 && version >= 4) {
     fake_input = static_cast<org_kde_kwin_fake_input*>(
         wl_registry_bind(registry, name, &org_kde_kwin_fake_input_interface, 4));
@@ -39,12 +37,18 @@ int Key() {
   wl_registry* registry = wl_display_get_registry(display);
   wl_registry_add_listener(registry, &kRegistry, nullptr);
   wl_display_roundtrip(display);
-  if (!fake_input) return 1;
+  if (!fake_input) {
+    wl_registry_destroy(registry);
+    wl_display_disconnect(display);
+    return 1;
+  }
   org_kde_kwin_fake_input_authenticate(fake_input, "nupika tests", "a key for the saver");
   org_kde_kwin_fake_input_keyboard_key(fake_input, KEY_A, WL_KEYBOARD_KEY_STATE_PRESSED);
   wl_display_roundtrip(display);
   org_kde_kwin_fake_input_keyboard_key(fake_input, KEY_A, WL_KEYBOARD_KEY_STATE_RELEASED);
   wl_display_roundtrip(display);
+  org_kde_kwin_fake_input_destroy(fake_input);
+  wl_registry_destroy(registry);
   wl_display_disconnect(display);
   return 0;
 }
@@ -72,26 +76,37 @@ bool ReadResults(sd_bus_message* reply, std::uint32_t& width, std::uint32_t& hei
   return true;
 }
 
-int Shot(const char* path) {
+// The bus objects of one call, let go of at every way out.
+struct Call {
   sd_bus* bus = nullptr;
-  if (sd_bus_open_user(&bus) < 0) return 1;
+  sd_bus_message* call = nullptr;
+  sd_bus_message* reply = nullptr;
+  sd_bus_error error{};  // SD_BUS_ERROR_NULL, without its C compound literal
+  ~Call() {
+    sd_bus_error_free(&error);
+    sd_bus_message_unref(reply);
+    sd_bus_message_unref(call);
+    sd_bus_flush_close_unref(bus);
+  }
+};
+
+int Shot(const char* path) {
+  Call c;
+  if (sd_bus_open_user(&c.bus) < 0) return 1;
   int pipe_ends[2];
   if (pipe(pipe_ends) != 0) return 1;
-  sd_bus_message* call = nullptr;
-  sd_bus_message_new_method_call(bus, &call, "org.kde.KWin", "/org/kde/KWin/ScreenShot2", "org.kde.KWin.ScreenShot2",
-                                 "CaptureActiveScreen");
-  sd_bus_message_open_container(call, 'a', "{sv}");
-  sd_bus_message_close_container(call);
-  sd_bus_message_append(call, "h", pipe_ends[1]);
-  sd_bus_message* reply = nullptr;
-  sd_bus_error error = SD_BUS_ERROR_NULL;
-  if (sd_bus_call(bus, call, 10 * 1000000, &error, &reply) < 0) {
-    std::fprintf(stderr, "ScreenShot2: %s\n", error.message ? error.message : "no answer");
+  sd_bus_message_new_method_call(c.bus, &c.call, "org.kde.KWin", "/org/kde/KWin/ScreenShot2",
+                                 "org.kde.KWin.ScreenShot2", "CaptureActiveScreen");
+  sd_bus_message_open_container(c.call, 'a', "{sv}");
+  sd_bus_message_close_container(c.call);
+  sd_bus_message_append(c.call, "h", pipe_ends[1]);
+  if (sd_bus_call(c.bus, c.call, 10 * 1000000, &c.error, &c.reply) < 0) {
+    std::fprintf(stderr, "ScreenShot2: %s\n", c.error.message ? c.error.message : "no answer");
     return 1;
   }
   close(pipe_ends[1]);
   std::uint32_t width = 0, height = 0, stride = 0, format = 0;
-  if (!ReadResults(reply, width, height, stride, format) || !width || !height || stride < width * 4) return 1;
+  if (!ReadResults(c.reply, width, height, stride, format) || !width || !height || stride < width * 4) return 1;
   std::vector<unsigned char> data(static_cast<std::size_t>(stride) * height);
   std::size_t have = 0;
   while (have < data.size()) {
@@ -99,6 +114,7 @@ int Shot(const char* path) {
     if (got <= 0) break;
     have += static_cast<std::size_t>(got);
   }
+  close(pipe_ends[0]);
   if (have < data.size()) return 1;
   // QImage's 32-bit formats, as little-endian words: blue, green, red, alpha.
   std::FILE* out = std::fopen(path, "wb");
