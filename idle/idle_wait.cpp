@@ -65,13 +65,26 @@ class WaitState::Report final : public WaitReport {
     facts.dropped = true;
     if (!why.empty()) state_.lines_.push_back("nupika: " + why + "; waiting on without it");
   }
+  void DisplayBlanksAfter(std::int64_t seconds) override {
+    if (std::optional<std::string> note = DisplayBlankingNote(seconds, state_.idle_seconds_)) {
+      state_.lines_.push_back(*note);
+    }
+  }
 
  private:
   WaitState& state_;
   std::size_t source_;
 };
 
-WaitState::WaitState(std::size_t sources) : facts_(sources) {
+std::optional<std::string> DisplayBlankingNote(std::int64_t display_seconds, std::int64_t idle_seconds) {
+  if (display_seconds <= 0 || display_seconds > idle_seconds) return std::nullopt;
+  return "nupika: the X server blanks the screen by itself after " + std::to_string(display_seconds) +
+         " s without input (xset s), which ends the saver; 'xset s off', or a time longer than " +
+         std::to_string(idle_seconds) + " s, gives the pet its time";
+}
+
+WaitState::WaitState(std::size_t sources, std::int64_t idle_seconds)
+    : facts_(sources), idle_seconds_(idle_seconds) {
   for (std::size_t i = 0; i < sources; ++i) reports_.push_back(std::make_unique<Report>(*this, i));
 }
 
@@ -147,7 +160,7 @@ int RunWaiting(WaitingSystem& system, const IdleTime& idle) {
                "nupika --idle ends");
     return 1;
   }
-  WaitState state(sources.size());
+  WaitState state(sources.size(), idle.seconds);
   for (std::size_t i = 0; i < sources.size(); ++i) sources[i]->Start(state.ReportFor(i));
   for (const std::string& line : state.TakeLines()) system.Say(line);
   // A failure is said once, until a saver runs and ends well again.

@@ -55,10 +55,15 @@ struct IdleTime {
 // default without a word; anything else the default with a complaint.
 IdleTime IdleTimeFromText(std::string_view text);
 
+// The line for the user where the display's own blanking, after
+// `display_seconds` without input (0: never), comes before or with the
+// saver's idle time and so takes the saver's place; nothing otherwise.
+std::optional<std::string> DisplayBlankingNote(std::int64_t display_seconds, std::int64_t idle_seconds);
+
 // The facts as the sources and the saver report them, one report per source.
 class WaitState {
  public:
-  explicit WaitState(std::size_t sources);
+  explicit WaitState(std::size_t sources, std::int64_t idle_seconds = kDefaultIdleSeconds);
   ~WaitState();
   WaitReport& ReportFor(std::size_t source);
   WaitFacts Facts() const;
@@ -84,6 +89,7 @@ class WaitState {
   bool saver_running_ = false;
   bool stop_ = false;
   std::vector<std::string> lines_;
+  std::int64_t idle_seconds_;
 };
 
 // The waiting mode: waits for the idle time, runs the saver, waits again,

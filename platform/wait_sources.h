@@ -48,6 +48,11 @@ class WaitReport {
   virtual void OtherHost(const std::string& host) = 0;
   virtual void Lost(const std::string& why) = 0;
   virtual void Dropped(const std::string& why) = 0;
+  // The display blanks the screen by itself after this many seconds
+  // without input (the X server's own screen saver, `xset s`); 0 for never.
+  // Its coming on ends the saver, so that a locker started then gets the
+  // screen.
+  virtual void DisplayBlanksAfter(std::int64_t seconds) = 0;
 };
 
 class WaitSource {

@@ -71,6 +71,9 @@ class X11Idle final : public WaitSource {
       if (children) XFree(children);
     }
     report.OtherHost(host_window_ ? "XScreenSaver" : "");
+    int timeout = 0, interval = 0, prefer_blanking = 0, allow_exposures = 0;
+    XGetScreenSaver(display_, &timeout, &interval, &prefer_blanking, &allow_exposures);
+    report.DisplayBlanksAfter(timeout);
     XFlush(display_);
   }
 

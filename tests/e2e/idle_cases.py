@@ -183,7 +183,9 @@ def idle_faults(args):
         time.sleep(IDLE + 1.5)
         for text, (session, proc) in bad.items():
             check_sleeping(session, proc)
-            lines = said(proc)
+            # The server's own blanking, at Xvfb's ten minutes, is said too
+            # where the default comes with it.
+            lines = [line for line in said(proc) if "xset s" not in line]
             check(len(lines) == 1 and f'"{text}"' in lines[0] and "600 seconds" in lines[0],
                   f"for {text!r} it said {lines}")
 

@@ -38,6 +38,25 @@ TEST(NextStep, FromTheFacts) {
   }
 }
 
+TEST(DisplayBlankingNote, SaidWhereTheServersOwnBlankingComesFirst) {
+  struct Case {
+    std::int64_t display_seconds, idle_seconds;
+    bool said;
+  };
+  const Case cases[] = {
+      {0, 600, false},    // xset s off
+      {600, 600, true},   // Xorg's ten minutes and the default: the pet would never show
+      {300, 600, true},   // the server first
+      {601, 600, false},  // the pet has its second
+      {1200, 5, false},
+  };
+  for (const Case& c : cases) {
+    const std::optional<std::string> note = DisplayBlankingNote(c.display_seconds, c.idle_seconds);
+    EXPECT_EQ(note.has_value(), c.said) << c.display_seconds << " " << c.idle_seconds;
+    if (note) EXPECT_NE(note->find("xset s off"), std::string::npos) << *note;
+  }
+}
+
 TEST(IdleTimeFromText, WholeSecondsFromOneToADayElseTheDefaultWithAWord) {
   struct Case {
     std::string text;
