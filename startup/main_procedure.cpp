@@ -4,8 +4,10 @@
 
 #include "nocto.h"
 #include "nup.h"
+#include "nup_fonts.h"
 #include "settings.h"
 #include "settings_location.h"
+#include "xscreensaver_list.h"
 
 namespace nupika {
 
@@ -99,13 +101,14 @@ std::string SettingsText(const SettingsLocation& location) {
 }  // namespace
 
 std::string UsageText(Runtime& runtime) {
-  return "Usage: nupika /s | /c | -root | -window-id ID\n"
+  return "Usage: nupika /s | /c | -root | -window-id ID | " + std::string(kAddToXScreenSaver) + "\n"
          "  /s, /S           run the screen saver\n"
          "  /c               open the settings dialog\n"
          "  -root            draw in the window XSCREENSAVER_WINDOW names, else the root window\n"
          "  -window-id ID    draw in the window ID (decimal or 0x hex)\n"
          "  -root and -window-id (one or two dashes) are a saver daemon's requests; with\n"
          "  both, the window id wins, and with nothing the window XSCREENSAVER_WINDOW names.\n"
+         "  " + std::string(kAddToXScreenSaver) + "  adds Nupika to the hack list of ~/.xscreensaver\n"
          "  Any other text ends at once. A second copy ends at once (not for the daemon's).\n"
          "Settings: " +
          SettingsText(LocateSettings(runtime));
@@ -121,6 +124,11 @@ void MainProcedure(Runtime& runtime) {
   }
   // Before the lock: asking how to use it works while the saver runs.
   if (AsksForUsage(runtime.CommandText()) && runtime.PrintUsage(UsageText(runtime))) return;
+  // Where XScreenSaver can run it: the daemons that hand over a window.
+  if (runtime.CommandText() == kAddToXScreenSaver && runtime.SaverHost().supported) {
+    AddToXScreenSaver(runtime);
+    return;
+  }
   if (runtime.PreviousInstance()) return;
   switch (ChooseMode(runtime.CommandText())) {
     case Mode::Saver: {
@@ -130,6 +138,11 @@ void MainProcedure(Runtime& runtime) {
     }
     case Mode::Settings: {
       Nup nup(runtime);
+      if (const auto report = NoFontReport(runtime.Coverage(DrawnTexts(nup.Elements())))) {
+        runtime.PrintError(*report);
+        runtime.EndProgramWithStatus(kNoFontsStatus);
+        return;
+      }
       runtime.ShowModal(nup);
       break;
     }
