@@ -120,12 +120,15 @@ std::string WithNupikaListed(const std::string& text, const std::string& program
   // value continued to it (as XScreenSaver writes the list), else after
   // the value's last line, which then continues to it.
   const std::string line = "\t\t\t\t" + entry + " \\n\\\n";
+  // The entries are parted by "\n": one goes before the new entry where
+  // the last does not end with it.
+  const bool parted = Trimmed(value).empty() || Trimmed(value).ends_with("\\n");
   std::string out;
   const Line& end_line = lines[*last];
   if (*last > *first && Trimmed(view(end_line)).empty()) {
-    out = text.substr(0, end_line.start) + line + text.substr(end_line.start);
+    out = text.substr(0, end_line.start) + (parted ? "" : "\\n") + line + text.substr(end_line.start);
   } else {
-    std::string joint = Trimmed(value).empty() || Trimmed(value).ends_with("\\n") ? "\\" : "\\n\\";
+    std::string joint = parted ? "\\" : "\\n\\";
     const std::size_t after = end_line.end;
     std::string rest = after < text.size() ? text.substr(after + 1) : std::string();
     // The value's last line now continues: the entry's line ends it with a
@@ -192,7 +195,7 @@ void AddToXScreenSaver(Runtime& runtime) {
     return Fail(runtime, path + ": not changed: " + Reason(e));
   }
   runtime.PrintUsage(path + ": Nupika added to the programs: list, as\n  " + XScreenSaverEntry(program) +
-                     "\nxscreensaver-settings lists it; restart a running xscreensaver to use it\n");
+                     "\nxscreensaver-settings lists it; a running xscreensaver reads the file again by itself\n");
   runtime.EndProgramWithStatus(0);
 }
 

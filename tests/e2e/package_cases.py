@@ -91,6 +91,10 @@ def package_built_as_debian_builds_it(args):
         debs = sorted(name for name in first if name.endswith(".deb"))
         main = [name for name in debs if name.startswith("nupika_")]
         check(len(main) == 1, f"the build made {sorted(first)}")
+        # debian/changelog's version is the project's.
+        with open(os.path.join(TREE, "CMakeLists.txt")) as f:
+            version = re.search(r"project\(nupika VERSION (\S+)", f.read()).group(1)
+        check(main[0].startswith(f"nupika_{version}_"), f"the package {main[0]} is not version {version}")
         deb = first[main[0]]
         changes = [path for name, path in first.items() if name.endswith(".changes")]
         check(len(changes) == 1, f"the build made {sorted(first)}")

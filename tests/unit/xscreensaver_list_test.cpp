@@ -48,6 +48,8 @@ TEST(XScreenSaverList, TheEntryGoesAtTheListsEndAndNothingElseChanges) {
        "timeout:\t0:10:00\nprograms: maze -root\\n\\\n" + entry + "\n"},
       {"an empty list", "timeout: 0:01:00\nprograms:\n",
        "timeout: 0:01:00\nprograms:\\\n" + entry + "\n"},
+      {"a continued list whose last entry lacks its \\n", "timeout: 0:01:00\nprograms: \\\n  maze -root \\\n\n",
+       "timeout: 0:01:00\nprograms: \\\n  maze -root \\\n\\n" + entry + "\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
