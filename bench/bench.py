@@ -23,7 +23,10 @@ fresh start. A row gives the saver's CPU time and its display server's (as %
 of one core, the median of the three), the floor's client and server and
 their sum (the median, its spread beside it: half the distance between its
 least and greatest run) and the ratio of the two sums. Then the program's
-peak resident memory, the time from start to its window (a hack has none of
+private memory (USS, Private_Clean + Private_Dirty of smaps_rollup, read at
+the end of each pair; the median) with its proportional share (PSS) and
+peak resident memory (RSS, which counts every page of the shared libraries
+it maps) beside it, the time from start to its window (a hack has none of
 its own, and on Wayland none is timed) and to the pet's first frame, and how
 long after the first step that frame came (medians of five starts; the
 timers start just before the window maps, so the first step is due 70 ms
@@ -43,6 +46,9 @@ the kind of display server both use (SERVERS), so another display server's
 runs are rows of their own. Sway will not run as root: on Wayland the
 compositor and its clients run as nobody, started as the end-to-end tests
 start them.
+
+With NUPIKA_COMPARE_PROGRAM naming another build of the saver (one with its
+libraries linked in, say), its 1080p rows follow, from the same run.
 
 Then the waiting mode (nupika --idle) on Xvfb and on headless sway at once,
 an idle session of a minute with no inhibit changes and an idle time far
@@ -150,6 +156,19 @@ class CpuMeter:
         return sum(self.spent.values())
 
 
+def private_kib(pid):
+    """The process's private memory (USS: the pages no other process maps,
+    Private_Clean + Private_Dirty) and its proportional share (PSS: its
+    own pages and its share of each page it shares), from smaps_rollup."""
+    fields = {}
+    with open(f"/proc/{pid}/smaps_rollup") as f:
+        for line in f:
+            words = line.split()
+            if len(words) >= 2 and words[0].endswith(":") and words[1].isdigit():
+                fields[words[0][:-1]] = int(words[1])
+    return fields.get("Private_Clean", 0) + fields.get("Private_Dirty", 0), fields.get("Pss", 0)
+
+
 def peak_kib(pid):
     with open(f"/proc/{pid}/status") as f:
         for line in f:
@@ -217,6 +236,12 @@ RUNS = [
       for screen in (HD, UHD)
       for name, settings, floor in (("Wine, pet", None, []), ("Wine, pet + clock", CLOCK, ["--clock"]))),
 ]
+
+# Another build of the saver to set beside this one (NUPIKA_COMPARE_PROGRAM,
+# such as one with its libraries linked in instead of shared): its 1080p
+# rows, measured in the same run, after this build's.
+COMPARED = [Run(HD, f"{run.name}, compared build", run.settings, run.switches, run.floor, program="compare")
+            for run in RUNS[:2]]
 
 
 def stop(proc_or_pid):
@@ -512,7 +537,7 @@ def bench_run(programs, run, seconds):
         floor_display = SERVERS[run.server](run, programs[run.program])
         timed = getattr(saver_display, "TIMED", True)
         starts = [saver_display.timed_start(programs, run) for _ in range(5 if timed else 0)]
-        savers, floors, peaks, floor_peaks = [], [], [], []
+        savers, floors, peaks, floor_peaks, private, proportional = [], [], [], [], [], []
         for _ in range(3):
             saver = saver_display.start_saver(programs, run)
             floor = floor_display.start([programs[run.floor_program], *run.floor])
@@ -521,6 +546,9 @@ def bench_run(programs, run, seconds):
             savers.append(s)
             floors.append(f)
             peaks.append(peak_kib(pid_of(saver)) / 1024)
+            uss, pss = private_kib(pid_of(saver))
+            private.append(uss / 1024)
+            proportional.append(pss / 1024)
             floor_peaks.append(peak_kib(pid_of(floor)) / 1024)
             stop(saver)
             stop(floor)
@@ -538,6 +566,8 @@ def bench_run(programs, run, seconds):
             "floor": statistics.median(floor_sums),
             "floor_spread": (max(floor_sums) - min(floor_sums)) / 2,
             "peak_mib": max(peaks),
+            "private_mib": statistics.median(private),
+            "pss_mib": statistics.median(proportional),
             "floor_peak_mib": max(floor_peaks),
             "window_ms": statistics.median(w for w, _ in starts) if starts else -1.0,
             "frame_ms": statistics.median(f for _, f in starts) if starts else -1.0,
@@ -628,16 +658,16 @@ def main():
         del args[i:i + 2]
     programs = dict(zip(["nupika", "first_frame", "wakeup_floor", "x_floor"], args[:4]))
     for name, variable in (("wayland_floor", "NUPIKA_WAYLAND_FLOOR"), ("scr", "NUPIKA_SCR"),
-                           ("win32_floor", "NUPIKA_WIN32_FLOOR")):
+                           ("win32_floor", "NUPIKA_WIN32_FLOOR"), ("compare", "NUPIKA_COMPARE_PROGRAM")):
         if os.path.isfile(os.environ.get(variable, "")):
             programs[name] = os.path.abspath(os.environ[variable])
     seconds = float(args[4]) if len(args) > 4 else 20
     print(f"Saver and its floor at once, each on a display server of its own (Xvfb; headless sway for Wayland;"
           f" Xvfb and a prefix of its own under Wine), three {seconds:.0f} s pairs, medians")
     print(f"{'':38}{'program':>8}{'server':>7}{'saver':>7}{'client':>8}{'server':>7}{'floor':>14}{'ratio':>7}"
-          f"{'RSS':>9}{'window':>8}{'frame':>7}{'late':>6}")
+          f"{'USS':>9}{'PSS':>9}{'RSS':>9}{'window':>8}{'frame':>7}{'late':>6}")
     try:
-        for run in RUNS:
+        for run in RUNS + (COMPARED if "compare" in programs else []):
             if only and not only.search(run.label):
                 continue
             try:
@@ -650,7 +680,8 @@ def main():
             frame = f"{r['frame_ms']:5.0f}ms{r['late_ms']:4.0f}ms" if r["late_ms"] is not None else f"{'-':>7}{'-':>6}"
             print(f"{run.label:38}{r['program']:7.2f}%{r['server']:6.2f}%{r['program'] + r['server']:6.2f}%"
                   f"{r['floor_client']:7.2f}%{r['floor_server']:6.2f}%{r['floor']:6.2f}% ±{r['floor_spread']:4.2f}%"
-                  f"{(r['program'] + r['server']) / r['floor']:6.2f}x{r['peak_mib']:5.1f}MiB{window:>8}{frame}")
+                  f"{(r['program'] + r['server']) / r['floor']:6.2f}x{r['private_mib']:6.2f}MiB{r['pss_mib']:6.2f}MiB"
+                  f"{r['peak_mib']:5.1f}MiB{window:>8}{frame}")
             if r["parts"]:
                 split = lambda parts: ", ".join(f"{k} {v:.2f}%" for k, v in sorted(parts.items()))
                 print(f"{'':4}saver: {split(r['parts'])}; floor: {split(r['floor_parts'])};"

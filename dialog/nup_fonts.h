@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "forms.h"
+#include "runtime.h"
 
 namespace nupika {
 
@@ -85,5 +86,17 @@ constexpr bool DrawSharp(const FontLook& look, bool face_has_bold) { return look
 // none when the system has no proportional Japanese face at all. Faces for
 // vertical text ("@" first) never count.
 std::optional<std::string> ChooseFace(std::span<const std::string> wanted, const std::vector<InstalledFace>& installed);
+
+// The exit status of a settings dialog that no installed font can draw.
+inline constexpr int kNoFontsStatus = 3;
+
+// Every text the dialog draws (UTF-8): a face must have each of their
+// characters, or the dialog shows boxes.
+std::string DrawnTexts(const std::vector<DialogElement>& elements);
+
+// What the program says on its error output, before it ends with
+// kNoFontsStatus, when the system has no face for the dialog's texts;
+// nothing when it has one.
+std::optional<std::string> NoFontReport(TextCoverage coverage);
 
 }  // namespace nupika

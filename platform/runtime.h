@@ -51,6 +51,13 @@ inline constexpr std::size_t kLargestProfile = std::size_t{16} << 20;
 // The new text of a file made from its text now ("" when there is none).
 using FileEdit = std::function<std::string(const std::string& old)>;
 
+// Whether the system has a face for every character of a text.
+enum class TextCoverage {
+  Covered,  // some installed face has them all
+  Missing,  // faces are installed, but none has them all
+  NoFonts,  // no font is installed at all
+};
+
 // What the system says about saver daemons that hand over a window (as on
 // X11): whether it has them at all, and the text of the variable in which
 // the environment names such a window (unset: no variable).
@@ -91,10 +98,13 @@ class Runtime {
   virtual std::string ProgramFolder() = 0;
   // The path separator of this system's file names.
   virtual char PathSeparator() const = 0;
-  // Prints the usage where the program has a terminal to print to, and
-  // returns whether it did; a system that keeps the command-text rules
-  // exactly (Windows) prints nothing.
+  // Prints the usage (or what a switch did) where the program has a
+  // terminal to print to, and returns whether it did; a system that keeps
+  // the command-text rules exactly (Windows) prints nothing.
   virtual bool PrintUsage(const std::string& /*text*/) { return false; }
+  // Prints why the program could not do what it was asked, where it has a
+  // place for errors (its error output).
+  virtual void PrintError(const std::string& /*text*/) {}
   // Saver daemons that may have started the program to draw in their window.
   virtual SaverHostFacts SaverHost() = 0;
   // The waiting mode's system, where this system serves the mode (Linux);
@@ -106,6 +116,10 @@ class Runtime {
   // Where windows may stand on each screen (less task bars and panels), in
   // screen twips; the primary screen first.
   virtual std::vector<TwipRect> WorkAreas() = 0;
+  // Whether an installed face has every character of `text` (UTF-8), for
+  // a system that draws a text in one face; one that finds a face for each
+  // character itself (Windows) says Covered.
+  virtual TextCoverage Coverage(const std::string& /*text*/) { return TextCoverage::Covered; }
   // How the saver's twips map to the pixels of the screen it plays on.
   virtual DeviceScale DisplayScale() { return DeviceScale{}; }
   // The time of day in the user's own time format, with seconds (UTF-8).
@@ -156,6 +170,9 @@ class Runtime {
 
   // Stops the process at once: no closing handler, no further event.
   [[noreturn]] virtual void EndProgram() = 0;
+  // The same, with this exit status where the system reports one. (Not
+  // known to end: a fake one returns to its test.)
+  virtual void EndProgramWithStatus(int /*status*/) { EndProgram(); }
 
   // Creates the window, runs its load handler, shows it and delivers its
   // events until it is gone.

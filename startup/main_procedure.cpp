@@ -5,8 +5,10 @@
 #include "idle_wait.h"
 #include "nocto.h"
 #include "nup.h"
+#include "nup_fonts.h"
 #include "settings.h"
 #include "settings_location.h"
+#include "xscreensaver_list.h"
 
 namespace nupika {
 
@@ -123,7 +125,7 @@ std::string UsageText(Runtime& runtime) {
       "                   " + prefix + "/share/nupika/nupika-idle.desktop ~/.config/autostart/nupika-idle.desktop\n"
       "                   MATE: choose Nupika in its Screensaver preferences; sway: exec nupika --idle;\n"
       "                   another X11 window manager: nupika --idle & where the session starts.\n";
-  return "Usage: nupika /s | /c | --idle | -root | -window-id ID\n"
+  return "Usage: nupika /s | /c | --idle | -root | -window-id ID | " + std::string(kAddToXScreenSaver) + "\n"
          "  /s, /S           run the screen saver\n"
          "  /c               open the settings dialog\n" +
          idle +
@@ -131,6 +133,7 @@ std::string UsageText(Runtime& runtime) {
          "  -window-id ID    draw in the window ID (decimal or 0x hex)\n"
          "  -root and -window-id (one or two dashes) are a saver daemon's requests; with\n"
          "  both, the window id wins, and with nothing the window XSCREENSAVER_WINDOW names.\n"
+         "  " + std::string(kAddToXScreenSaver) + "  adds Nupika to the hack list of ~/.xscreensaver\n"
          "  Any other text ends at once. A second copy ends at once (not for the daemon's).\n"
          "Settings: " +
          SettingsText(LocateSettings(runtime));
@@ -152,6 +155,11 @@ void MainProcedure(Runtime& runtime) {
     if (WaitingSystem* waiting = runtime.Waiting()) waiting->EndProcess(RunWaiting(*waiting, ReadIdleTime(runtime, *waiting)));
     return;
   }
+  // Where XScreenSaver can run it: the daemons that hand over a window.
+  if (runtime.CommandText() == kAddToXScreenSaver && runtime.SaverHost().supported) {
+    AddToXScreenSaver(runtime);
+    return;
+  }
   if (runtime.PreviousInstance()) return;
   switch (ChooseMode(runtime.CommandText())) {
     case Mode::Saver: {
@@ -161,6 +169,11 @@ void MainProcedure(Runtime& runtime) {
     }
     case Mode::Settings: {
       Nup nup(runtime);
+      if (const auto report = NoFontReport(runtime.Coverage(DrawnTexts(nup.Elements())))) {
+        runtime.PrintError(*report);
+        runtime.EndProgramWithStatus(kNoFontsStatus);
+        return;
+      }
       runtime.ShowModal(nup);
       break;
     }

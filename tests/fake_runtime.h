@@ -28,6 +28,10 @@ class FakeRuntime : public Runtime {
   SaverHostFacts host_facts{true, std::nullopt};
   bool has_terminal = true;  // false: as on Windows
   std::string usage_printed;
+  std::string errors_printed;
+  TextCoverage coverage = TextCoverage::Covered;
+  std::string coverage_asked;  // the text last asked about
+  std::optional<int> exit_status;  // of the last EndProgramWithStatus
   DeviceScale scale;
   TwipSize stage = scale.ToTwips(1920, 1080);
   std::string time_of_day = "9:05:07";
@@ -74,6 +78,11 @@ class FakeRuntime : public Runtime {
   bool PrintUsage(const std::string& text) override {
     if (has_terminal) usage_printed += text;
     return has_terminal;
+  }
+  void PrintError(const std::string& text) override { errors_printed += text; }
+  TextCoverage Coverage(const std::string& text) override {
+    coverage_asked = text;
+    return coverage;
   }
   TwipSize StageMetrics() override { return stage; }
   std::vector<TwipRect> WorkAreas() override { return work_areas; }
@@ -127,6 +136,10 @@ class FakeRuntime : public Runtime {
   [[noreturn]] void EndProgram() override {
     ++ended;
     throw ProgramEnded{};
+  }
+  void EndProgramWithStatus(int status) override {
+    exit_status = status;
+    EndProgram();
   }
   void ShowModal(SaverForm& form) override {
     ++modal_shown;

@@ -407,11 +407,6 @@ int DialogWindow::Dispatch(int event, Fl_Window* window) {
 }  // namespace
 
 void RunDialogWindow(DialogForm& form, const DeviceScale& scale) {
-  if (!AnyFontInstalled()) {
-    std::fprintf(stderr, "nupika: no fonts: fontconfig finds none, and the settings dialog needs one with "
-                         "Japanese glyphs (Debian: fonts-ipafont-gothic)\n");
-    std::exit(kNoFontsExitCode);
-  }
   g_japanese_sample = DefaultFontTexts(form);
   // Whatever FLTK draws in its default face (the message box's button, say)
   // is Japanese too.

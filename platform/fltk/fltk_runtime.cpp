@@ -78,6 +78,10 @@ bool FltkRuntime::PrintUsage(const std::string& text) {
   return true;
 }
 
+void FltkRuntime::PrintError(const std::string& text) { std::fputs(text.c_str(), stderr); }
+
+TextCoverage FltkRuntime::Coverage(const std::string& text) { return FaceCoverage(text); }
+
 std::optional<UserConfigFacts> FltkRuntime::UserConfig() { return posix::UserConfigFromEnvironment(); }
 
 std::optional<PathFacts> FltkRuntime::LookAtPath(const std::string& path) { return posix::LookAtPath(path); }
@@ -141,10 +145,15 @@ FileError FltkRuntime::ReadWholeFile(const std::string& path, std::string& bytes
   return profile_files_.ReadWhole(path, bytes);
 }
 
-void FltkRuntime::EndProgram() {
+[[noreturn]] static void EndWith(int status) {
   SaverWindow::ReleaseInput();
-  std::_Exit(0);
+  std::fflush(stdout);
+  std::_Exit(status);
 }
+
+void FltkRuntime::EndProgram() { EndWith(0); }
+
+void FltkRuntime::EndProgramWithStatus(int status) { EndWith(status); }
 
 void FltkRuntime::ShowModal(SaverForm& form) {
   OpenSaverDisplay();

@@ -26,6 +26,8 @@ class FltkRuntime final : public Runtime {
   std::string ProgramFolder() override;
   char PathSeparator() const override { return '/'; }
   bool PrintUsage(const std::string& text) override;
+  void PrintError(const std::string& text) override;
+  TextCoverage Coverage(const std::string& text) override;
   SaverHostFacts SaverHost() override;
   TwipSize StageMetrics() override;
   std::vector<TwipRect> WorkAreas() override;
@@ -44,6 +46,7 @@ class FltkRuntime final : public Runtime {
   bool PathExists(const std::string& path) override;
   FileError MakeFolders(const std::string& folder) override;
   [[noreturn]] void EndProgram() override;
+  void EndProgramWithStatus(int status) override;
   void ShowModal(SaverForm& form) override;
   void ShowModal(DialogForm& form) override;
   void ShowMessage(const std::string& title, const std::string& text) override;

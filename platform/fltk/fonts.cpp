@@ -21,6 +21,32 @@ bool AnyFontInstalled() {
   return any;
 }
 
+TextCoverage FaceCoverage(const std::string& text) {
+  if (!AnyFontInstalled()) return TextCoverage::NoFonts;
+  FcCharSet* wanted = FcCharSetCreate();
+  const auto* p = reinterpret_cast<const FcChar8*>(text.data());
+  int left = static_cast<int>(text.size());
+  while (left > 0) {
+    FcChar32 c = 0;
+    const int n = FcUtf8ToUcs4(p, &c, left);
+    if (n <= 0) break;
+    FcCharSetAddChar(wanted, c);
+    p += n;
+    left -= n;
+  }
+  // Listing by a character set gives the faces that hold all of it.
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+  FcFontSet* faces = FcFontList(nullptr, pattern, objects);
+  const bool any = faces && faces->nfont > 0;
+  if (faces) FcFontSetDestroy(faces);
+  FcObjectSetDestroy(objects);
+  FcPatternDestroy(pattern);
+  FcCharSetDestroy(wanted);
+  return any ? TextCoverage::Covered : TextCoverage::Missing;
+}
+
 static bool Installed(const char* family) {
   FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
   if (!pattern) return false;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "forms.h"
+#include "runtime.h"
 
 namespace nupika::fltk {
 
@@ -15,8 +16,8 @@ namespace nupika::fltk {
 // first text it is asked to draw when it has none.
 bool AnyFontInstalled();
 
-// The exit code of a settings dialog that has no font to draw its texts in.
-inline constexpr int kNoFontsExitCode = 3;
+// Whether fontconfig has a face with every character of `text` (UTF-8).
+TextCoverage FaceCoverage(const std::string& text);
 
 // An FLTK font for the first of `families` that fontconfig has installed
 // (blank names are passed over)

@@ -2,6 +2,7 @@
 
 #include <wayland-client.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "after_load.h"
@@ -32,6 +33,8 @@ class WaylandRuntime final : public Runtime {
   std::string ProgramFolder() override { return base_.ProgramFolder(); }
   char PathSeparator() const override { return base_.PathSeparator(); }
   bool PrintUsage(const std::string& text) override { return base_.PrintUsage(text); }
+  void PrintError(const std::string& text) override { base_.PrintError(text); }
+  TextCoverage Coverage(const std::string& text) override { return base_.Coverage(text); }
   SaverHostFacts SaverHost() override { return base_.SaverHost(); }
   TwipSize StageMetrics() override { return saver_.StageTwips(); }
   std::vector<TwipRect> WorkAreas() override { return base_.WorkAreas(); }
@@ -66,6 +69,10 @@ class WaylandRuntime final : public Runtime {
   FileError MakeFolders(const std::string& folder) override { return base_.MakeFolders(folder); }
   // The compositor takes the surfaces down and gives the pointer back.
   [[noreturn]] void EndProgram() override { std::_Exit(0); }
+  void EndProgramWithStatus(int status) override {
+    std::fflush(stdout);
+    std::_Exit(status);
+  }
   void ShowModal(SaverForm& form) override {
     AfterLoad forgetful(form, forget_settings_);
     saver_.Run(forgetful);

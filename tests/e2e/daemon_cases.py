@@ -144,6 +144,32 @@ def no_fonts(args):
               f"the dialog without fonts said {dialog.stderr!r}")
 
 
+ONLY_DEJAVU = """<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
+<fontconfig><dir>/usr/share/fonts/truetype/dejavu</dir><cachedir>{cache}</cachedir></fontconfig>
+"""
+
+
+@case("linux")
+def dialog_without_japanese_font(args):
+    """Fontconfig with DejaVu only, which has no Japanese glyph: instead of
+    drawing boxes, the dialog says what is missing and ends with 3."""
+    check(os.path.isdir("/usr/share/fonts/truetype/dejavu"), "no DejaVu fonts installed")
+    with Session(args) as session:
+        config = os.path.join(session.temp, "fonts.conf")
+        with open(config, "w") as f:
+            f.write(ONLY_DEJAVU.format(cache=os.path.join(session.temp, "font-cache")))
+        session.env["FONTCONFIG_FILE"] = config
+        listed = subprocess.run(["fc-list", ":", "family"], env=session.env, capture_output=True, text=True).stdout
+        check(listed.strip() and all("DejaVu" in line for line in listed.splitlines()),
+              f"the private fontconfig lists {listed!r}")
+        dialog = subprocess.run([session.program, "/c"], env=session.env, stdin=subprocess.DEVNULL,
+                                capture_output=True, text=True, timeout=20)
+        check(dialog.returncode == 3, f"the dialog with DejaVu only ended with {dialog.returncode}")
+        check(dialog.stderr == "nupika: no fonts: no installed font has the settings dialog's Japanese glyphs "
+              "(Debian: fonts-ipafont-gothic)\n", f"the dialog with DejaVu only said {dialog.stderr!r}")
+
+
 
 
 STAND_IN_AUTH = """#!/bin/sh

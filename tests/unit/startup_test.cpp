@@ -13,6 +13,7 @@ namespace nupika {
 namespace {
 
 using testing::FakeRuntime;
+using testing::ProgramEnded;
 
 struct ModeCase {
   std::string text;
@@ -181,6 +182,38 @@ TEST(MainProcedure, TheUsageNamesTheSwitchesAndTheSettingsFile) {
   EXPECT_NE(rt.usage_printed.find("/opt/nupika/pelvo.ini"), std::string::npos) << rt.usage_printed;
   for (const char* word : {"/s", "/c", "-root", "-window-id"}) {
     EXPECT_NE(rt.usage_printed.find(word), std::string::npos) << word;
+  }
+}
+
+TEST(MainProcedure, WithoutAFaceForItsTextsTheDialogSaysSoAndEndsWithThree) {
+  struct Case {
+    TextCoverage coverage;
+    const char* said;  // "" for nothing: the dialog opens
+  };
+  const Case cases[] = {
+      {TextCoverage::Covered, ""},
+      {TextCoverage::Missing,
+       "nupika: no fonts: no installed font has the settings dialog's Japanese glyphs (Debian: fonts-ipafont-gothic)\n"},
+      {TextCoverage::NoFonts,
+       "nupika: no fonts: none is installed, and the settings dialog needs one with Japanese glyphs "
+       "(Debian: fonts-ipafont-gothic)\n"},
+  };
+  for (const Case& c : cases) {
+    FakeRuntime rt;
+    rt.command_text = "/c";
+    rt.coverage = c.coverage;
+    SCOPED_TRACE(c.said);
+    if (*c.said) {
+      EXPECT_THROW(MainProcedure(rt), ProgramEnded);
+      EXPECT_EQ(rt.exit_status, 3);
+      EXPECT_EQ(rt.modal_shown, 0);
+    } else {
+      MainProcedure(rt);
+      EXPECT_EQ(rt.modal_shown, 1);
+    }
+    EXPECT_EQ(rt.errors_printed, c.said);
+    // Asked about what the dialog shows: its Japanese captions.
+    EXPECT_NE(rt.coverage_asked.find("キャンセル"), std::string::npos);
   }
 }
 
