@@ -157,6 +157,10 @@ std::string Reason(FileError error) {
       return "another program holds it";
     case FileError::KeptChanging:
       return "another program kept changing it";
+    case FileError::TooLarge:
+      return "it is larger than " + std::to_string(kLargestProfile >> 20) + " MiB";
+    case FileError::NoHome:
+      return "there is no home folder to keep it in";
     case FileError::None:
     case FileError::Other:
       break;
