@@ -1,8 +1,6 @@
 #include "dialog_window.h"
 
 #include "forms.h"
-#include "nup.h"
-#include "placement.h"
 #include "x11.h"
 
 #include <FL/Fl.H>
@@ -24,9 +22,10 @@
 #include <string>
 #include <vector>
 
+#include "dialog_look.h"
 #include "dialog_window_rules.h"
 #include "fonts.h"
-#include "nup_fonts.h"
+#include "look_fonts.h"
 #include "picture_cache.h"
 #include "window_names.h"
 
@@ -48,7 +47,7 @@ std::string DefaultFontTexts(const DialogForm& form) {
 
 // FLTK draws with the one font it is given: it has to be Japanese, and a
 // proportional one where there is any, as the captions were sized for.
-// The faces in the order nup_fonts.h gives, where installed. Fontconfig is
+// The faces in the order dialog_look.h gives, where installed. Fontconfig is
 // asked once, however many fonts are made from its answer.
 Fl_Font JapaneseFont(ElementFont element_font) {
   static const std::string proportional = JapaneseSans(g_japanese_sample.c_str(), true);

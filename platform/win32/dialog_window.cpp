@@ -7,11 +7,10 @@
 #include <vector>
 
 #include "dialog_fonts.h"
+#include "dialog_look.h"
 #include "dialog_window_rules.h"
-#include "nup.h"
-#include "nup_fonts.h"
+#include "look_fonts.h"
 #include "picture_cache.h"
-#include "placement.h"
 #include "text.h"
 
 namespace nupika::win32 {
