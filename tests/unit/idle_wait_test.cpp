@@ -53,7 +53,9 @@ TEST(DisplayBlankingNote, SaidWhereTheServersOwnBlankingComesFirst) {
   for (const Case& c : cases) {
     const std::optional<std::string> note = DisplayBlankingNote(c.display_seconds, c.idle_seconds);
     EXPECT_EQ(note.has_value(), c.said) << c.display_seconds << " " << c.idle_seconds;
-    if (note) EXPECT_NE(note->find("xset s off"), std::string::npos) << *note;
+    if (note) {
+      EXPECT_NE(note->find("xset s off"), std::string::npos) << *note;
+    }
   }
 }
 
