@@ -145,14 +145,6 @@ Found ReadWholeFile(const std::string& target, std::string& bytes, struct stat& 
   return Found::Ok;
 }
 
-// What the profile functions leave in a buffer of `capacity` characters:
-// at most capacity - 1 characters of their result.
-std::string InBuffer(std::string text, std::size_t capacity) {
-  if (capacity == 0) return {};
-  if (text.size() > capacity - 1) text.resize(capacity - 1);
-  return text;
-}
-
 std::int64_t Nanoseconds(const struct timespec& t) {
   return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
@@ -467,7 +459,7 @@ std::string ProfileFiles::Read(const std::string& section, const std::string& ke
                                std::size_t capacity, const std::string& path) {
   std::optional<std::string> value;
   if (profile::Reader* reader = Cached(path)) value = reader->Find(section, key);
-  return InBuffer(profile::ReadResult(std::move(value), fallback), capacity);
+  return profile::InBuffer(profile::ReadResult(std::move(value), fallback), capacity);
 }
 
 profile::Reader* ProfileFiles::Cached(const std::string& path) {
@@ -495,11 +487,7 @@ FileError ProfileFiles::Edit(const std::string& path, const FileEdit& edit, cons
 
 FileError ProfileFiles::ReadWhole(const std::string& path, std::string& bytes) {
   LinuxFiles files(calls_);
-  FileStamp stamp;
-  bytes.clear();
-  const FileError error = files.Read(path, bytes, stamp);
-  // A file not there yet is no settings at all, as for the profile reads.
-  return error == FileError::FolderGone ? FileError::None : error;
+  return ReadWholeSettings(files, path, bytes);
 }
 
 int ProfileFiles::Write(const std::string& section, const std::string& key, const std::string& value,
