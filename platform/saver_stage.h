@@ -23,16 +23,6 @@ struct PixelSize {
   int h = 0;
 };
 
-// A daemon's window as the layout drawn in: the stage is the window whole,
-// its one screen, at `scale`.
-inline SaverLayout HostedLayout(PixelSize size, const DeviceScale& scale) {
-  SaverLayout layout;
-  layout.window = layout.stage = {0, 0, size.w, size.h};
-  layout.screens = {layout.stage};
-  layout.scale = scale;
-  return layout;
-}
-
 class SaverStage {
  public:
   explicit SaverStage(std::function<SaverLayout()> read_layout) : read_layout_(std::move(read_layout)) {}
@@ -44,7 +34,10 @@ class SaverStage {
   }
   DeviceScale Scale() { return Layout().scale; }
   TwipSize Twips() {
-    if (hosted_size_) return HostedLayout(hosted_size_(), Scale()).StageTwips();
+    if (hosted_size_) {
+      const PixelSize size = hosted_size_();
+      return HostedLayout(size.w, size.h, Scale()).StageTwips();
+    }
     return Layout().StageTwips();
   }
 

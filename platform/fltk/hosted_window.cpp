@@ -6,7 +6,6 @@
 #include <cstdlib>
 
 #include "foreign_drawable.h"
-#include "saver_stage.h"
 #include "saver_support.h"
 
 namespace nupika::fltk {
@@ -120,7 +119,7 @@ void HostedWindow::Handle(const XEvent& event) {
 void HostedWindow::Resized(int w, int h) {
   w_ = w;
   h_ = h;
-  layout_ = HostedLayout({w, h}, layout_.scale);
+  layout_ = HostedLayout(w, h, layout_.scale);
   form_.StageChanged();
 }
 

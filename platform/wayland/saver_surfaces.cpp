@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "display_choice.h"
-#include "screen_layout.h"
 
 namespace nupika::wayland {
 
