@@ -76,6 +76,14 @@ StoreResult StoreSettings(Runtime& runtime, const SettingValues& values) {
   return failed;
 }
 
+std::string ReadSetting(Runtime& runtime, const std::string& section, const std::string& key) {
+  return SettingsReader(runtime).Read(section, key);
+}
+
+std::int16_t ReadOption(Runtime& runtime, int n) { return SettingsReader(runtime).Option(n); }
+
+std::int32_t ReadPosition(Runtime& runtime, const SettingKey& key) { return SettingsReader(runtime).Position(key); }
+
 FileError WriteSettings(Runtime& runtime, const SettingValues& values) { return StoreSettings(runtime, values).error; }
 
 std::int16_t SettingsReader::Option(int n) const {

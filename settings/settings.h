@@ -61,6 +61,12 @@ struct StoreResult {
   std::optional<std::uint64_t> size;
 };
 
+// One key, by a reader of its own: SettingsReader's Read, Option and
+// Position for a caller that reads no other.
+std::string ReadSetting(Runtime& runtime, const std::string& section, const std::string& key);
+std::int16_t ReadOption(Runtime& runtime, int n);
+std::int32_t ReadPosition(Runtime& runtime, const SettingKey& key);
+
 // Stores every value as one change of the file: all of them, or, on any
 // failure, none, the file left byte for byte as it was. Every line not
 // named here is kept as it stands.

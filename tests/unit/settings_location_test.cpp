@@ -125,15 +125,15 @@ FakeRuntime SystemInstall() {
 TEST(SettingsLocation, TheFirstStoreStartsFromTheFileBesideTheProgram) {
   FakeRuntime rt = SystemInstall();
   rt.texts[kBeside] = "; the site's defaults\r\n[time]\r\nVal1=1\r\nVal3=1\r\n[extra]\r\nkept=yes\r\n";
-  EXPECT_EQ(SettingsReader(rt).Option(1), 1);
-  EXPECT_EQ(SettingsReader(rt).Option(3), 1);
+  EXPECT_EQ(ReadOption(rt, 1), 1);
+  EXPECT_EQ(ReadOption(rt, 3), 1);
 
   ASSERT_EQ(WriteSettings(rt, {{&OptionKey(1), "0"}}), FileError::None);
   EXPECT_EQ(rt.made_folders, std::vector<std::string>{"/home/u/.config/nupika"});
   EXPECT_EQ(rt.texts[kCopy], "; the site's defaults\r\n[time]\r\nVal1=0\r\nVal3=1\r\n[extra]\r\nkept=yes\r\n");
   EXPECT_EQ(rt.texts[kBeside], "; the site's defaults\r\n[time]\r\nVal1=1\r\nVal3=1\r\n[extra]\r\nkept=yes\r\n");
   // From now on the copy is the settings file, read and written alike.
-  EXPECT_EQ(SettingsReader(rt).Option(1), 0);
+  EXPECT_EQ(ReadOption(rt, 1), 0);
   ASSERT_EQ(WriteSettings(rt, {{&OptionKey(3), "0"}}), FileError::None);
   EXPECT_EQ(rt.made_folders.size(), 1u) << "the folder made again";
   EXPECT_EQ(rt.Key(kCopy, "time", "Val1"), "0");
@@ -180,7 +180,7 @@ TEST(SettingsLocation, WithNoHomeNothingIsStoredAnywhere) {
   FakeRuntime rt = SystemInstall();
   rt.user_config = UserConfigFacts{std::nullopt, std::nullopt, kUser};
   rt.texts[kBeside] = "[time]\r\nVal1=1\r\n";
-  EXPECT_EQ(SettingsReader(rt).Option(1), 1) << "still read from beside the program";
+  EXPECT_EQ(ReadOption(rt, 1), 1) << "still read from beside the program";
   const StoreResult got = StoreSettings(rt, {{&OptionKey(1), "0"}});
   EXPECT_EQ(got.error, FileError::NoHome);
   EXPECT_TRUE(rt.replacements.empty());

@@ -377,9 +377,9 @@ TEST(ProfileFile, SettingsRoundTripInAFolderNamedWithSpacesAndJapanese) {
   FileRuntime rt;
   rt.program_folder = folder.Path();
   EXPECT_EQ(WriteSettings(rt, {{&OptionKey(1), NumberText(1)}, {&kTop1, NumberText(-120)}}), FileError::None);
-  EXPECT_EQ(SettingsReader(rt).Option(1), 1);
-  EXPECT_EQ(SettingsReader(rt).Position(kTop1), -120);
-  EXPECT_EQ(SettingsReader(rt).Position(kLeft1), kLeft1.fallback);
+  EXPECT_EQ(ReadOption(rt, 1), 1);
+  EXPECT_EQ(ReadPosition(rt, kTop1), -120);
+  EXPECT_EQ(ReadPosition(rt, kLeft1), kLeft1.fallback);
   EXPECT_EQ(Shown(Get(folder.File("pelvo.ini"))), Shown("[time]\r\nVal1=1\r\n[Window]\r\ntop1=-120\r\n"));
 }
 

@@ -62,7 +62,7 @@ TEST(Settings, ReadSettingAsksForTheFullPathWithAnEmptyFallbackAnd255Characters)
   AskingRuntime rt;
   rt.program_folder = "/opt/nupika";
   rt.answer = "1";
-  EXPECT_EQ(SettingsReader(rt).Read("time", "Val3"), "1");
+  EXPECT_EQ(ReadSetting(rt, "time", "Val3"), "1");
   EXPECT_EQ(rt.section, "time");
   EXPECT_EQ(rt.key, "Val3");
   EXPECT_EQ(rt.fallback, "");
@@ -70,53 +70,12 @@ TEST(Settings, ReadSettingAsksForTheFullPathWithAnEmptyFallbackAnd255Characters)
   EXPECT_EQ(rt.path, "/opt/nupika/pelvo.ini");
 }
 
-// Counts how often the settings file is located (each location asks for
-// the user's facts once) and where each key is read from.
-class LocatingRuntime : public FakeRuntime {
- public:
-  int located = 0;
-  std::vector<std::string> read_from;
-
-  std::optional<UserConfigFacts> UserConfig() override {
-    ++located;
-    return FakeRuntime::UserConfig();
-  }
-  std::string ReadProfileString(const std::string& s, const std::string& k, const std::string& f, std::size_t c,
-                                const std::string& p) override {
-    read_from.push_back(p);
-    return FakeRuntime::ReadProfileString(s, k, f, c, p);
-  }
-};
-
-TEST(Settings, EachLoadLocatesTheFileOnceForAllItsKeys) {
-  struct Case {
-    const char* what;
-    void (*load)(Runtime&);
-    std::size_t keys;
-  };
-  const Case cases[] = {
-      {"the dialog", [](Runtime& rt) { Nup(rt).Load(); }, 11},
-      {"the saver's clock", [](Runtime& rt) { ReadClockOptions(rt); }, 9},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    LocatingRuntime rt;
-    rt.program_folder = "/opt/nupika";
-    c.load(rt);
-    EXPECT_EQ(rt.located, 1);
-    EXPECT_EQ(rt.read_from, std::vector<std::string>(c.keys, "/opt/nupika/pelvo.ini"));
-    // A load afterwards locates afresh: a store may have made the user's copy.
-    c.load(rt);
-    EXPECT_EQ(rt.located, 2);
-  }
-}
-
 TEST(Settings, ReadSettingKeepsWhatABufferWouldHold) {
   AskingRuntime rt;
   rt.answer = std::string("12\0" "34", 5);
-  EXPECT_EQ(SettingsReader(rt).Read("time", "Val1"), "12");
+  EXPECT_EQ(ReadSetting(rt, "time", "Val1"), "12");
   rt.answer = std::string(300, '7');
-  EXPECT_EQ(SettingsReader(rt).Read("time", "Val1"), std::string(254, '7'));
+  EXPECT_EQ(ReadSetting(rt, "time", "Val1"), std::string(254, '7'));
 }
 
 // All eleven keys, each with a value of its kind.
@@ -214,8 +173,49 @@ TEST(Settings, OptionsAndPositionsFromTheirKeys) {
       rt.SetKey(kPath, "Window", "top1", *c.text);
     }
     SCOPED_TRACE(c.text.value_or("<missing>"));
-    EXPECT_EQ(SettingsReader(rt).Option(7), c.option);
-    EXPECT_EQ(SettingsReader(rt).Position(kTop1), c.top);
+    EXPECT_EQ(ReadOption(rt, 7), c.option);
+    EXPECT_EQ(ReadPosition(rt, kTop1), c.top);
+  }
+}
+
+// Counts how often the settings file is located (each location asks for
+// the user's facts once) and where each key is read from.
+class LocatingRuntime : public FakeRuntime {
+ public:
+  int located = 0;
+  std::vector<std::string> read_from;
+
+  std::optional<UserConfigFacts> UserConfig() override {
+    ++located;
+    return FakeRuntime::UserConfig();
+  }
+  std::string ReadProfileString(const std::string& s, const std::string& k, const std::string& f, std::size_t c,
+                                const std::string& p) override {
+    read_from.push_back(p);
+    return FakeRuntime::ReadProfileString(s, k, f, c, p);
+  }
+};
+
+TEST(Settings, EachLoadLocatesTheFileOnceForAllItsKeys) {
+  struct Case {
+    const char* what;
+    void (*load)(Runtime&);
+    std::size_t keys;
+  };
+  const Case cases[] = {
+      {"the dialog", [](Runtime& rt) { Nup(rt).Load(); }, 11},
+      {"the saver's clock", [](Runtime& rt) { ReadClockOptions(rt); }, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LocatingRuntime rt;
+    rt.program_folder = "/opt/nupika";
+    c.load(rt);
+    EXPECT_EQ(rt.located, 1);
+    EXPECT_EQ(rt.read_from, std::vector<std::string>(c.keys, "/opt/nupika/pelvo.ini"));
+    // A load afterwards locates afresh: a store may have made the user's copy.
+    c.load(rt);
+    EXPECT_EQ(rt.located, 2);
   }
 }
 
