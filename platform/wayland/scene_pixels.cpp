@@ -7,7 +7,9 @@
 
 namespace nupika::wayland {
 
-const XrgbPicture* PictureFor(Picture picture, const DeviceScale& scale) {
+namespace {
+
+PicturesByScale<std::vector<std::uint32_t>>& Pictures() {
   static PicturesByScale<std::vector<std::uint32_t>> pictures(
       PictureFile, [](RgbPicture&& rgb) -> std::optional<std::vector<std::uint32_t>> {
         std::vector<std::uint32_t> words(static_cast<std::size_t>(rgb.width) * static_cast<std::size_t>(rgb.height));
@@ -17,8 +19,14 @@ const XrgbPicture* PictureFor(Picture picture, const DeviceScale& scale) {
         }
         return words;
       });
-  return pictures.Find(picture, scale);
+  return pictures;
 }
+
+}  // namespace
+
+const XrgbPicture* PictureFor(Picture picture, const DeviceScale& scale) { return Pictures().Find(picture, scale); }
+
+bool PrepareNextPetPicture(const DeviceScale& scale) { return Pictures().PrepareNextPetFrame(scale); }
 
 static PixelRect PetPixels(const SaverScene& scene, const DeviceScale& scale, const XrgbPicture* image) {
   if (!image) return {};

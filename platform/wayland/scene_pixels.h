@@ -22,6 +22,9 @@ using XrgbPicture = PicturesByScale<std::vector<std::uint32_t>>::Shown;
 
 // The picture at this scale, made on first use (PicturesByScale::Find).
 const XrgbPicture* PictureFor(Picture picture, const DeviceScale& scale);
+// PicturesByScale::PrepareNextPetFrame for these pictures: for the wait of
+// an idle moment.
+bool PrepareNextPetPicture(const DeviceScale& scale);
 
 class ScenePixels {
  public:

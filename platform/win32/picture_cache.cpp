@@ -47,7 +47,7 @@ HBITMAP ToBitmap(const RgbPicture& picture) {
   return bitmap;
 }
 
-const PicturesByScale<HBITMAP>::Shown* Cached(Picture picture, const DeviceScale& scale) {
+PicturesByScale<HBITMAP>& Bitmaps() {
   static PicturesByScale<HBITMAP> bitmaps(
       ResourceFile,
       [](RgbPicture&& pixels) -> std::optional<HBITMAP> {
@@ -56,7 +56,11 @@ const PicturesByScale<HBITMAP>::Shown* Cached(Picture picture, const DeviceScale
         return bitmap;
       },
       [](HBITMAP& bitmap) { DeleteObject(bitmap); });
-  return bitmaps.Find(picture, scale);
+  return bitmaps;
+}
+
+const PicturesByScale<HBITMAP>::Shown* Cached(Picture picture, const DeviceScale& scale) {
+  return Bitmaps().Find(picture, scale);
 }
 
 }  // namespace
@@ -75,5 +79,7 @@ PixelRect PictureBitmapInk(Picture picture, const DeviceScale& scale) {
   const auto* shown = Cached(picture, scale);
   return shown ? shown->ink : PixelRect{};
 }
+
+bool PrepareNextPetPicture(const DeviceScale& scale) { return Bitmaps().PrepareNextPetFrame(scale); }
 
 }  // namespace nupika::win32
