@@ -218,10 +218,11 @@ int RunWaiting(WaitingSystem& system, const IdleTime& idle) {
 }
 
 IdleTime ReadIdleTime(Runtime& runtime, WaitingSystem& system) {
-  const IdleTime idle = IdleTimeFromText(ReadSetting(runtime, kIdleSection, kIdleKey));
+  const SettingsReader settings(runtime);
+  const IdleTime idle = IdleTimeFromText(settings.Read(kIdleSection, kIdleKey));
   if (idle.complaint) {
     system.Say("nupika: the idle time " + *idle.complaint + " (\"" + kIdleKey + "\" in [" + kIdleSection + "] of " +
-               SettingsPath(runtime) + ", 1 to " + std::to_string(kLongestIdleSeconds) + "); waiting " +
+               settings.File() + ", 1 to " + std::to_string(kLongestIdleSeconds) + "); waiting " +
                std::to_string(kDefaultIdleSeconds) + " seconds");
   }
   return idle;
