@@ -148,10 +148,6 @@ int RunWaiting(WaitingSystem& system, const IdleTime& idle) {
     system.Say("nupika: another nupika --idle already waits for this session; this one ends");
     return 0;
   }
-  if (const std::string host = system.OtherHostAtStart(); !host.empty()) {
-    system.Say(StandDownLine(host));
-    return 0;
-  }
   std::vector<std::string> notes;
   std::vector<std::unique_ptr<WaitSource>> sources = system.ConnectSources(idle.seconds * 1000, notes);
   for (const std::string& note : notes) system.Say("nupika: " + note);
