@@ -1,8 +1,6 @@
 #include "dialog_window.h"
 
 #include "forms.h"
-#include "nup.h"
-#include "placement.h"
 #include "x11.h"
 
 #include <FL/Fl.H>
@@ -24,9 +22,10 @@
 #include <string>
 #include <vector>
 
+#include "dialog_look.h"
 #include "dialog_window_rules.h"
 #include "fonts.h"
-#include "nup_fonts.h"
+#include "look_fonts.h"
 #include "picture_cache.h"
 #include "window_names.h"
 
@@ -48,7 +47,7 @@ std::string DefaultFontTexts(const DialogForm& form) {
 
 // FLTK draws with the one font it is given: it has to be Japanese, and a
 // proportional one where there is any, as the captions were sized for.
-// The faces in the order nup_fonts.h gives, where installed. Fontconfig is
+// The faces in the order dialog_look.h gives, where installed. Fontconfig is
 // asked once, however many fonts are made from its answer.
 Fl_Font JapaneseFont(ElementFont element_font) {
   static const std::string proportional = JapaneseSans(g_japanese_sample.c_str(), true);
@@ -375,21 +374,23 @@ void DialogWindow::Clicked(Fl_Widget* widget, void* data) {
   window.ShowBoxes();
 }
 
-DialogKey KeyOf(int key, int state) {
+PressedKey PressedOf(int key) {
   switch (key) {
     case FL_Tab:
-      return state & FL_SHIFT ? DialogKey::BackTab : DialogKey::Tab;
+      return PressedKey::Tab;
     case FL_Escape:
-      return DialogKey::Escape;
+      return PressedKey::Escape;
     case FL_Enter:
     case FL_KP_Enter:
-      return DialogKey::Enter;
+      return PressedKey::Enter;
     case ' ':
-      return DialogKey::Space;
+      return PressedKey::Space;
     default:
-      return DialogKey::Other;
+      return PressedKey::Other;
   }
 }
+
+DialogKey KeyOf(int key, int state) { return DialogKeyOf(PressedOf(key), state & FL_SHIFT, state & FL_ALT); }
 
 int DialogWindow::Dispatch(int event, Fl_Window* window) {
   DialogWindow* dialog = current_;
