@@ -55,7 +55,7 @@ def showing(session):
 
 def check_sleeping(session, proc):
     """The waiting process waits: it lives and shows nothing."""
-    check(proc.poll() is None, f"the waiting process ended: {said(proc)}")
+    check(proc.poll() is None, f"the waiting process ended with {proc.returncode}: {said(proc)}")
     check(not showing(session), "the saver showed")
 
 
