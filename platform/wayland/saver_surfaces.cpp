@@ -181,7 +181,6 @@ void SaverSurfaces::Repaint() {
 }
 
 void SaverSurfaces::Run(SaverForm& form) {
-  loop_.OpenTimer();
   covering_ = true;
   for (const auto& entry : outputs_.Entries()) entry.surface->Cover();
   // Each surface's size, from its first configure; a compositor that stops
