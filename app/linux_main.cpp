@@ -38,7 +38,7 @@ nupika::posix::SourceMakers WaitingSources(const nupika::SessionFacts& session, 
 int main(int argc, char** argv) {
   const nupika::SessionFacts session = nupika::posix::SessionFromEnvironment();
   // argv stays ours: FLTK's own option parsing would take "-s" for "-scheme".
-  nupika::fltk::FltkRuntime x11(argc, argv, session);
+  nupika::fltk::FltkRuntime x11(argc, argv, nupika::SaverDisplayName(nupika::SaverDisplay::X11, session));
   std::unique_ptr<nupika::posix::Waiting> waiting;
   nupika::dbus::BusSources bus;
   x11.ServeWaiting([&waiting, &session, &bus]() -> nupika::WaitingSystem* {
@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
     return waiting.get();
   });
   nupika::MainProcedureOnChosenDisplay(x11, session, [&x11, &session] {
-    return nupika::wayland::SaverRuntime(x11, session, [&x11] { x11.ForgetSettings(); });
+    return nupika::wayland::SaverRuntime(x11, nupika::SaverDisplayName(nupika::SaverDisplay::Wayland, session),
+                                         [&x11] { x11.ForgetSettings(); });
   });
   return 0;
 }

@@ -30,10 +30,6 @@ const char* FolderFailureReason(FileError error);
 // the system refused, behind a link where it leads), and why.
 std::string SaveFailureMessage(const StoreResult& failure);
 
-// The caption of the button that closes a message the dialog shows, where
-// the system lets the program name it.
-inline constexpr char kMessageCloseCaption[] = "閉じる";
-
 class Nup final : public DialogForm {
  public:
   explicit Nup(Runtime& runtime);

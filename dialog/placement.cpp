@@ -15,14 +15,6 @@ float Clamp(float at, float extent, float from, float room) {
 
 }  // namespace
 
-PixelRect MessagePlace(const PixelRect& owner, int width, int height, const PixelRect& area) {
-  const auto on_area = [](int at, int extent, int from, int room) {
-    return extent >= room ? from : std::clamp(at, from, from + room - extent);
-  };
-  return {on_area(owner.x + (owner.w - width) / 2, width, area.x, area.w),
-          on_area(owner.y + (owner.h - height) / 2, height, area.y, area.h), width, height};
-}
-
 TwipPoint VisiblePlace(const TwipRect& window, const std::vector<TwipRect>& screens) {
   const TwipPoint here{window.left, window.top};
   const double area = static_cast<double>(window.width) * window.height;

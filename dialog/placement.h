@@ -3,7 +3,6 @@
 
 #include <vector>
 
-#include "device_scale.h"
 #include "forms.h"
 
 namespace nupika {
@@ -13,11 +12,5 @@ namespace nupika {
 // lies wholly on one of them (its top-left corner on the screen's, when it
 // is larger than the screen). With no screens, it stays where it is.
 TwipPoint VisiblePlace(const TwipRect& window, const std::vector<TwipRect>& screens);
-
-// Where a message box of `width` × `height` pixels opens over the dialog
-// `owner`: centred on it and moved just enough to lie on `area`, the work
-// area of the dialog's screen (its top-left corner on the area's where the
-// box is the larger).
-PixelRect MessagePlace(const PixelRect& owner, int width, int height, const PixelRect& area);
 
 }  // namespace nupika

@@ -1,7 +1,7 @@
 // The waiting mode's rules: what the waiting process does from the facts
 // its sources report, the user's idle time, and the procedure that waits,
 // runs the saver and waits again. The system pieces are behind
-// WaitingSystem (platform/wait_sources.h).
+// WaitingSystem (port/wait_sources.h).
 #pragma once
 
 #include <cstdint>

@@ -12,11 +12,6 @@
 
 namespace nupika {
 
-// How long a compositor has to answer the saver's first requests before the
-// start goes on without it: one that takes connections and never answers
-// must not hold the saver (and the daemon that started it) for ever.
-inline constexpr int kCompositorAnswerMs = 1000;
-
 // Whether the start tries the Wayland compositor first: only the saver in
 // its own window draws natively (the dialog and a daemon's window are X11's),
 // and only in a Wayland session (WAYLAND_DISPLAY or WAYLAND_SOCKET set and

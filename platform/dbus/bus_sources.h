@@ -1,4 +1,4 @@
-// The session bus as the waiting mode's sources (platform/wait_sources.h):
+// The session bus as the waiting mode's sources (port/wait_sources.h):
 // one connection for the waiting process, shared by its two makers. On
 // GNOME it is the idle source (Mutter's idle monitor), and everywhere it
 // reports the inhibits video players and browsers hold and the other saver

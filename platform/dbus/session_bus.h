@@ -2,7 +2,7 @@
 // screen-saver interface served where nobody else serves it, the session
 // manager's inhibited-idle flag, Mutter's idle monitor and the other saver
 // hosts' names. It only translates: the inhibits are kept by
-// idle/inhibit_table.h, and what the facts mean is decided by the waiting
+// platform/common/inhibit_table.h, and what the facts mean is decided by the waiting
 // mode. Every call on the bus is asynchronous with a bounded wait, so a
 // slow or silent bus never holds the waiting process up.
 #pragma once

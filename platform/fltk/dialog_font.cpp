@@ -3,7 +3,8 @@
 #include <string>
 
 #include "fonts.h"
-#include "nup_fonts.h"
+#include "dialog_look.h"
+#include "look_fonts.h"
 
 namespace nupika::fltk {
 

@@ -14,7 +14,7 @@ void SampleDialogTexts(const DialogForm& form);
 
 // FLTK draws with the one font it is given: it has to be Japanese, and a
 // proportional one where there is any, as the captions were sized for.
-// The faces in the order nup_fonts.h gives, where installed. Fontconfig is
+// The faces in the order dialog_look.h gives, where installed. Fontconfig is
 // asked once, however many fonts are made from its answer.
 Fl_Font JapaneseFont(ElementFont element_font);
 Fl_Font DialogFont();

@@ -8,7 +8,6 @@
 
 #include "after_load.h"
 #include "dialog_window.h"
-#include "display_choice.h"
 #include "environment.h"
 #include "hosted_window.h"
 #include "picture_cache.h"
@@ -47,8 +46,8 @@ void GiveFltkOptions() {
 
 }  // namespace
 
-FltkRuntime::FltkRuntime(int argc, char** argv, const SessionFacts& session)
-    : stage_(ReadSaverLayout), display_name_(SaverDisplayName(SaverDisplay::X11, session)) {
+FltkRuntime::FltkRuntime(int argc, char** argv, std::string display_name)
+    : stage_(ReadSaverLayout), display_name_(std::move(display_name)) {
   GiveFltkOptions();
   for (int i = 1; i < argc; ++i) {
     if (i > 1) command_text_ += ' ';

@@ -11,15 +11,14 @@
 #include "profile_file.h"
 #include "runtime.h"
 #include "saver_stage.h"
-#include "session_facts.h"
 #include "time_of_day.h"
 
 namespace nupika::fltk {
 
 class FltkRuntime final : public Runtime {
  public:
-  // `session` names the display whose lock keeps one saver there.
-  FltkRuntime(int argc, char** argv, const SessionFacts& session);
+  // `display_name` is the display whose lock keeps one saver there.
+  FltkRuntime(int argc, char** argv, std::string display_name);
 
   bool PreviousInstance() override;
   std::string CommandText() override { return command_text_; }

@@ -4,8 +4,8 @@
 #include <FL/fl_ask.H>
 
 #include "dialog_font.h"
-#include "nup.h"
-#include "placement.h"
+#include "dialog_look.h"
+#include "dialog_window_rules.h"
 #include "window_names.h"
 #include "x11.h"
 

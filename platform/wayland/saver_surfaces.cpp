@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "display_choice.h"
+#include "session_facts.h"
 
 namespace nupika::wayland {
 

@@ -6,7 +6,6 @@
 #include <cstdlib>
 
 #include "after_load.h"
-#include "display_choice.h"
 #include "instance_lock.h"
 #include "pointer_counter.h"
 #include "saver_surfaces.h"
@@ -18,12 +17,12 @@ namespace {
 
 class WaylandRuntime final : public Runtime {
  public:
-  WaylandRuntime(Runtime& base, wl_display* display, const SessionFacts& session,
+  WaylandRuntime(Runtime& base, wl_display* display, std::string display_name,
                  std::function<void()> forget_settings)
       : base_(base),
         saver_(display),
         forget_settings_(std::move(forget_settings)),
-        display_name_(SaverDisplayName(SaverDisplay::Wayland, session)) {}
+        display_name_(std::move(display_name)) {}
 
   bool Usable() const { return saver_.Usable(); }
 
@@ -92,11 +91,11 @@ class WaylandRuntime final : public Runtime {
 
 }  // namespace
 
-std::unique_ptr<Runtime> SaverRuntime(Runtime& base, const SessionFacts& session,
+std::unique_ptr<Runtime> SaverRuntime(Runtime& base, std::string display_name,
                                       std::function<void()> forget_settings) {
   wl_display* display = wl_display_connect(nullptr);
   if (!display) return nullptr;
-  auto runtime = std::make_unique<WaylandRuntime>(base, display, session, std::move(forget_settings));
+  auto runtime = std::make_unique<WaylandRuntime>(base, display, std::move(display_name), std::move(forget_settings));
   // Silent, or lacking what the saver needs: it disconnects, and X11 it is.
   if (!runtime->Usable()) return nullptr;
   return runtime;

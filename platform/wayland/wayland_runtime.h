@@ -6,19 +6,19 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "runtime.h"
-#include "session_facts.h"
 
 namespace nupika::wayland {
 
 // A runtime that shows the saver ("/s", in its own window: the caller has
 // chosen Wayland) on the compositor `wl_display_connect(NULL)` reaches, when
 // it answers within kCompositorAnswerMs with what the saver needs; null
-// otherwise, and the caller goes on with `base` on X11. `session` names the
+// otherwise, and the caller goes on with `base` on X11. `display_name` is the
 // display whose lock keeps one saver there; `forget_settings` lets go of the
 // settings file once the saver has read it.
-std::unique_ptr<Runtime> SaverRuntime(Runtime& base, const SessionFacts& session,
+std::unique_ptr<Runtime> SaverRuntime(Runtime& base, std::string display_name,
                                       std::function<void()> forget_settings);
 
 }  // namespace nupika::wayland

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "nup_fonts.h"
+#include "look_fonts.h"
 #include "text.h"
 
 namespace nupika::win32 {

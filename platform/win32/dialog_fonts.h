@@ -1,4 +1,4 @@
-// The settings dialog's fonts on Windows: each look of nup_fonts.h in the
+// The settings dialog's fonts on Windows: each look of dialog_look.h in the
 // first face of its order the system has.
 #pragma once
 

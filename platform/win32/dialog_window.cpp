@@ -9,7 +9,8 @@
 #include "dialog_fonts.h"
 #include "dialog_window_rules.h"
 #include "message_box.h"
-#include "nup_fonts.h"
+#include "dialog_look.h"
+#include "look_fonts.h"
 #include "picture_cache.h"
 #include "text.h"
 

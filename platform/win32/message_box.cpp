@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "dialog_fonts.h"
-#include "nup.h"
-#include "placement.h"
+#include "dialog_look.h"
+#include "dialog_window_rules.h"
 #include "text.h"
 
 namespace nupika::win32 {

@@ -97,6 +97,31 @@ def lockers_take_the_screen(args):
                 check(lock.poll() is None, f"{locker} {way}: the locker ended ({lock.returncode})")
 
 
+@case("linux", timeout=120)
+def lockers_take_the_screen_from_the_waiting_mode(args):
+    """The saver that nupika --idle started gives way as one started by /s
+    does: at the X server's cue i3lock and XSecureLock get the keyboard and
+    pointer and show their screens, the saver has ended within a second, and
+    the waiting process waits on."""
+    from idle_cases import first_shown, input_now, said, savers, start_waiting
+    for locker, (command, shows) in LOCKERS.items():
+        with Session(args) as session:
+            home = locker_home(session)
+            waiting = start_waiting(session, seconds=1)
+            first_shown(session, waiting, input_now(session))
+            shown = savers(waiting, session.program)
+            check(len(shown) == 1, f"{locker}: the waiting process runs {shown}")
+            server_saver_on(session)
+            lock = start_locker(session, home, command)
+            check(wait_for(lambda: not savers(waiting, session.program), 1.0),
+                  f"{locker}: the waiting mode's saver still runs a second after the cue")
+            check(wait_for(lambda: grabs(session) == "keyboard held pointer held", 5),
+                  f"{locker}: after the saver ended, {grabs(session)}")
+            check(shows(session, home, f"{locker}-from-the-waiting-mode"), f"{locker}: the locker's screen does not show")
+            check(lock.poll() is None, f"{locker}: the locker ended ({lock.returncode})")
+            check(waiting.poll() is None, f"{locker}: the waiting process ended: {said(waiting)}")
+
+
 @case("linux")
 def saver_under_a_lock_ends_unseen(args):
     """A saver started while i3lock or XSecureLock holds the screen ends at

@@ -107,9 +107,11 @@ def x11_start_says_nothing(args):
         check(said == "", f"the saver said {said!r} on standard error")
 
 
-def dead_display(session):
-    """A display name no server answers at."""
-    number = int(session.x.display[1:]) + 1
+def dead_display():
+    """A display name no server answers at: far above the numbers the
+    cases' servers take (-displayfd gives the lowest free one), so that no
+    server started beside this case takes it meanwhile."""
+    number = 5000 + os.getpid() % 1000
     while os.path.exists(f"/tmp/.X11-unix/X{number}"):
         number += 1
     return f":{number}"
@@ -120,7 +122,7 @@ def no_lock_without_display(args):
     """A start that cannot open its display says so, ends with 1 and leaves
     no lock file; one that can makes its lock in the same folder."""
     with Session(args) as session:
-        env = dict(session.env, DISPLAY=dead_display(session))
+        env = dict(session.env, DISPLAY=dead_display())
         for switch in ("/s", "/c"):
             out = run_to_end(session, switch, env, 10)
             check(out.returncode == 1 and "Can't open display" in out.stderr,

@@ -9,7 +9,7 @@ import threading
 import time
 
 from dialog_cases import box_state, ends, start_dialog
-from harness import NOBODY, Session, check
+from harness import NOBODY, Session, check, wait_for
 from registry import case
 
 
@@ -112,6 +112,12 @@ def settings_ok_in_a_folder_the_user_may_not_write(args):
             os.chmod(session.folder, 0o755)
 
 
+def traced_by(pid):
+    """The process tracing `pid`, 0 for none."""
+    with open(f"/proc/{pid}/status") as f:
+        return next(int(line.split()[1]) for line in f if line.startswith("TracerPid:"))
+
+
 @case("linux")
 def settings_killed_ok_leaves_nothing(args):
     """OK killed while it writes a file of some megabytes, as soon as its new
@@ -126,6 +132,15 @@ def settings_killed_ok_leaves_nothing(args):
         dialog = start_dialog(session, "/c")
         dialog.click("ClockBox", settle=0.1)
         fds = f"/proc/{dialog.proc.pid}/fd"
+        # Each write of the dialog's returns a second late, so that the moment
+        # between its new file's text and its swap is not missed beside a
+        # loaded machine's other work (the text itself takes milliseconds).
+        tracer = subprocess.Popen(["strace", "-qq", "-p", str(dialog.proc.pid), "-e", "trace=write",
+                                   "-e", "inject=write:delay_exit=1000000", "-o", "/dev/null"],
+                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        session.procs.append(tracer)
+        check(wait_for(lambda: tracer.poll() is not None or traced_by(dialog.proc.pid) == tracer.pid, 5),
+              f"strace did not attach: {tracer.stderr.read().decode() if tracer.poll() is not None else ''}")
         dialog.click("OkButton", settle=0)
         seen = None
         deadline = time.monotonic() + 10
@@ -139,6 +154,7 @@ def settings_killed_ok_leaves_nothing(args):
                     seen = target
         dialog.proc.kill()
         dialog.proc.wait()
+        tracer.wait(timeout=5)
         check(seen is not None, "the OK ended before its new file was seen")
         check(open(path, "rb").read() == old, "the killed OK changed the file")
 

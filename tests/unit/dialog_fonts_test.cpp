@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "look_fonts.h"
 #include "nup_elements.h"
 #include "nup_fonts.h"
 

@@ -15,37 +15,9 @@
 
 #include <cmath>
 
-#include "forms.h"
+#include "geometry.h"
 
 namespace nupika {
-
-// Whole-pixel rectangle (device pixels).
-struct PixelRect {
-  int x = 0;
-  int y = 0;
-  int w = 0;
-  int h = 0;
-
-  bool Empty() const { return w <= 0 || h <= 0; }
-  friend bool operator==(const PixelRect&, const PixelRect&) = default;
-};
-
-// The pixels both cover; empty (a zero size) where they share none.
-inline PixelRect Intersection(const PixelRect& a, const PixelRect& b) {
-  const int w = SharedSpan(a.x, a.w, b.x, b.w), h = SharedSpan(a.y, a.h, b.y, b.h);
-  return {a.x > b.x ? a.x : b.x, a.y > b.y ? a.y : b.y, w > 0 ? w : 0, h > 0 ? h : 0};
-}
-// Whether they share any pixel.
-inline bool Overlap(const PixelRect& a, const PixelRect& b) { return !Intersection(a, b).Empty(); }
-// The least rectangle covering both; an empty one adds nothing.
-inline PixelRect Bounds(const PixelRect& a, const PixelRect& b) {
-  if (a.Empty()) return b;
-  if (b.Empty()) return a;
-  const int x = a.x < b.x ? a.x : b.x, y = a.y < b.y ? a.y : b.y;
-  const int right = a.x + a.w > b.x + b.w ? a.x + a.w : b.x + b.w;
-  const int bottom = a.y + a.h > b.y + b.h ? a.y + a.h : b.y + b.h;
-  return {x, y, right - x, bottom - y};
-}
 
 class DeviceScale {
  public:

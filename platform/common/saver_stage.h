@@ -17,12 +17,6 @@
 
 namespace nupika {
 
-// A window's size in device pixels.
-struct PixelSize {
-  int w = 0;
-  int h = 0;
-};
-
 class SaverStage {
  public:
   explicit SaverStage(std::function<SaverLayout()> read_layout) : read_layout_(std::move(read_layout)) {}

@@ -14,4 +14,9 @@ struct SessionFacts {
   std::optional<std::string> wayland_socket;   // WAYLAND_SOCKET, a connection handed over
 };
 
+// How long a compositor has to answer the saver's first requests before the
+// start goes on without it: one that takes connections and never answers
+// must not hold the saver (and the daemon that started it) for ever.
+inline constexpr int kCompositorAnswerMs = 1000;
+
 }  // namespace nupika

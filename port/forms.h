@@ -10,45 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "geometry.h"
+
 namespace nupika {
-
-// Positions and sizes are in twips (1/1440 inch), single precision; a
-// DeviceScale (device_scale.h) maps them to a display's pixels.
-struct TwipSize {
-  float width = 0;
-  float height = 0;
-};
-
-// How far two spans, [a, a + a_size) and [b, b + b_size), run side by side:
-// 0 or less where they share nothing. The rule every rectangle type's
-// overlap is built on.
-template <typename T>
-constexpr T SharedSpan(T a, T a_size, T b, T b_size) {
-  return (a + a_size < b + b_size ? a + a_size : b + b_size) - (a > b ? a : b);
-}
-
-struct TwipRect {
-  float left = 0;
-  float top = 0;
-  float width = 0;
-  float height = 0;
-
-  bool Empty() const { return !(width > 0 && height > 0); }
-  bool Contains(float x, float y) const {
-    return !Empty() && x >= left && x < left + width && y >= top && y < top + height;
-  }
-  friend bool operator==(const TwipRect&, const TwipRect&) = default;
-};
-
-// The area two rectangles share, reckoned in double so that far-off places
-// (a stored window position) keep their exact edges.
-inline double SharedArea(const TwipRect& a, const TwipRect& b) {
-  const double w = SharedSpan<double>(a.left, a.width, b.left, b.width);
-  const double h = SharedSpan<double>(a.top, a.height, b.top, b.height);
-  return w > 0 && h > 0 ? w * h : 0;
-}
-// Whether they share any area; rectangles that only touch share none.
-inline bool Overlap(const TwipRect& a, const TwipRect& b) { return SharedArea(a, b) > 0; }
 
 struct Rgb {
   std::uint8_t r = 0, g = 0, b = 0;
@@ -138,12 +102,6 @@ class SaverForm {
   virtual const SaverScene& Scene() const = 0;
   // The rectangles whose pixels changed since the last call.
   virtual std::vector<TwipRect> TakeDamage() = 0;
-};
-
-struct TwipPoint {
-  float x = 0;
-  float y = 0;
-  friend bool operator==(const TwipPoint&, const TwipPoint&) = default;
 };
 
 // One control of a dialog, as the backends build it.

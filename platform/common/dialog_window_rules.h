@@ -2,11 +2,13 @@
 // a backend only carries out the steps in its own toolkit.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <optional>
 
 #include "forms.h"
+#include "geometry.h"
 
 namespace nupika {
 
@@ -36,6 +38,18 @@ template <typename WindowId>
 std::optional<WindowId> OwnerId(std::optional<std::uint64_t> owner) {
   if (!owner || *owner > std::numeric_limits<WindowId>::max()) return std::nullopt;
   return static_cast<WindowId>(*owner);
+}
+
+// Where a message box of `width` × `height` pixels opens over the dialog
+// `owner`: centred on it and moved just enough to lie on `area`, the work
+// area of the dialog's screen (its top-left corner on the area's where the
+// box is the larger).
+inline PixelRect MessagePlace(const PixelRect& owner, int width, int height, const PixelRect& area) {
+  const auto on_area = [](int at, int extent, int from, int room) {
+    return extent >= room ? from : std::clamp(at, from, from + room - extent);
+  };
+  return {on_area(owner.x + (owner.w - width) / 2, width, area.x, area.w),
+          on_area(owner.y + (owner.h - height) / 2, height, area.y, area.h), width, height};
 }
 
 }  // namespace nupika
