@@ -118,13 +118,14 @@ Nup::Nup(Runtime& runtime) : runtime_(runtime) {}
 
 void Nup::Load() {
   owner_ = ConfigureOwner(runtime_.CommandText());
+  const SettingsReader settings(runtime_);
   for (int n = 1; n <= 9; ++n) {
-    const std::int16_t v = ReadOption(runtime_, n);
+    const std::int16_t v = settings.Option(n);
     // A box knows only clear, checked and greyed.
     options_[static_cast<std::size_t>(n - 1)] = v >= 0 && v <= 2 ? v : 0;
   }
-  top_ = ReadPosition(runtime_, kTop1);
-  left_ = ReadPosition(runtime_, kLeft1);
+  top_ = settings.Position(kTop1);
+  left_ = settings.Position(kLeft1);
 }
 
 TwipPoint Nup::OpeningPlace(TwipSize outer) {

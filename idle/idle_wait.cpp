@@ -148,10 +148,6 @@ int RunWaiting(WaitingSystem& system, const IdleTime& idle) {
     system.Say("nupika: another nupika --idle already waits for this session; this one ends");
     return 0;
   }
-  if (const std::string host = system.OtherHostAtStart(); !host.empty()) {
-    system.Say(StandDownLine(host));
-    return 0;
-  }
   std::vector<std::string> notes;
   std::vector<std::unique_ptr<WaitSource>> sources = system.ConnectSources(idle.seconds * 1000, notes);
   for (const std::string& note : notes) system.Say("nupika: " + note);
@@ -218,10 +214,11 @@ int RunWaiting(WaitingSystem& system, const IdleTime& idle) {
 }
 
 IdleTime ReadIdleTime(Runtime& runtime, WaitingSystem& system) {
-  const IdleTime idle = IdleTimeFromText(ReadSetting(runtime, kIdleSection, kIdleKey));
+  const SettingsReader settings(runtime);
+  const IdleTime idle = IdleTimeFromText(settings.Read(kIdleSection, kIdleKey));
   if (idle.complaint) {
     system.Say("nupika: the idle time " + *idle.complaint + " (\"" + kIdleKey + "\" in [" + kIdleSection + "] of " +
-               SettingsPath(runtime) + ", 1 to " + std::to_string(kLongestIdleSeconds) + "); waiting " +
+               settings.File() + ", 1 to " + std::to_string(kLongestIdleSeconds) + "); waiting " +
                std::to_string(kDefaultIdleSeconds) + " seconds");
   }
   return idle;

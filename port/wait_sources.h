@@ -92,9 +92,6 @@ class WaitingSystem {
   // Takes this session's waiting lock and keeps it: false where another
   // waiting process of this program holds it.
   virtual bool TakeWaitingLock() = 0;
-  // Another saver host already running for this session that no source
-  // watches (its name), or "".
-  virtual std::string OtherHostAtStart() = 0;
   // The session's sources for an idle time of `idle_ms`: the idle source
   // first, then every other one that could be had. Empty where no idle
   // source can be had. `notes` gets a line for each that could not, and why.

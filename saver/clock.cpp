@@ -44,16 +44,17 @@ constexpr std::int16_t kColourSteps = 51;
 }  // namespace
 
 ClockOptions ReadClockOptions(Runtime& runtime) {
+  const SettingsReader settings(runtime);
   return {
-      .show = ReadOption(runtime, 1),
-      .upper_row = ReadOption(runtime, 2),
-      .middle_row = ReadOption(runtime, 3),
-      .lower_row = ReadOption(runtime, 4),
-      .upper_left = ReadOption(runtime, 5),
-      .upper_right = ReadOption(runtime, 6),
-      .centre = ReadOption(runtime, 7),
-      .lower_left = ReadOption(runtime, 8),
-      .lower_right = ReadOption(runtime, 9),
+      .show = settings.Option(1),
+      .upper_row = settings.Option(2),
+      .middle_row = settings.Option(3),
+      .lower_row = settings.Option(4),
+      .upper_left = settings.Option(5),
+      .upper_right = settings.Option(6),
+      .centre = settings.Option(7),
+      .lower_left = settings.Option(8),
+      .lower_right = settings.Option(9),
   };
 }
 

@@ -130,6 +130,14 @@ std::string TempPrefix(std::string_view name) {
   return prefix;
 }
 
+FileError ReadWholeSettings(FileSystem& files, const std::string& path, std::string& bytes) {
+  FileStamp stamp;
+  bytes.clear();
+  const FileError error = files.Read(path, bytes, stamp);
+  if (error != FileError::None) bytes.clear();
+  return error == FileError::FolderGone ? FileError::None : error;
+}
+
 FileError EditFile(FileSystem& files, const std::string& path, const FileEdit& edit) {
   bool tidied = false;
   // What reached the replaced file too late for the swap: it goes on the

@@ -101,6 +101,11 @@ inline constexpr int kEditRounds = 4;
 // found by it.
 std::string TempPrefix(std::string_view name);
 
+// The whole file at `path` as the settings read it (Runtime::ReadWholeFile):
+// a file not there yet is no settings at all, empty and no error, as for
+// the profile reads.
+FileError ReadWholeSettings(FileSystem& files, const std::string& path, std::string& bytes);
+
 // Replaces the file at `path` by `edit` of its text: all of it or, after
 // any failure, nothing; the answer says why not.
 FileError EditFile(FileSystem& files, const std::string& path, const FileEdit& edit);

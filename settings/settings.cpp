@@ -9,8 +9,6 @@ namespace {
 // The buffer the profile functions fill: 254 characters and the NUL.
 constexpr std::size_t kValueCapacity = 255;
 
-std::string Read(Runtime& runtime, const SettingKey& key) { return ReadSetting(runtime, key.section, key.key); }
-
 // A folder that could not be made: the first one on its way that fails,
 // so that the message names it (a file where a folder should be, say).
 StoreResult FolderFailure(Runtime& runtime, const std::string& folder, FileError error) {
@@ -33,8 +31,10 @@ std::string AppFolder(Runtime& runtime) {
 
 std::string SettingsPath(Runtime& runtime) { return LocateSettings(runtime).file; }
 
-std::string ReadSetting(Runtime& runtime, const std::string& section, const std::string& key) {
-  std::string value = runtime.ReadProfileString(section, key, "", kValueCapacity, LocateSettings(runtime).read_from);
+SettingsReader::SettingsReader(Runtime& runtime) : runtime_(runtime), location_(LocateSettings(runtime)) {}
+
+std::string SettingsReader::Read(const std::string& section, const std::string& key) const {
+  std::string value = runtime_.ReadProfileString(section, key, "", kValueCapacity, location_.read_from);
   // What a C buffer of that size would hold, whatever the backend hands back.
   const std::size_t nul = value.find('\0');
   if (nul != std::string::npos) value.resize(nul);
@@ -76,13 +76,23 @@ StoreResult StoreSettings(Runtime& runtime, const SettingValues& values) {
   return failed;
 }
 
-FileError WriteSettings(Runtime& runtime, const SettingValues& values) { return StoreSettings(runtime, values).error; }
-
-std::int16_t ReadOption(Runtime& runtime, int n) {
-  const SettingKey& key = OptionKey(n);
-  return ToInt16(Read(runtime, key), static_cast<std::int16_t>(key.fallback));
+std::string ReadSetting(Runtime& runtime, const std::string& section, const std::string& key) {
+  return SettingsReader(runtime).Read(section, key);
 }
 
-std::int32_t ReadPosition(Runtime& runtime, const SettingKey& key) { return ToInt32(Read(runtime, key), key.fallback); }
+std::int16_t ReadOption(Runtime& runtime, int n) { return SettingsReader(runtime).Option(n); }
+
+std::int32_t ReadPosition(Runtime& runtime, const SettingKey& key) { return SettingsReader(runtime).Position(key); }
+
+FileError WriteSettings(Runtime& runtime, const SettingValues& values) { return StoreSettings(runtime, values).error; }
+
+std::int16_t SettingsReader::Option(int n) const {
+  const SettingKey& key = OptionKey(n);
+  return ToInt16(Read(key.section, key.key), static_cast<std::int16_t>(key.fallback));
+}
+
+std::int32_t SettingsReader::Position(const SettingKey& key) const {
+  return ToInt32(Read(key.section, key.key), key.fallback);
+}
 
 }  // namespace nupika

@@ -11,6 +11,7 @@
 #include "conversions.h"
 #include "keys.h"
 #include "runtime.h"
+#include "settings_location.h"
 
 namespace nupika {
 
@@ -20,9 +21,27 @@ std::string AppFolder(Runtime& runtime);
 // user's own copy where the program's folder is not theirs to write.
 std::string SettingsPath(Runtime& runtime);
 
-// The value of `key` in `section`, at most 254 characters, up to the first
-// NUL; "" when the file, section or key is missing.
-std::string ReadSetting(Runtime& runtime, const std::string& section, const std::string& key);
+// The settings as one load reads them: the file located once
+// (settings_location.h), every key then read from where it was found.
+// Made afresh for each load, since a store may have made the user's copy.
+class SettingsReader {
+ public:
+  explicit SettingsReader(Runtime& runtime);
+
+  // The value of `key` in `section`, at most 254 characters, up to the
+  // first NUL; "" when the file, section or key is missing.
+  std::string Read(const std::string& section, const std::string& key) const;
+  // "Val<n>" as a 16-bit whole number; its fallback when it holds none.
+  std::int16_t Option(int n) const;
+  // "top1" or "left1" as a 32-bit whole number; its fallback when it holds none.
+  std::int32_t Position(const SettingKey& key) const;
+  // The settings file as located (SettingsPath).
+  const std::string& File() const { return location_.file; }
+
+ private:
+  Runtime& runtime_;
+  SettingsLocation location_;
+};
 
 // Keys and the text each is to hold.
 using SettingValues = std::vector<std::pair<const SettingKey*, std::string>>;
@@ -42,16 +61,17 @@ struct StoreResult {
   std::optional<std::uint64_t> size;
 };
 
+// One key, by a reader of its own: SettingsReader's Read, Option and
+// Position for a caller that reads no other.
+std::string ReadSetting(Runtime& runtime, const std::string& section, const std::string& key);
+std::int16_t ReadOption(Runtime& runtime, int n);
+std::int32_t ReadPosition(Runtime& runtime, const SettingKey& key);
+
 // Stores every value as one change of the file: all of them, or, on any
 // failure, none, the file left byte for byte as it was. Every line not
 // named here is kept as it stands.
 StoreResult StoreSettings(Runtime& runtime, const SettingValues& values);
 // StoreSettings, the reason alone.
 FileError WriteSettings(Runtime& runtime, const SettingValues& values);
-
-// "Val<n>" as a 16-bit whole number; its fallback when it holds none.
-std::int16_t ReadOption(Runtime& runtime, int n);
-// "top1" or "left1" as a 32-bit whole number; its fallback when it holds none.
-std::int32_t ReadPosition(Runtime& runtime, const SettingKey& key);
 
 }  // namespace nupika

@@ -98,7 +98,7 @@ class FakeRuntime : public Runtime {
                                 std::size_t capacity, const std::string& path) override {
     auto text = texts.find(path);
     if (text == texts.end()) return fallback;
-    return profile::FindValue(text->second, section, key).value_or(fallback).substr(0, capacity - 1);
+    return profile::InBuffer(profile::FindValue(text->second, section, key).value_or(fallback), capacity);
   }
   FileError EditWholeFile(const std::string& path, const FileEdit& edit) override {
     auto text = texts.find(path);

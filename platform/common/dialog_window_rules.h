@@ -12,6 +12,30 @@
 
 namespace nupika {
 
+// The keys a toolkit reports that the dialog's rules tell apart, before
+// the keys held with them are weighed.
+enum class PressedKey { Tab, Escape, Enter, Space, Other };
+
+// The dialog's name for a key going down with Shift or Alt held: with Alt
+// it is the system's (its menu keys) and nothing of the dialog's; Shift
+// turns Tab back.
+constexpr DialogKey DialogKeyOf(PressedKey key, bool shift, bool alt) {
+  if (alt) return DialogKey::Other;
+  switch (key) {
+    case PressedKey::Tab:
+      return shift ? DialogKey::BackTab : DialogKey::Tab;
+    case PressedKey::Escape:
+      return DialogKey::Escape;
+    case PressedKey::Enter:
+      return DialogKey::Enter;
+    case PressedKey::Space:
+      return DialogKey::Space;
+    case PressedKey::Other:
+      break;
+  }
+  return DialogKey::Other;
+}
+
 // Carries out what became of a key: `focus(element)` gives the element's
 // control the focus; `show_boxes()` has every check box show the form's
 // state again, which the rule that ran may have changed. True when the key

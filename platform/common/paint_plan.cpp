@@ -201,17 +201,18 @@ void PaintPlan::Copy(PaintOp::Kind kind, const PixelRect& to, int origin_x, int 
   if (!to.Empty()) ops_.push_back({kind, to, to.x - origin_x, to.y - origin_y});
 }
 
-void PaintPlan::AddLit(const PixelRect& r) {
+void AddWithinMost(std::vector<PixelRect>& rects, const PixelRect& r) {
   if (r.Empty()) return;
-  lit_.push_back(r);
-  // Exposures that leave their old rectangles standing could make a long
-  // list; one covering them all is as true, and a step's fill never goes
-  // past its damage.
-  if (lit_.size() > kMostLit) {
+  rects.push_back(r);
+  if (rects.size() > kMostRects) {
     PixelRect all;
-    for (const PixelRect& l : lit_) all = Bounds(all, l);
-    lit_.assign(1, all);
+    for (const PixelRect& l : rects) all = Bounds(all, l);
+    rects.assign(1, all);
   }
 }
+
+// A step's fill never goes past its damage, so a lit rectangle grown to
+// cover others costs no pixel more.
+void PaintPlan::AddLit(const PixelRect& r) { AddWithinMost(lit_, r); }
 
 }  // namespace nupika

@@ -70,10 +70,18 @@ using LetterMeasure = std::function<PixelRect(const std::string& text, const Tex
 // their softened edges.
 TwipRect ClockInk(const PixelRect& letters, const DeviceScale& scale);
 
+// Rectangles kept of what waits to be drawn or may be lit, at most; more
+// are merged into the one covering them all: as true, and a list that is
+// never drawn from (a buffer left idle, exposures leaving their old
+// rectangles standing) must not grow without end.
+inline constexpr std::size_t kMostRects = 8;
+// Adds `r` (none where empty) to `rects` within kMostRects.
+void AddWithinMost(std::vector<PixelRect>& rects, const PixelRect& r);
+
 class PaintPlan {
  public:
-  // The lit rectangles kept at most; more are merged into one covering all.
-  static constexpr std::size_t kMostLit = 8;
+  // The lit rectangles kept at most.
+  static constexpr std::size_t kMostLit = kMostRects;
 
   explicit PaintPlan(LetterMeasure measure) : measure_(std::move(measure)) {}
 

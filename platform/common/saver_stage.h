@@ -30,7 +30,7 @@ class SaverStage {
   TwipSize Twips() {
     if (hosted_size_) {
       const PixelSize size = hosted_size_();
-      return Scale().ToTwips(size.w, size.h);
+      return HostedLayout(size.w, size.h, Scale()).StageTwips();
     }
     return Layout().StageTwips();
   }

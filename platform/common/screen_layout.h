@@ -59,6 +59,16 @@ struct SaverLayout {
 // the layout is empty (a backend then takes the whole screen as one).
 SaverLayout LayoutSaver(const std::vector<Monitor>& monitors);
 
+// A daemon's window, `w` x `h` pixels, as the layout drawn in: the stage is
+// the window whole, its one screen, at `scale`.
+inline SaverLayout HostedLayout(int w, int h, const DeviceScale& scale) {
+  SaverLayout layout;
+  layout.window = layout.stage = {0, 0, w, h};
+  layout.screens = {layout.stage};
+  layout.scale = scale;
+  return layout;
+}
+
 // A display of several X screens (each with a root window and coordinates
 // of its own, as `Xvfb -screen 0 ... -screen 1 ...` makes) is covered
 // screen by screen. The scene plays on the screen the display's name gives

@@ -230,21 +230,23 @@ void DialogWindow::Clicked(Fl_Widget* widget, void* data) {
   window.ShowBoxes();
 }
 
-DialogKey KeyOf(int key, int state) {
+PressedKey PressedOf(int key) {
   switch (key) {
     case FL_Tab:
-      return state & FL_SHIFT ? DialogKey::BackTab : DialogKey::Tab;
+      return PressedKey::Tab;
     case FL_Escape:
-      return DialogKey::Escape;
+      return PressedKey::Escape;
     case FL_Enter:
     case FL_KP_Enter:
-      return DialogKey::Enter;
+      return PressedKey::Enter;
     case ' ':
-      return DialogKey::Space;
+      return PressedKey::Space;
     default:
-      return DialogKey::Other;
+      return PressedKey::Other;
   }
 }
+
+DialogKey KeyOf(int key, int state) { return DialogKeyOf(PressedOf(key), state & FL_SHIFT, state & FL_ALT); }
 
 int DialogWindow::Dispatch(int event, Fl_Window* window) {
   DialogWindow* dialog = current_;

@@ -124,8 +124,7 @@ void HostedWindow::Handle(const XEvent& event) {
 void HostedWindow::Resized(int w, int h) {
   w_ = w;
   h_ = h;
-  layout_.window = layout_.stage = {0, 0, w, h};
-  layout_.screens = {layout_.stage};
+  layout_ = HostedLayout(w, h, layout_.scale);
   form_.StageChanged();
 }
 

@@ -2,66 +2,55 @@
 
 #include <FL/fl_draw.H>
 
-#include <map>
 #include <memory>
-#include <utility>
+#include <vector>
 
-#include "picture_sets.h"
 #include "pictures.h"
 
 namespace nupika::fltk {
 
-const ServerPicture* PictureFor(Picture picture, const DeviceScale& scale) {
-  static std::map<std::pair<int, int>, ServerPicture> cache;
-  if (static_cast<int>(picture) < 0) return nullptr;  // Picture::None, a name X's headers take
-  const auto key = std::make_pair(scale.Dpi(), static_cast<int>(picture));
-  auto found = cache.find(key);
-  if (found == cache.end()) {
-    ServerPicture& made = cache[key];
-    // Decoded, sent to the server and let go: at 3x the twelve frames
-    // would be more than 3 MB of the program's memory.
-    const RgbPicture pixels = LoadPicture(picture, scale, PictureFile);
-    if (!pixels.Empty()) {
-      fl_open_display();
-      made.pixmap = fl_create_offscreen(pixels.width, pixels.height);
-      fl_begin_offscreen(made.pixmap);
-      fl_draw_image(pixels.rgb.data(), 0, 0, pixels.width, pixels.height, 3);
-      fl_end_offscreen();
-      made.w = pixels.width;
-      made.h = pixels.height;
-      made.ink = pixels.ink;
-    }
-    found = cache.find(key);
-  }
-  return found->second.pixmap ? &found->second : nullptr;
+namespace {
+
+PicturesByScale<Fl_Offscreen>& Pixmaps() {
+  static PicturesByScale<Fl_Offscreen> pixmaps(
+      PictureFile,
+      // Decoded, sent to the server and let go: at 3x the twelve frames
+      // would be more than 3 MB of the program's memory.
+      [](RgbPicture&& pixels) -> std::optional<Fl_Offscreen> {
+        fl_open_display();
+        const Fl_Offscreen pixmap = fl_create_offscreen(pixels.width, pixels.height);
+        if (!pixmap) return std::nullopt;
+        fl_begin_offscreen(pixmap);
+        fl_draw_image(pixels.rgb.data(), 0, 0, pixels.width, pixels.height, 3);
+        fl_end_offscreen();
+        return pixmap;
+      },
+      [](Fl_Offscreen& pixmap) {
+        if (fl_display) fl_delete_offscreen(pixmap);
+      });
+  return pixmaps;
 }
 
-bool PrepareNextPetPicture(const DeviceScale& scale) {
-  static std::map<int, int> next;  // by dpi: the frame to make next
-  int& p = next[scale.Dpi()];
-  if (p > static_cast<int>(Picture::Hima4)) return false;
-  PictureFor(static_cast<Picture>(p++), scale);
-  return true;
-}
+// An image points into pixels it does not own: both are kept together.
+struct KeptImage {
+  std::vector<std::uint8_t> rgb;
+  std::unique_ptr<Fl_RGB_Image> image;
+};
+
+}  // namespace
+
+const ServerPicture* PictureFor(Picture picture, const DeviceScale& scale) { return Pixmaps().Find(picture, scale); }
+
+bool PrepareNextPetPicture(const DeviceScale& scale) { return Pixmaps().PrepareNextPetFrame(scale); }
 
 const Fl_RGB_Image* PictureImage(Picture picture, const DeviceScale& scale) {
-  struct Kept {
-    RgbPicture pixels;
-    std::unique_ptr<Fl_RGB_Image> image;
-  };
-  static std::map<std::pair<int, int>, Kept> cache;
-  if (static_cast<int>(picture) < 0) return nullptr;
-  const auto key = std::make_pair(scale.Dpi(), static_cast<int>(picture));
-  auto found = cache.find(key);
-  if (found == cache.end()) {
-    Kept& kept = cache[key];
-    kept.pixels = LoadPicture(picture, scale, PictureFile);
-    if (!kept.pixels.Empty()) {
-      kept.image = std::make_unique<Fl_RGB_Image>(kept.pixels.rgb.data(), kept.pixels.width, kept.pixels.height, 3);
-    }
-    found = cache.find(key);
-  }
-  return found->second.image.get();
+  static PicturesByScale<KeptImage> images(PictureFile, [](RgbPicture&& pixels) -> std::optional<KeptImage> {
+    KeptImage kept{std::move(pixels.rgb), nullptr};
+    kept.image = std::make_unique<Fl_RGB_Image>(kept.rgb.data(), pixels.width, pixels.height, 3);
+    return kept;
+  });
+  const auto* shown = images.Find(picture, scale);
+  return shown ? shown->native.image.get() : nullptr;
 }
 
 }  // namespace nupika::fltk

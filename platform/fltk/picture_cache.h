@@ -2,6 +2,7 @@
 
 #include "device_scale.h"
 #include "forms.h"
+#include "pictures_by_scale.h"
 #include "x11.h"
 
 #include <FL/Fl.H>
@@ -10,25 +11,16 @@
 namespace nupika::fltk {
 
 // A built-in picture as a display of some scale shows it, kept in the X
-// server as a pixmap: its pixels need not stay in the program.
-struct ServerPicture {
-  Fl_Offscreen pixmap = 0;
-  int w = 0;
-  int h = 0;
-  // The part that is not black, relative to its corner: all that needs
-  // copying where it stands on the black window.
-  PixelRect ink;
-};
+// server as a pixmap: its pixels need not stay in the program. Its ink is
+// all that needs copying where it stands on the black window.
+using ServerPicture = PicturesByScale<Fl_Offscreen>::Shown;
 
-// The picture at this scale (the matching set, resized once where none
-// matches), made on first use; null for Picture::None or one that does not
-// decode. The display must be open.
+// The picture at this scale, made on first use (PicturesByScale::Find).
+// The display must be open.
 const ServerPicture* PictureFor(Picture picture, const DeviceScale& scale);
 
-// Makes the pixmap of one pet frame at this scale that is not made yet;
-// false when all of them are. Made on first use instead, a frame costs the
-// step that first shows it its decoding (milliseconds at 200 %) and the
-// server an upload, in the middle of the walk.
+// PicturesByScale::PrepareNextPetFrame for the pixmaps, which also spares
+// the server an upload in the middle of the walk.
 bool PrepareNextPetPicture(const DeviceScale& scale);
 
 // The same picture as an image for a widget to show (its pixels stay in

@@ -164,7 +164,7 @@ void ScenePainter::Draw(const PaintOp& op) {
       Fill(here);
       break;
     case PaintOp::Kind::CopyPicture:
-      Copy(picture_->pixmap, op.from_x, op.from_y, here);
+      Copy(picture_->native, op.from_x, op.from_y, here);
       break;
     case PaintOp::Kind::CopyText:
       Copy(text_, op.from_x, op.from_y, here);

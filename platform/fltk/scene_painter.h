@@ -3,6 +3,7 @@
 #include "fonts.h"
 #include "forms.h"
 #include "paint_plan.h"
+#include "picture_cache.h"
 #include "screen_layout.h"
 #include "x11.h"
 
@@ -13,8 +14,6 @@
 #include <vector>
 
 namespace nupika::fltk {
-
-struct ServerPicture;
 
 // Draws a saver form's scene onto FLTK's current drawable, which is `w` x `h`
 // pixels: the saver's own window or a daemon's. It carries out the paint

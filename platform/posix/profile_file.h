@@ -4,38 +4,16 @@
 #pragma once
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstddef>
-#include <string>
 #include <optional>
-#include <string_view>
+#include <string>
 
+#include "plain_read.h"
 #include "profile_text.h"
 #include "runtime.h"
 
 namespace nupika::posix {
-
-std::string ReadProfileFile(const std::string& section, const std::string& key, const std::string& fallback,
-                            std::size_t capacity, const std::string& path);
-int WriteProfileFile(const std::string& section, const std::string& key, const std::string& value,
-                     const std::string& path);
-
-// The system calls a file is read and replaced through; tests put failing
-// or counting ones in.
-struct FileCalls {
-  ssize_t (*write)(int fd, const void* data, std::size_t size) = ::write;
-  int (*fsync)(int fd) = ::fsync;
-  ssize_t (*read)(int fd, void* data, std::size_t size) = ::read;
-};
-
-int WriteProfileFile(const std::string& section, const std::string& key, const std::string& value,
-                     const std::string& path, const FileCalls& calls);
-
-// Replaces the file at `path` (through a symbolic link the link rule of
-// settings/link_rule.h lets us follow, to the file it names) with `bytes`
-// by the one replace procedure (settings/file_replace.h).
-FileError ReplaceFile(const std::string& path, std::string_view bytes, const FileCalls& calls = {});
 
 // The profile functions for one process: the last file read is kept, read
 // once, and read again only when it has changed (another file, size or

@@ -1,6 +1,5 @@
 #include "waiting.h"
 
-#include <dirent.h>
 #include <link.h>
 #include <sys/mman.h>
 #include <poll.h>
@@ -17,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string_view>
 #include <utility>
 
@@ -79,8 +77,6 @@ Waiting::~Waiting() {
 bool Waiting::TakeWaitingLock() {
   return !lock_.SecondCopy(session_, InstanceLock::Make::IfMissing, "idle");
 }
-
-std::string Waiting::OtherHostAtStart() { return RunningSaverHost(); }
 
 std::vector<std::unique_ptr<WaitSource>> Waiting::ConnectSources(std::int64_t idle_ms,
                                                                  std::vector<std::string>& notes) {
@@ -214,36 +210,6 @@ void Waiting::EndProcess(int status) {
   StopSaver();
   std::fflush(nullptr);
   std::_Exit(status);
-}
-
-std::string RunningSaverHost() {
-  // The hosts that start their own saver on idle, by the name the kernel
-  // keeps for them (15 characters at most).
-  struct Host {
-    const char* command;
-    const char* name;
-  };
-  static constexpr Host kHosts[] = {{"mate-screensave", "mate-screensaver"},
-                                    {"xfce4-screensav", "xfce4-screensaver"}};
-  DIR* proc = ::opendir("/proc");
-  if (!proc) return {};
-  std::string found;
-  while (const dirent* entry = ::readdir(proc)) {
-    const char* pid = entry->d_name;
-    if (*pid < '0' || *pid > '9') continue;
-    const std::string folder = std::string("/proc/") + pid;
-    struct stat info {};
-    if (::stat(folder.c_str(), &info) != 0 || info.st_uid != ::getuid()) continue;
-    std::ifstream comm(folder + "/comm");
-    std::string command;
-    std::getline(comm, command);
-    for (const Host& host : kHosts) {
-      if (command == host.command) found = host.name;
-    }
-    if (!found.empty()) break;
-  }
-  ::closedir(proc);
-  return found;
 }
 
 }  // namespace nupika::posix

@@ -36,7 +36,6 @@ class Waiting final : public WaitingSystem {
   ~Waiting() override;
 
   bool TakeWaitingLock() override;
-  std::string OtherHostAtStart() override;
   std::vector<std::unique_ptr<WaitSource>> ConnectSources(std::int64_t idle_ms,
                                                           std::vector<std::string>& notes) override;
   Wakeup Sleep(const std::vector<WaitSource*>& sources) override;
@@ -53,9 +52,5 @@ class Waiting final : public WaitingSystem {
   pid_t saver_ = -1;
   bool settled_ = false;  // the start's pages given back, at the first sleep
 };
-
-// Another saver host of this user running at the start that watches the
-// session itself ("mate-screensaver", "xfce4-screensaver"), or "".
-std::string RunningSaverHost();
 
 }  // namespace nupika::posix

@@ -131,8 +131,9 @@ std::optional<TwipPoint> SaverSurfaces::StagePoint(double x, double y) const {
   const double factor = stage->Factor();
   const int px = static_cast<int>(std::floor((on->PlaceX() - stage->PlaceX() + x) * factor));
   const int py = static_cast<int>(std::floor((on->PlaceY() - stage->PlaceY() + y) * factor));
-  const DeviceScale scale = stage->Scale();
-  return TwipPoint{scale.ToTwips(px), scale.ToTwips(py)};
+  SaverLayout layout;  // pixels counted from the stage's corner
+  layout.scale = stage->Scale();
+  return TwipPoint{layout.StageX(px), layout.StageY(py)};
 }
 
 // ----------------------------------------------------------------------- input

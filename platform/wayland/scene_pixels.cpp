@@ -3,33 +3,30 @@
 #include <algorithm>
 #include <cstring>
 
-#include "picture_sets.h"
 #include "pictures.h"
 
 namespace nupika::wayland {
 
-const XrgbPicture* PictureFor(Picture picture, const DeviceScale& scale) {
-  static std::map<std::pair<int, int>, XrgbPicture> cache;
-  if (static_cast<int>(picture) < 0) return nullptr;
-  const auto key = std::make_pair(scale.Dpi(), static_cast<int>(picture));
-  auto found = cache.find(key);
-  if (found == cache.end()) {
-    XrgbPicture& made = cache[key];
-    const RgbPicture rgb = LoadPicture(picture, scale, PictureFile);
-    if (!rgb.Empty()) {
-      made.w = rgb.width;
-      made.h = rgb.height;
-      made.ink = rgb.ink;
-      made.pixels.resize(static_cast<std::size_t>(rgb.width) * static_cast<std::size_t>(rgb.height));
-      for (std::size_t i = 0; i < made.pixels.size(); ++i) {
-        const std::uint8_t* p = &rgb.rgb[i * 3];
-        made.pixels[i] = kDrawnPixel | (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
-      }
-    }
-    found = cache.find(key);
-  }
-  return found->second.w > 0 ? &found->second : nullptr;
+namespace {
+
+PicturesByScale<std::vector<std::uint32_t>>& Pictures() {
+  static PicturesByScale<std::vector<std::uint32_t>> pictures(
+      PictureFile, [](RgbPicture&& rgb) -> std::optional<std::vector<std::uint32_t>> {
+        std::vector<std::uint32_t> words(static_cast<std::size_t>(rgb.width) * static_cast<std::size_t>(rgb.height));
+        for (std::size_t i = 0; i < words.size(); ++i) {
+          const std::uint8_t* p = &rgb.rgb[i * 3];
+          words[i] = kDrawnPixel | (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+        }
+        return words;
+      });
+  return pictures;
 }
+
+}  // namespace
+
+const XrgbPicture* PictureFor(Picture picture, const DeviceScale& scale) { return Pictures().Find(picture, scale); }
+
+bool PrepareNextPetPicture(const DeviceScale& scale) { return Pictures().PrepareNextPetFrame(scale); }
 
 static PixelRect PetPixels(const SaverScene& scene, const DeviceScale& scale, const XrgbPicture* image) {
   if (!image) return {};
@@ -89,7 +86,7 @@ void ScenePixels::Execute(const XrgbRows& rows, const std::vector<PaintOp>& ops,
         for (int y = r.y; y < r.y + r.h; ++y) std::memset(rows.At(r.x, y), 0, static_cast<std::size_t>(r.w) * 4);
         break;
       case PaintOp::Kind::CopyPicture:
-        copy(op, picture_->pixels.data(), picture_->w);
+        copy(op, picture_->native.data(), picture_->w);
         break;
       case PaintOp::Kind::CopyText:
         copy(op, text_.data(), text_w_);

@@ -12,22 +12,19 @@
 #include "device_scale.h"
 #include "forms.h"
 #include "paint_plan.h"
+#include "pictures_by_scale.h"
 #include "shm_buffer.h"
 
 namespace nupika::wayland {
 
 // A built-in picture as XRGB words, at one scale.
-struct XrgbPicture {
-  int w = 0;
-  int h = 0;
-  std::vector<std::uint32_t> pixels;
-  PixelRect ink;  // its part that is not black, from its corner
-};
+using XrgbPicture = PicturesByScale<std::vector<std::uint32_t>>::Shown;
 
-// The picture at this scale (the matching set, resized once where none
-// matches), made on first use; null for Picture::None or one that does not
-// decode.
+// The picture at this scale, made on first use (PicturesByScale::Find).
 const XrgbPicture* PictureFor(Picture picture, const DeviceScale& scale);
+// PicturesByScale::PrepareNextPetFrame for these pictures: for the wait of
+// an idle moment.
+bool PrepareNextPetPicture(const DeviceScale& scale);
 
 class ScenePixels {
  public:

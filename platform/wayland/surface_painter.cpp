@@ -3,8 +3,8 @@
 #include <wayland-client.h>
 
 #include <algorithm>
-#include <climits>
 
+#include "paint_plan.h"
 #include "timer_schedule.h"
 
 namespace nupika::wayland {
@@ -13,26 +13,9 @@ namespace {
 
 TimerSchedule::Ms Now() { return TimerSchedule::SteadyNow(); }
 
-// More rectangles than this waiting for one buffer are drawn as the one
-// that holds them all: a buffer left idle for long must not collect
-// rectangles without end.
-constexpr std::size_t kMostStaleRects = 8;
 // How often a buffer's black pages are given back to the system: seldom
 // enough to cost nothing, often enough that the pet's walk never adds up.
 constexpr TimerSchedule::Ms kForgetEveryMs = 1000;
-
-void AddRect(std::vector<PixelRect>& rects, const PixelRect& r) {
-  rects.push_back(r);
-  if (rects.size() <= kMostStaleRects) return;
-  int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
-  for (const PixelRect& p : rects) {
-    x0 = std::min(x0, p.x);
-    y0 = std::min(y0, p.y);
-    x1 = std::max(x1, p.x + p.w);
-    y1 = std::max(y1, p.y + p.h);
-  }
-  rects.assign(1, PixelRect{x0, y0, x1 - x0, y1 - y0});
-}
 
 // The rectangle grown to whole logical pixels at this buffer scale: a
 // subsurface's place and size are counted in those.
@@ -70,9 +53,9 @@ void SurfaceCanvas::Drop() {
 void SurfacePainter::Damage(SurfaceCanvas& out, const PixelRect& r) {
   const PixelRect clipped = Intersection(r, {0, 0, out.buffer_w, out.buffer_h});
   if (clipped.Empty()) return;
-  AddRect(out.damage, clipped);
+  AddWithinMost(out.damage, clipped);
   for (ShmBuffer& b : out.buffers) {
-    if (b.Made() && !b.fresh) AddRect(b.stale, clipped);
+    if (b.Made() && !b.fresh) AddWithinMost(b.stale, clipped);
   }
 }
 

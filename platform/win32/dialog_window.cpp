@@ -256,22 +256,25 @@ HWND OwnerWindow(const DialogForm& form) {
 // The control that has the focus, as an element; -1 when none of ours does.
 int FocusedElement(const DialogWindow& w) { return ElementOf(w, GetFocus()); }
 
-// The form's name for a key going down; keys held with Alt belong to the
-// system's menu keys and are nothing of the dialog's.
-DialogKey KeyOf(const MSG& msg) {
-  if (msg.message != WM_KEYDOWN) return DialogKey::Other;
-  switch (msg.wParam) {
+PressedKey PressedOf(WPARAM key) {
+  switch (key) {
     case VK_TAB:
-      return GetKeyState(VK_SHIFT) < 0 ? DialogKey::BackTab : DialogKey::Tab;
+      return PressedKey::Tab;
     case VK_ESCAPE:
-      return DialogKey::Escape;
+      return PressedKey::Escape;
     case VK_RETURN:
-      return DialogKey::Enter;
+      return PressedKey::Enter;
     case VK_SPACE:
-      return DialogKey::Space;
+      return PressedKey::Space;
     default:
-      return DialogKey::Other;
+      return PressedKey::Other;
   }
+}
+
+// The form's name for a key going down; a key going down with Alt held
+// comes as WM_SYSKEYDOWN.
+DialogKey KeyOf(const MSG& msg) {
+  return DialogKeyOf(PressedOf(msg.wParam), GetKeyState(VK_SHIFT) < 0, msg.message != WM_KEYDOWN);
 }
 
 // A key for the dialog, before the control it is aimed at: true when the

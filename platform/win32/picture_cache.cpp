@@ -5,18 +5,12 @@
 #include <span>
 #include <utility>
 
-#include "picture_sets.h"
+#include "pictures_by_scale.h"
 #include "resource.h"
 
 namespace nupika::win32 {
 
 namespace {
-
-struct CachedBitmap {
-  HBITMAP bitmap = nullptr;
-  SIZE size{0, 0};
-  PixelRect ink;
-};
 
 std::span<const unsigned char> ResourceFile(int set, Picture picture) {
   HMODULE module = GetModuleHandleW(nullptr);
@@ -53,31 +47,39 @@ HBITMAP ToBitmap(const RgbPicture& picture) {
   return bitmap;
 }
 
-const CachedBitmap& Cached(Picture picture, const DeviceScale& scale) {
-  static std::map<std::pair<int, int>, CachedBitmap> cache;
-  static const CachedBitmap none;
-  if (picture == Picture::None) return none;
-  const auto key = std::make_pair(scale.Dpi(), static_cast<int>(picture));
-  auto found = cache.find(key);
-  if (found != cache.end()) return found->second;
-  CachedBitmap& entry = cache[key];
-  const RgbPicture pixels = LoadPicture(picture, scale, ResourceFile);
-  if (!pixels.Empty()) {
-    entry.bitmap = ToBitmap(pixels);
-    if (entry.bitmap) {
-      entry.size = {pixels.width, pixels.height};
-      entry.ink = pixels.ink;
-    }
-  }
-  return entry;
+PicturesByScale<HBITMAP>& Bitmaps() {
+  static PicturesByScale<HBITMAP> bitmaps(
+      ResourceFile,
+      [](RgbPicture&& pixels) -> std::optional<HBITMAP> {
+        HBITMAP bitmap = ToBitmap(pixels);
+        if (!bitmap) return std::nullopt;
+        return bitmap;
+      },
+      [](HBITMAP& bitmap) { DeleteObject(bitmap); });
+  return bitmaps;
+}
+
+const PicturesByScale<HBITMAP>::Shown* Cached(Picture picture, const DeviceScale& scale) {
+  return Bitmaps().Find(picture, scale);
 }
 
 }  // namespace
 
-HBITMAP PictureBitmap(Picture picture, const DeviceScale& scale) { return Cached(picture, scale).bitmap; }
+HBITMAP PictureBitmap(Picture picture, const DeviceScale& scale) {
+  const auto* shown = Cached(picture, scale);
+  return shown ? shown->native : nullptr;
+}
 
-SIZE PictureBitmapSize(Picture picture, const DeviceScale& scale) { return Cached(picture, scale).size; }
+SIZE PictureBitmapSize(Picture picture, const DeviceScale& scale) {
+  const auto* shown = Cached(picture, scale);
+  return shown ? SIZE{shown->w, shown->h} : SIZE{0, 0};
+}
 
-PixelRect PictureBitmapInk(Picture picture, const DeviceScale& scale) { return Cached(picture, scale).ink; }
+PixelRect PictureBitmapInk(Picture picture, const DeviceScale& scale) {
+  const auto* shown = Cached(picture, scale);
+  return shown ? shown->ink : PixelRect{};
+}
+
+bool PrepareNextPetPicture(const DeviceScale& scale) { return Bitmaps().PrepareNextPetFrame(scale); }
 
 }  // namespace nupika::win32

@@ -16,5 +16,8 @@ SIZE PictureBitmapSize(Picture picture, const DeviceScale& scale = {});
 // Its part that is not black, from its corner: all that needs copying onto
 // the black window.
 PixelRect PictureBitmapInk(Picture picture, const DeviceScale& scale = {});
+// PicturesByScale::PrepareNextPetFrame for these bitmaps: for the wait of
+// an idle moment.
+bool PrepareNextPetPicture(const DeviceScale& scale);
 
 }  // namespace nupika::win32

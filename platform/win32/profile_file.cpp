@@ -173,9 +173,11 @@ class WindowsFiles final : public FileSystem {
       return FileError::NotAFile;
     }
     stamp = StampOf(info);
+    // Read no further than the size seen here: a file growing meanwhile
+    // stays within the limit too.
     if (stamp.size > kLargestProfile) {
       ::CloseHandle(file);
-      return FileError::NotAFile;
+      return FileError::TooLarge;
     }
     bytes.resize(static_cast<std::size_t>(stamp.size));
     std::size_t got = 0;
@@ -387,11 +389,7 @@ FileError ProfileFiles::Edit(const std::string& path, const FileEdit& edit) {
 
 FileError ProfileFiles::ReadWhole(const std::string& path, std::string& bytes) {
   WindowsFiles files;
-  FileStamp stamp;
-  bytes.clear();
-  const FileError error = files.Read(path, bytes, stamp);
-  // A file not there yet is no settings at all, as for the profile reads.
-  return error == FileError::FolderGone ? FileError::None : error;
+  return ReadWholeSettings(files, path, bytes);
 }
 
 }  // namespace nupika::win32

@@ -200,6 +200,29 @@ TEST(Nup, KeysAsTheRulesHaveThem) {
   }
 }
 
+TEST(DialogWindowRules, WhichKeysAreTheDialogs) {
+  using P = PressedKey;
+  using D = DialogKey;
+  struct Case {
+    PressedKey key;
+    bool shift;
+    bool alt;
+    DialogKey named;
+  };
+  const Case cases[] = {
+      {P::Tab, false, false, D::Tab},       {P::Tab, true, false, D::BackTab},
+      {P::Tab, false, true, D::Other},      {P::Tab, true, true, D::Other},
+      {P::Escape, false, false, D::Escape}, {P::Escape, true, false, D::Escape},
+      {P::Enter, false, false, D::Enter},   {P::Enter, false, true, D::Other},
+      {P::Space, false, false, D::Space},   {P::Space, false, true, D::Other},
+      {P::Other, true, false, D::Other},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DialogKeyOf(c.key, c.shift, c.alt), c.named)
+        << static_cast<int>(c.key) << (c.shift ? " with Shift" : "") << (c.alt ? " with Alt" : "");
+  }
+}
+
 TEST(DialogWindowRules, AKeysEffectCarriedOut) {
   using E = KeyEffect::Kind;
   struct Case {

@@ -53,7 +53,9 @@ TEST(DisplayBlankingNote, SaidWhereTheServersOwnBlankingComesFirst) {
   for (const Case& c : cases) {
     const std::optional<std::string> note = DisplayBlankingNote(c.display_seconds, c.idle_seconds);
     EXPECT_EQ(note.has_value(), c.said) << c.display_seconds << " " << c.idle_seconds;
-    if (note) EXPECT_NE(note->find("xset s off"), std::string::npos) << *note;
+    if (note) {
+      EXPECT_NE(note->find("xset s off"), std::string::npos) << *note;
+    }
   }
 }
 
@@ -100,7 +102,6 @@ class ScriptedSource final : public WaitSource {
 class FakeWaiting final : public WaitingSystem {
  public:
   bool lock_free = true;
-  std::string host_at_start;
   std::vector<ScriptedSource*> sources;  // given to the waiting at connect
   std::deque<Wakeup> wakeups;
   bool saver_starts = true;
@@ -110,7 +111,6 @@ class FakeWaiting final : public WaitingSystem {
   std::vector<std::string> lines;
 
   bool TakeWaitingLock() override { return lock_free; }
-  std::string OtherHostAtStart() override { return host_at_start; }
   std::vector<std::unique_ptr<WaitSource>> ConnectSources(std::int64_t idle_ms,
                                                           std::vector<std::string>&) override {
     connected_ms = idle_ms;
@@ -207,7 +207,9 @@ TEST(RunWaiting, AnInhibitHoldsTheSaverBackUntilEveryInhibitSourceLetsGo) {
 TEST(RunWaiting, StandsDownForAnotherHostAtStartAndLaterButNotUnderItsOwnSaver) {
   {
     FakeWaiting system;
-    system.host_at_start = "mate-screensaver";
+    auto* bus = new ScriptedSource;
+    bus->start = [](WaitReport& r) { r.OtherHost("mate-screensaver"); };
+    system.sources = {new ScriptedSource, bus};
     EXPECT_EQ(RunWaiting(system, IdleTime{}), 0);
     EXPECT_EQ(system.sleeps, 0);
     ASSERT_EQ(system.lines.size(), 1u);

@@ -7,7 +7,7 @@
 #include <map>
 
 #include "link_rule.h"
-#include "profile_file.h"
+#include "profile_calls.h"
 #include "temp_files.h"
 
 namespace nupika {

@@ -421,3 +421,35 @@ TEST(PaintPlan, ClockInkHasAPixelToSpareAllRound) {
 
 }  // namespace
 }  // namespace nupika
+
+namespace nupika {
+namespace {
+
+TEST(PaintPlan, RectanglesPastTheMostBecomeTheOneCoveringThemAll) {
+  struct Case {
+    const char* what;
+    int count;  // rectangles added, the i-th at x = 10 i
+    std::vector<PixelRect> kept;
+  };
+  const auto row = [](int n) {
+    std::vector<PixelRect> rects;
+    for (int i = 0; i < n; ++i) rects.push_back({10 * i, i, 4, 3});
+    return rects;
+  };
+  const Case cases[] = {
+      {"one", 1, row(1)},
+      {"the most kept as they are", static_cast<int>(kMostRects), row(static_cast<int>(kMostRects))},
+      {"one more: all in one", static_cast<int>(kMostRects) + 1, {{0, 0, 84, 11}}},
+      {"and on from that one", static_cast<int>(kMostRects) + 3, {{0, 0, 84, 11}, {90, 9, 4, 3}, {100, 10, 4, 3}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<PixelRect> rects;
+    for (const PixelRect& r : row(c.count)) AddWithinMost(rects, r);
+    AddWithinMost(rects, {});  // an empty one adds nothing
+    EXPECT_EQ(rects, c.kept);
+  }
+}
+
+}  // namespace
+}  // namespace nupika

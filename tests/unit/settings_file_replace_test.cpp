@@ -364,6 +364,30 @@ TEST(FileReplace, FilesItMustNotReplaceAreLeftAsTheyAre) {
   }
 }
 
+TEST(FileReplace, AMissingFileReadsAsNoSettingsAndOtherFailuresAsThemselves) {
+  struct Case {
+    const char* name;
+    bool there;
+    int fail_at;  // the read fails, or -1
+    FileError error;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"a file", true, -1, FileError::None, kOld},
+      {"no file yet", false, -1, FileError::None, ""},
+      {"a failing read", true, 0, FileError::Other, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeFiles files;
+    if (c.there) files.Put(kPath, kOld);
+    files.fail_at = c.fail_at;
+    std::string bytes = "left from before";
+    EXPECT_EQ(ReadWholeSettings(files, kPath, bytes), c.error);
+    EXPECT_EQ(bytes, c.bytes);
+  }
+}
+
 // Only the user's own leftovers of an earlier run go: another user's, and
 // any file not of the pattern, stay.
 TEST(FileReplace, LeftoversOfEarlierRunsAreRemoved) {

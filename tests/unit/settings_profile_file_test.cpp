@@ -23,7 +23,7 @@
 #include "file_replace.h"
 #include "profile_cases.h"
 #include "temp_files.h"
-#include "profile_file.h"
+#include "profile_calls.h"
 #include "settings.h"
 
 namespace nupika {

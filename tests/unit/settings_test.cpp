@@ -2,8 +2,11 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "clock.h"
 #include "fake_runtime.h"
+#include "nup.h"
 #include "profile_text.h"
 #include "settings.h"
 
@@ -172,6 +175,47 @@ TEST(Settings, OptionsAndPositionsFromTheirKeys) {
     SCOPED_TRACE(c.text.value_or("<missing>"));
     EXPECT_EQ(ReadOption(rt, 7), c.option);
     EXPECT_EQ(ReadPosition(rt, kTop1), c.top);
+  }
+}
+
+// Counts how often the settings file is located (each location asks for
+// the user's facts once) and where each key is read from.
+class LocatingRuntime : public FakeRuntime {
+ public:
+  int located = 0;
+  std::vector<std::string> read_from;
+
+  std::optional<UserConfigFacts> UserConfig() override {
+    ++located;
+    return FakeRuntime::UserConfig();
+  }
+  std::string ReadProfileString(const std::string& s, const std::string& k, const std::string& f, std::size_t c,
+                                const std::string& p) override {
+    read_from.push_back(p);
+    return FakeRuntime::ReadProfileString(s, k, f, c, p);
+  }
+};
+
+TEST(Settings, EachLoadLocatesTheFileOnceForAllItsKeys) {
+  struct Case {
+    const char* what;
+    void (*load)(Runtime&);
+    std::size_t keys;
+  };
+  const Case cases[] = {
+      {"the dialog", [](Runtime& rt) { Nup(rt).Load(); }, 11},
+      {"the saver's clock", [](Runtime& rt) { ReadClockOptions(rt); }, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LocatingRuntime rt;
+    rt.program_folder = "/opt/nupika";
+    c.load(rt);
+    EXPECT_EQ(rt.located, 1);
+    EXPECT_EQ(rt.read_from, std::vector<std::string>(c.keys, "/opt/nupika/pelvo.ini"));
+    // A load afterwards locates afresh: a store may have made the user's copy.
+    c.load(rt);
+    EXPECT_EQ(rt.located, 2);
   }
 }
 

@@ -1,0 +1,38 @@
+// A settings file read whole on Linux: only a plain file, opened without
+// waiting and never through a link put there since the links were weighed.
+#pragma once
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <string>
+
+#include "runtime.h"
+
+namespace nupika::posix {
+
+// The system calls a file is read and replaced through; tests put failing
+// or counting ones in.
+struct FileCalls {
+  ssize_t (*write)(int fd, const void* data, std::size_t size) = ::write;
+  int (*fsync)(int fd) = ::fsync;
+  ssize_t (*read)(int fd, void* data, std::size_t size) = ::read;
+};
+
+enum class Found { Ok, Missing, Unusable };
+
+// Whether two looks saw the same version of one file.
+bool SameFile(const struct stat& a, const struct stat& b);
+
+// What is at `target` (a name with no link to follow): Missing when
+// nothing is, Unusable when it is anything but a plain file we can hold (a
+// folder, a device, a pipe, a socket, more than kLargestProfile bytes).
+Found LookAt(const std::string& target, struct stat& st, FileError& error);
+
+// The whole file at `target`, in one pass; `kept`, where given, holds the
+// file open afterwards.
+Found ReadWholeFile(const std::string& target, std::string& bytes, struct stat& st, FileError& error,
+                    const FileCalls& calls, int* kept = nullptr);
+
+}  // namespace nupika::posix
