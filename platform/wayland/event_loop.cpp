@@ -67,9 +67,11 @@ void EventLoop::Drive(SaverForm& form) {
   schedule_.Drive(form, Now, [] {});  // the loop asks the schedule at every turn
 }
 
-void EventLoop::Run(const std::function<void()>& before_wait, const std::function<void()>& after_ticks) {
+void EventLoop::Run(const std::function<void()>& before_wait, const std::function<void()>& after_ticks,
+                    const std::function<bool()>& prepare_frame) {
   before_wait_ = before_wait;
   after_ticks_ = after_ticks;
+  prepare_frame_ = prepare_frame;
   RunWakeLoop(*form_, schedule_, *this, Now);
   ConnectionLost();  // the loop ends only with the connection
 }
@@ -78,6 +80,11 @@ bool EventLoop::Dispatch() {
   if (wl_display_dispatch_pending(display_) < 0) ConnectionLost();
   before_wait_();
   return true;
+}
+
+void EventLoop::PrepareFrame() {
+  wl_display_flush(display_);  // what is drawn goes out before the work
+  pictures_ready_ = !prepare_frame_();
 }
 
 bool EventLoop::Wait(std::optional<TimerSchedule::Ms> until) {

@@ -36,13 +36,17 @@ class EventLoop final : private WakeBackend {
   void Drive(SaverForm& form);
   // Dispatches the compositor's events and runs the form's ticks until the
   // program ends: `before_wait` draws what waits before every wait,
-  // `after_ticks` what the ticks changed.
-  [[noreturn]] void Run(const std::function<void()>& before_wait, const std::function<void()>& after_ticks);
+  // `after_ticks` what the ticks changed, and `prepare_frame` makes one more
+  // pet frame ready while nothing is due soon (false once none is left).
+  [[noreturn]] void Run(const std::function<void()>& before_wait, const std::function<void()>& after_ticks,
+                        const std::function<bool()>& prepare_frame);
 
  private:
   // The wake loop's steps.
   bool Dispatch() override;
   void Repaint() override { after_ticks_(); }
+  bool FrameWaiting() const override { return !pictures_ready_; }
+  void PrepareFrame() override;
   bool Wait(std::optional<TimerSchedule::Ms> until) override;
 
   wl_display* display_;
@@ -50,6 +54,8 @@ class EventLoop final : private WakeBackend {
   TimerSchedule schedule_;
   std::function<void()> before_wait_;
   std::function<void()> after_ticks_;
+  std::function<bool()> prepare_frame_;
+  bool pictures_ready_ = false;
 };
 
 }  // namespace nupika::wayland

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "scene_pixels.h"
 #include "session_facts.h"
 
 namespace nupika::wayland {
@@ -207,7 +208,10 @@ void SaverSurfaces::Run(SaverForm& form) {
     // Every event of the moment is read: a focus that only moved between
     // the saver's own surfaces is back on one of them.
     if (SeatTaken(SeatNow())) form_->Close();
-  }, [this] { Repaint(); });
+  }, [this] { Repaint(); }, [this] {
+    const OutputSurface* stage = outputs_.StageSurface();
+    return stage && PrepareNextPetPicture(stage->Scale());
+  });
 }
 
 bool SaverSurfaces::FirstFramesShown() const {

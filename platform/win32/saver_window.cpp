@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "picture_cache.h"
 #include "resource.h"
 #include "scene_painter.h"
 #include "screens.h"
@@ -58,6 +59,9 @@ struct SaverWindow final : WakeBackend {
     SendDrawing();
   }
   void Repaint() override { painter.PaintDamage(hwnd); }
+  // Once the window is painted: the time before the first step is idle.
+  bool FrameWaiting() const override { return painted && !pictures_ready; }
+  void PrepareFrame() override { pictures_ready = !PrepareNextPetPicture(layout.scale); }
   bool Wait(std::optional<TimerSchedule::Ms> until) override {
     const DWORD wait = until ? static_cast<DWORD>(std::ceil(std::max(0.0, *until - Now()))) : INFINITE;
     // The system's timeouts keep a clock of their own, a hair ahead of the
@@ -70,6 +74,8 @@ struct SaverWindow final : WakeBackend {
   HWND hwnd = nullptr;
   TimerSchedule schedule;
   ScenePainter painter;
+  bool painted = false;
+  bool pictures_ready = false;
 };
 
 // The displays changed (a resolution, a monitor, a scale): cover them anew
@@ -116,6 +122,7 @@ LRESULT CALLBACK SaverWndProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
       return TRUE;
     case WM_PAINT:
       w->painter.PaintExposed(hwnd);
+      w->painted = true;
       return 0;
     case WM_DISPLAYCHANGE:
     case WM_DPICHANGED:
