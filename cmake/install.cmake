@@ -1,20 +1,27 @@
 # `cmake --install build/linux --prefix ~/.local`: the program in a folder of
 # its own, which the user can write, since its settings file is kept beside
 # it; a link to it on the usual PATH; and its description for XScreenSaver.
-set(NUPIKA_INSTALL_FOLDER lib/nupika)
+set(NUPIKA_INSTALL_FOLDER ${CMAKE_INSTALL_LIBDIR}/nupika)
 install(TARGETS nupika RUNTIME DESTINATION ${NUPIKA_INSTALL_FOLDER})
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/nupika.xml DESTINATION share/xscreensaver/config COMPONENT shared)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/nupika.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config
+  COMPONENT shared)
+# The folders, relative to the prefix, for the steps below, which run at
+# install time.
+install(CODE "set(nupika_folder \"${NUPIKA_INSTALL_FOLDER}\")
+  set(nupika_bin \"${CMAKE_INSTALL_BINDIR}\")
+  set(nupika_data \"${CMAKE_INSTALL_DATADIR}\")" ALL_COMPONENTS)
 install(CODE [[
   set(root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
-  file(MAKE_DIRECTORY "${root}/bin")
-  file(CREATE_LINK ../lib/nupika/nupika "${root}/bin/nupika" SYMBOLIC)
+  file(MAKE_DIRECTORY "${root}/${nupika_bin}")
+  file(RELATIVE_PATH link "${root}/${nupika_bin}" "${root}/${nupika_folder}/nupika")
+  file(CREATE_LINK "${link}" "${root}/${nupika_bin}/nupika" SYMBOLIC)
   # The lines the manual page's EXAMPLES give for ~/.xscreensaver, with this
   # install's absolute path: the daemon's settings tool expands no $HOME.
   message(STATUS "For XScreenSaver, a new ~/.xscreensaver (man nupika, EXAMPLES; docs/linux-x11.md for an existing one):\n"
     "mode:     one\n"
     "selected: 0\n"
     "timeout:  0:10:00\n"
-    "programs: \"Nupika\" ${CMAKE_INSTALL_PREFIX}/lib/nupika/nupika --root \\n\n"
+    "programs: \"Nupika\" ${CMAKE_INSTALL_PREFIX}/${nupika_folder}/nupika --root \\n\n"
     "timeout: is how long the screen stays idle before it starts (hours:minutes:seconds);\n"
     "change it there, or as Blank After in xscreensaver-settings.")
 ]])
@@ -26,8 +33,8 @@ install(CODE [[
 # README give), so that it never runs beside a saver host the user already has.
 install(CODE [[
   set(root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
-  set(program "${CMAKE_INSTALL_PREFIX}/bin/nupika")
-  file(WRITE "${root}/share/nupika/nupika-idle.desktop"
+  set(program "${CMAKE_INSTALL_PREFIX}/${nupika_bin}/nupika")
+  file(WRITE "${root}/${nupika_data}/nupika/nupika-idle.desktop"
     "[Desktop Entry]\n"
     "Type=Application\n"
     "Name=Nupika screen saver\n"
@@ -38,5 +45,5 @@ install(CODE [[
     "NoDisplay=true\n"
     "Terminal=false\n")
   message(STATUS "To start it on idle by itself (GNOME, KDE Plasma, XFCE, LXQt), from the next login:\n"
-    "install -D -m 644 ${CMAKE_INSTALL_PREFIX}/share/nupika/nupika-idle.desktop ~/.config/autostart/nupika-idle.desktop")
+    "install -D -m 644 ${CMAKE_INSTALL_PREFIX}/${nupika_data}/nupika/nupika-idle.desktop ~/.config/autostart/nupika-idle.desktop")
 ]] COMPONENT shared)

@@ -12,7 +12,7 @@ if(NUPIKA_SCDOC)
   # Made with the program, so that `cmake --install` after building only
   # the program (`--target nupika`) has the page it installs.
   add_dependencies(nupika nupika_manual)
-  install(FILES ${NUPIKA_MANUAL} DESTINATION share/man/man6 COMPONENT shared)
+  install(FILES ${NUPIKA_MANUAL} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT shared)
 else()
   message(STATUS "scdoc not found: no manual page (scripts/setup installs it)")
 endif()

@@ -39,16 +39,19 @@ else()
   # The system's layout, which debian/rules installs (components system and
   # shared): the hack among Debian's, nupika on the PATH, and its theme file
   # where MATE's screen saver (and any host reading that folder) lists it.
-  set(NUPIKA_SYSTEM_FOLDER libexec/xscreensaver)
-  set(NUPIKA_SYSTEM_PROGRAM ${CMAKE_INSTALL_PREFIX}/${NUPIKA_SYSTEM_FOLDER}/nupika)
+  set(NUPIKA_SYSTEM_FOLDER ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver)
+  set(NUPIKA_SYSTEM_PROGRAM ${CMAKE_INSTALL_FULL_LIBEXECDIR}/xscreensaver/nupika)
   install(TARGETS nupika RUNTIME DESTINATION ${NUPIKA_SYSTEM_FOLDER} COMPONENT system EXCLUDE_FROM_ALL)
+  install(CODE "set(nupika_system_folder \"${NUPIKA_SYSTEM_FOLDER}\")
+    set(nupika_bin \"${CMAKE_INSTALL_BINDIR}\")" COMPONENT system EXCLUDE_FROM_ALL)
   install(CODE [[
     set(root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
-    file(MAKE_DIRECTORY "${root}/bin")
-    file(CREATE_LINK ../libexec/xscreensaver/nupika "${root}/bin/nupika" SYMBOLIC)
+    file(MAKE_DIRECTORY "${root}/${nupika_bin}")
+    file(RELATIVE_PATH link "${root}/${nupika_bin}" "${root}/${nupika_system_folder}/nupika")
+    file(CREATE_LINK "${link}" "${root}/${nupika_bin}/nupika" SYMBOLIC)
   ]] COMPONENT system EXCLUDE_FROM_ALL)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/nupika.desktop.in ${PROJECT_BINARY_DIR}/nupika.desktop @ONLY)
-  install(FILES ${PROJECT_BINARY_DIR}/nupika.desktop DESTINATION share/applications/screensavers
+  install(FILES ${PROJECT_BINARY_DIR}/nupika.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications/screensavers
           COMPONENT system EXCLUDE_FROM_ALL)
 
   # The Debian package, built by Debian's own tools (debian/) from a copy of

@@ -110,20 +110,84 @@ TEST(NupElements, TheTableHoldsTogether) {
   EXPECT_STREQ(table[Address].text, HomePage());
 }
 
-TEST(NupElements, SpotChecksOfTheDesign) {
+bool Inside(const TwipRect& inner, const TwipRect& outer) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.left + inner.width <= outer.left + outer.width &&
+         inner.top + inner.height <= outer.top + outer.height;
+}
+float CentreX(const TwipRect& r) { return r.left + r.width / 2; }
+float CentreY(const TwipRect& r) { return r.top + r.height / 2; }
+
+// What the table's numbers mean on the screen: the dialog fits the smallest
+// screen, nothing hides a control, and the clock's boxes stand where their
+// captions say.
+TEST(NupElements, TheLayoutShowsEveryControlWhereItsNameSays) {
   const auto& t = NupElements();
-  const Dialog d;
-  EXPECT_EQ(d.nup.ClientSize().width, 6465);
-  EXPECT_EQ(d.nup.ClientSize().height, 4095);
-  EXPECT_EQ(ClientRect(t, OkButton), (TwipRect{2520, 3600, 1815, 375}));
-  EXPECT_EQ(ClientRect(t, CancelButton), (TwipRect{4560, 3600, 1815, 375}));
-  // Through a panel: its corner is added.
-  EXPECT_EQ(ClientRect(t, LowerRightBox), (TwipRect{5520, 2880, 735, 255}));
-  EXPECT_EQ(ClientRect(t, AuthorWordLine2), (TwipRect{960, 3000, 2775, 195}));
-  // The information panel lies over the title panel: later in the table,
-  // and overlapping it.
+  const TwipSize client = Dialog().nup.ClientSize();
+  // 640 x 480 at 96 dpi, with room for a title bar and frame.
+  EXPECT_LE(client.width, 600 * 15);
+  EXPECT_LE(client.height, 440 * 15);
+  const TwipRect area{0, 0, client.width, client.height};
+  auto at = [&t](int element) { return ClientRect(t, element); };
+  auto is_panel = [&t](int element) { return t[static_cast<std::size_t>(element)].kind == ElementKind::Panel; };
+  auto within = [&t](int element, int panel) {
+    for (int p = t[static_cast<std::size_t>(element)].parent; p >= 0; p = t[static_cast<std::size_t>(p)].parent) {
+      if (p == panel) return true;
+    }
+    return false;
+  };
+  for (int i = 0; i < kNupElementCount; ++i) {
+    SCOPED_TRACE(t[static_cast<std::size_t>(i)].name);
+    EXPECT_TRUE(Inside(at(i), area));
+    if (const int parent = t[static_cast<std::size_t>(i)].parent; parent >= 0) {
+      EXPECT_TRUE(Inside(at(i), at(parent)));
+    }
+    if (is_panel(i)) continue;
+    for (int later = i + 1; later < kNupElementCount; ++later) {
+      // A panel drawn later never covers a control it does not hold.
+      if (is_panel(later) && !within(i, later)) {
+        EXPECT_FALSE(Overlap(at(i), at(later))) << "under " << t[static_cast<std::size_t>(later)].name;
+      }
+      // A click on a control's middle reaches that control.
+      if (!is_panel(later)) {
+        EXPECT_FALSE(at(later).Contains(CentreX(at(i)), CentreY(at(i))))
+            << "covered by " << t[static_cast<std::size_t>(later)].name;
+        EXPECT_FALSE(at(i).Contains(CentreX(at(later)), CentreY(at(later))))
+            << "covers " << t[static_cast<std::size_t>(later)].name;
+      }
+    }
+  }
+  // The information panel is a panel within the title panel.
   EXPECT_GT(static_cast<int>(InfoPanel), static_cast<int>(TitlePanel));
-  EXPECT_TRUE(Overlap(ClientRect(t, InfoPanel), ClientRect(t, TitlePanel)));
+  EXPECT_TRUE(Inside(at(InfoPanel), at(TitlePanel)));
+
+  // OK beside Cancel, one size, below everything else.
+  EXPECT_EQ(at(OkButton).top, at(CancelButton).top);
+  EXPECT_EQ(at(OkButton).width, at(CancelButton).width);
+  EXPECT_EQ(at(OkButton).height, at(CancelButton).height);
+  EXPECT_LE(at(OkButton).left + at(OkButton).width, at(CancelButton).left);
+  for (const int panel : {TitlePanel, ClockPanel}) {
+    EXPECT_LE(at(panel).top + at(panel).height, at(OkButton).top) << t[static_cast<std::size_t>(panel)].name;
+  }
+
+  // The rows under their heading, top to bottom, in one column.
+  EXPECT_LT(at(ScrollingHeading).top, at(UpperRowBox).top);
+  EXPECT_LT(at(UpperRowBox).top, at(MiddleRowBox).top);
+  EXPECT_LT(at(MiddleRowBox).top, at(LowerRowBox).top);
+  EXPECT_EQ(at(UpperRowBox).left, at(MiddleRowBox).left);
+  EXPECT_EQ(at(UpperRowBox).left, at(LowerRowBox).left);
+  // The places under theirs, as on a screen: left and right, upper and
+  // lower, the centre between them.
+  EXPECT_LT(at(LowerRowBox).top, at(FixedHeading).top);
+  EXPECT_LT(at(FixedHeading).top, at(UpperLeftBox).top);
+  EXPECT_EQ(at(UpperLeftBox).top, at(UpperRightBox).top);
+  EXPECT_EQ(at(LowerLeftBox).top, at(LowerRightBox).top);
+  EXPECT_EQ(at(UpperLeftBox).left, at(LowerLeftBox).left);
+  EXPECT_EQ(at(UpperRightBox).left, at(LowerRightBox).left);
+  EXPECT_LT(at(UpperLeftBox).left, at(UpperRightBox).left);
+  EXPECT_LT(at(UpperLeftBox).top, at(CentreBox).top);
+  EXPECT_LT(at(CentreBox).top, at(LowerLeftBox).top);
+  EXPECT_LT(CentreX(at(UpperLeftBox)), CentreX(at(CentreBox)));
+  EXPECT_LT(CentreX(at(CentreBox)), CentreX(at(UpperRightBox)));
 }
 
 // -- focus -----------------------------------------------------------------

@@ -43,35 +43,44 @@ TEST(Settings, AppFolderEndsInOneSeparator) {
   }
 }
 
-// Records what the settings ask of the profile functions and answers with
-// `answer`.
-class AskingRuntime : public FakeRuntime {
+// A key reads from the file beside the program; one that is not there, in
+// a file that is not there, or only in another file, reads as empty, and a
+// value longer than the dialog's 255-character buffer holds is cut to it.
+TEST(Settings, ReadSettingReadsTheFileBesideTheProgram) {
+  FakeRuntime rt;
+  rt.SetKey(kPath, "time", "Val3", "1");
+  rt.SetKey(kPath, "time", "Val4", std::string(300, '7'));
+  rt.SetKey("/opt/other/pelvo.ini", "time", "Val5", "1");
+  struct Case {
+    const char* section;
+    const char* key;
+    std::string value;
+  };
+  const Case cases[] = {
+      {"time", "Val3", "1"},
+      {"time", "Val4", std::string(254, '7')},
+      {"time", "Val5", ""},
+      {"time", "Val6", ""},
+      {"Window", "Val3", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReadSetting(rt, c.section, c.key), c.value) << c.section << " " << c.key;
+  FakeRuntime no_file;
+  EXPECT_EQ(ReadSetting(no_file, "time", "Val3"), "");
+}
+
+// Answers every read with `answer`, as a backend that ignores the buffer's
+// size might.
+class AnsweringRuntime : public FakeRuntime {
  public:
   std::string answer;
-  std::string section, key, fallback, path;
-  std::size_t capacity = 0;
-
-  std::string ReadProfileString(const std::string& s, const std::string& k, const std::string& f, std::size_t c,
-                                const std::string& p) override {
-    section = s, key = k, fallback = f, capacity = c, path = p;
+  std::string ReadProfileString(const std::string&, const std::string&, const std::string&, std::size_t,
+                                const std::string&) override {
     return answer;
   }
 };
 
-TEST(Settings, ReadSettingAsksForTheFullPathWithAnEmptyFallbackAnd255Characters) {
-  AskingRuntime rt;
-  rt.program_folder = "/opt/nupika";
-  rt.answer = "1";
-  EXPECT_EQ(ReadSetting(rt, "time", "Val3"), "1");
-  EXPECT_EQ(rt.section, "time");
-  EXPECT_EQ(rt.key, "Val3");
-  EXPECT_EQ(rt.fallback, "");
-  EXPECT_EQ(rt.capacity, 255u);
-  EXPECT_EQ(rt.path, "/opt/nupika/pelvo.ini");
-}
-
 TEST(Settings, ReadSettingKeepsWhatABufferWouldHold) {
-  AskingRuntime rt;
+  AnsweringRuntime rt;
   rt.answer = std::string("12\0" "34", 5);
   EXPECT_EQ(ReadSetting(rt, "time", "Val1"), "12");
   rt.answer = std::string(300, '7');
