@@ -16,23 +16,9 @@
 #include <unordered_map>
 #include <utility>
 
+#include "text_encoding.h"
+
 namespace nupika::profile {
-
-enum class Encoding { Bytes, Utf8, Utf16Le, Utf16Be };
-// The encoding a file's byte-order mark gives; Bytes for none.
-Encoding EncodingOf(std::string_view file);
-
-// A file's text without its byte-order mark, as 8-bit text: UTF-16 becomes
-// UTF-8 (a lone surrogate as its three-byte form, so every file comes back
-// byte for byte from Encode), and an odd last byte is kept aside.
-struct Decoded {
-  Encoding encoding = Encoding::Bytes;
-  std::string text;
-  std::string odd_tail;
-};
-Decoded Decode(std::string_view file);
-// The file's bytes again, mark and all.
-std::string Encode(const Decoded& decoded);
 
 // The value of `key` in the first section named `section` (names compared
 // without regard to ASCII case, blanks around them ignored): the text after

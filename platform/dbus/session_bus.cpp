@@ -12,83 +12,17 @@
 #include <string_view>
 #include <vector>
 
+#include "bus_calls.h"
 #include "bus_saver_hosts.h"
+#include "desktop_services.h"
 #include "inhibit_table.h"
 
 namespace nupika::dbus {
 namespace {
 
-constexpr const char* kScreenSaverName = "org.freedesktop.ScreenSaver";
-// Where applications call it: the freedesktop path, and the one KDE's first
-// implementation used, which some players still call.
-constexpr const char* kScreenSaverPaths[] = {"/org/freedesktop/ScreenSaver", "/ScreenSaver"};
-
-// Where a desktop serves the screen-saver interface itself, it passes the
-// inhibits on to its session or power manager, whose flag is read instead:
-// asked at the start and again at each of the signals that tell of a change.
-struct DesktopFlag {
-  const char* name;
-  const char* path;
-  const char* interface;
-  const char* method;  // (u flags) -> b inhibited
-  std::uint32_t idle_bits;
-  const char* changes[3];
-};
-constexpr DesktopFlag kDesktopFlags[] = {
-    // GNOME's session manager: the inhibit flag for idle (8); its
-    // InhibitedActions property changes with it.
-    {"org.gnome.SessionManager", "/org/gnome/SessionManager", "org.gnome.SessionManager", "IsInhibited", 8,
-     {"PropertiesChanged", "InhibitorAdded", "InhibitorRemoved"}},
-    // KDE Plasma's power manager: "change screen settings" (4), which the
-    // screen locker's screen-saver interface asks for.
-    {"org.kde.Solid.PowerManagement.PolicyAgent", "/org/kde/Solid/PowerManagement/PolicyAgent",
-     "org.kde.Solid.PowerManagement.PolicyAgent", "HasInhibition", 4, {"InhibitionsChanged", nullptr, nullptr}},
-};
-
-constexpr const char* kIdleMonitorName = "org.gnome.Mutter.IdleMonitor";
-constexpr const char* kIdleMonitorPath = "/org/gnome/Mutter/IdleMonitor/Core";
-
-constexpr const char* kBusName = "org.freedesktop.DBus";
-constexpr const char* kBusPath = "/org/freedesktop/DBus";
-
 // The longest any call waits for its answer: past it, the call counts as
 // answered with an error, and the fact it asked for reads as with no answer.
 constexpr std::uint64_t kCallTimeoutUsec = 2'000'000;
-
-using Handler = std::function<void(sd_bus_message*)>;
-
-int RunHandler(sd_bus_message* m, void* userdata, sd_bus_error*) {
-  (*static_cast<Handler*>(userdata))(m);
-  return 0;
-}
-void DeleteHandler(void* userdata) { delete static_cast<Handler*>(userdata); }
-
-// A reply's one value, or nothing for an error reply (a timeout included).
-template <typename T>
-std::optional<T> Answer(sd_bus_message* reply, const char* type) {
-  T value{};
-  if (sd_bus_message_is_method_error(reply, nullptr) || sd_bus_message_read(reply, type, &value) < 0)
-    return std::nullopt;
-  return value;
-}
-
-// NameOwnerChanged(name, old owner, new owner): whether the name has an owner now.
-std::optional<bool> OwnerNow(sd_bus_message* m) {
-  const char *name = nullptr, *old_owner = nullptr, *new_owner = nullptr;
-  if (sd_bus_message_read(m, "sss", &name, &old_owner, &new_owner) < 0) return std::nullopt;
-  return new_owner && *new_owner;
-}
-
-std::string NameOwnerChangedRule(std::string_view name) {
-  return "type='signal',sender='org.freedesktop.DBus',path='/org/freedesktop/DBus',"
-         "interface='org.freedesktop.DBus',member='NameOwnerChanged',arg0='" +
-         std::string(name) + "'";
-}
-
-std::string SignalRule(const char* sender, const char* path, const char* interface, const char* member) {
-  return std::string("type='signal',sender='") + sender + "',path='" + path + "',interface='" + interface +
-         "',member='" + member + "'";
-}
 
 std::uint64_t MonotonicUsec() {
   timespec now{};
@@ -98,13 +32,11 @@ std::uint64_t MonotonicUsec() {
 
 }  // namespace
 
-struct SessionBus::State {
-  sd_bus* bus;
+struct SessionBus::State : BusCalls {
   SessionBusEvents& events;
   idle::InhibitTable table;
   std::map<std::string, sd_bus_slot*> watched_clients;  // owner -> its NameOwnerChanged match
   std::vector<sd_bus_slot*> unwatched;  // matches let go of inside a handler, freed once it has returned
-  std::vector<sd_bus_slot*> slots;      // matches and objects, for the connection's life
   bool owns_screensaver = false;
   std::vector<bool> desktop_inhibits = std::vector<bool>(std::size(kDesktopFlags));  // one per kDesktopFlags entry
   bool idle_monitor_present = false;
@@ -113,9 +45,8 @@ struct SessionBus::State {
   std::uint32_t idle_watch = 0, active_watch = 0;
   std::uint32_t monitor_generation = 0;   // an answer about an earlier monitor counts for nothing
   std::vector<bool> saver_hosts_present = std::vector<bool>(idle::kBusSaverHosts.size());  // one per host
-  int unanswered = 0;                     // first questions not yet answered (Settle)
 
-  State(sd_bus* b, SessionBusEvents& e) : bus(b), events(e) {}
+  State(sd_bus* b, SessionBusEvents& e) : BusCalls(b), events(e) {}
   ~State() { Close(); }
 
   void Close() {
@@ -140,64 +71,6 @@ struct SessionBus::State {
     const bool before = Inhibited();
     change();
     if (Inhibited() != before) events.InhibitedChanged();
-  }
-
-  // ---- matches and calls, all asynchronous
-
-  sd_bus_slot* Match(const std::string& rule, Handler handler) {
-    auto* userdata = new Handler(std::move(handler));
-    sd_bus_slot* slot = nullptr;
-    if (sd_bus_add_match_async(bus, &slot, rule.c_str(), RunHandler, nullptr, userdata) < 0) {
-      delete userdata;
-      return nullptr;
-    }
-    sd_bus_slot_set_destroy_callback(slot, DeleteHandler);
-    return slot;
-  }
-  void KeepMatch(const std::string& rule, Handler handler) {
-    if (sd_bus_slot* slot = Match(rule, std::move(handler))) slots.push_back(slot);
-  }
-  // The answer goes to `handler`, an error reply (a timeout too) included.
-  // No call starts a service that is not running: an absent session manager
-  // or idle monitor is an answer, not something to launch.
-  template <typename... Args>
-  bool Call(const char* destination, const char* path, const char* interface, const char* member, Handler handler,
-            const char* types, Args... args) {
-    sd_bus_message* call = nullptr;
-    if (sd_bus_message_new_method_call(bus, &call, destination, path, interface, member) < 0) return false;
-    const bool built = sd_bus_message_set_auto_start(call, 0) >= 0 &&
-                       (types[0] == '\0' || sd_bus_message_append(call, types, args...) >= 0);
-    auto* userdata = new Handler(std::move(handler));
-    sd_bus_slot* slot = nullptr;
-    const bool sent = built && sd_bus_call_async(bus, &slot, call, RunHandler, userdata, 0) >= 0;
-    sd_bus_message_unref(call);
-    if (!sent) {
-      delete userdata;
-      return false;
-    }
-    sd_bus_slot_set_destroy_callback(slot, DeleteHandler);
-    // Floating, the bus holds the slot until the answer: ours is let go.
-    sd_bus_slot_set_floating(slot, 1);
-    sd_bus_slot_unref(slot);
-    return true;
-  }
-  // A first question, whose answer Settle waits for.
-  template <typename... Args>
-  void Ask(const char* destination, const char* path, const char* interface, const char* member, Handler handler,
-           const char* types, Args... args) {
-    if (Call(destination, path, interface, member,
-             [this, handler = std::move(handler)](sd_bus_message* m) {
-               --unanswered;
-               handler(m);
-             },
-             types, args...))
-      ++unanswered;
-  }
-  void AskHasOwner(const std::string& name, Handler handler, bool first) {
-    if (first)
-      Ask(kBusName, kBusPath, kBusName, "NameHasOwner", std::move(handler), "s", name.c_str());
-    else
-      Call(kBusName, kBusPath, kBusName, "NameHasOwner", std::move(handler), "s", name.c_str());
   }
 
   void Start() {

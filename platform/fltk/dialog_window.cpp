@@ -6,14 +6,9 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
-#include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Double_Window.H>
-#include <FL/Fl_Group.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Output.H>
-#include <FL/fl_ask.H>
-#include <FL/fl_draw.H>
-#include <X11/Xatom.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -22,88 +17,19 @@
 #include <string>
 #include <vector>
 
-#include "dialog_look.h"
+#include "dialog_font.h"
+#include "dialog_widgets.h"
 #include "dialog_window_rules.h"
-#include "fonts.h"
 #include "look_fonts.h"
+#include "message_box.h"
+#include "dialog_look.h"
 #include "picture_cache.h"
+#include "window_manager.h"
 #include "window_names.h"
 
 namespace nupika::fltk {
 
 namespace {
-
-// Every text the dialog shows in the default font must have its glyphs:
-// the form's own texts, set before the first font is made.
-std::string g_japanese_sample;
-
-std::string DefaultFontTexts(const DialogForm& form) {
-  std::string texts;
-  for (const DialogElement& e : form.Elements()) {
-    if (e.font == ElementFont::Dialog && e.kind != ElementKind::Picture) texts += e.text;
-  }
-  return texts;
-}
-
-// FLTK draws with the one font it is given: it has to be Japanese, and a
-// proportional one where there is any, as the captions were sized for.
-// The faces in the order dialog_look.h gives, where installed. Fontconfig is
-// asked once, however many fonts are made from its answer.
-Fl_Font JapaneseFont(ElementFont element_font) {
-  static const std::string proportional = JapaneseSans(g_japanese_sample.c_str(), true);
-  static const std::string any = JapaneseSans(g_japanese_sample.c_str(), false);
-  const FontLook look = LookOf(element_font);
-  return FontFor(FacesByName(proportional.c_str(), any.c_str()), look.bold ? 'B' : ' ');
-}
-
-Fl_Font DialogFont() { return JapaneseFont(ElementFont::Dialog); }
-
-Fl_Color ToColor(const Rgb& c) { return fl_rgb_color(c.r, c.g, c.b); }
-
-// A frame round its controls, with its caption set into the top line as a
-// group box has it; its inside takes the dialog's colour.
-class Panel final : public Fl_Group {
- public:
-  Panel(int x, int y, int w, int h, const char* caption) : Fl_Group(x, y, w, h) {
-    copy_label(caption);
-    align(FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE);
-  }
-
- protected:
-  void draw() override {
-    if (damage() & ~FL_DAMAGE_CHILD) {
-      fl_color(color());
-      fl_rectf(x(), y(), w(), h());
-      const bool captioned = label() && *label();
-      fl_font(labelfont(), labelsize());
-      const int line = captioned ? fl_height() / 2 : 0;
-      fl_draw_box(FL_ENGRAVED_FRAME, x(), y() + line, w(), h() - line, color());
-      if (captioned) {
-        const int tw = static_cast<int>(fl_width(label()));
-        fl_color(color());
-        fl_rectf(x() + 6, y(), tw + 4, fl_height());
-        fl_color(labelcolor());
-        fl_draw(label(), x() + 8, y() + fl_height() - fl_descent());
-      }
-      for (int i = 0; i < children(); ++i) draw_child(*child(i));
-    } else {
-      for (int i = 0; i < children(); ++i) update_child(*child(i));
-    }
-  }
-};
-
-// A check box that can also show the greyed state an edited file may ask
-// for: checked, with the mark drawn grey.
-class CheckBox final : public Fl_Check_Button {
- public:
-  CheckBox(int x, int y, int w, int h, const char* caption) : Fl_Check_Button(x, y, w, h) { copy_label(caption); }
-
-  void Show(int state) {
-    value(state != 0);
-    selection_color(state == 2 ? FL_DARK3 : FL_FOREGROUND_COLOR);
-    redraw();
-  }
-};
 
 class DialogWindow final : public Fl_Double_Window {
  public:
@@ -120,13 +46,7 @@ class DialogWindow final : public Fl_Double_Window {
   void ShowBoxes();
   // The outer window's corner on the screen, frame included.
   TwipPoint OuterCorner() const;
-  struct Extents {
-    int left = 0, right = 0, top = 0, bottom = 0;
-  };
-  Extents FrameExtents() const;
-  void DecorateAsDialog();
   void TakeOwner();
-  bool WindowManaged() const;
   static void SettleFrame(void* data);
   // A window manager may take a while to frame a window, or never say.
   static constexpr double kSettleInterval = 0.02;
@@ -244,66 +164,16 @@ void DialogWindow::ShowBoxes() {
   }
 }
 
-DialogWindow::Extents DialogWindow::FrameExtents() const {
-  Extents e;
-  const Window xid = fl_xid(this);
-  if (!xid) return e;
-  const Atom atom = XInternAtom(fl_display, "_NET_FRAME_EXTENTS", True);
-  if (atom == 0) return e;  // no window manager ever spoke of frames
-  Atom type;
-  int format;
-  unsigned long count, after;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(fl_display, xid, atom, 0, 4, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
-          Success &&
-      data && format == 32 && count == 4) {
-    const auto* v = reinterpret_cast<const long*>(data);
-    e = {static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]), static_cast<int>(v[3])};
-  }
-  if (data) XFree(data);
-  return e;
-}
-
 TwipPoint DialogWindow::OuterCorner() const {
-  const Extents e = FrameExtents();
+  const FrameExtents e = ReadFrameExtents(fl_xid(this));
   return {scale_.ToTwips(x() - e.left), scale_.ToTwips(y() - e.top)};
-}
-
-void DialogWindow::DecorateAsDialog() {
-  const Window xid = fl_xid(this);
-  if (!xid) return;
-  // A dialog's frame: a title with the close box, no minimise or maximise.
-  struct {
-    unsigned long flags, functions, decorations;
-    long input_mode;
-    unsigned long status;
-  } hints = {1 | 2, 4 | 32, 2 | 8 | 16, 0, 0};  // move, close; border, title, menu
-  const Atom motif = XInternAtom(fl_display, "_MOTIF_WM_HINTS", False);
-  XChangeProperty(fl_display, xid, motif, motif, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&hints), 5);
-  const Atom type = XInternAtom(fl_display, "_NET_WM_WINDOW_TYPE", False);
-  const Atom dialog = XInternAtom(fl_display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
-  XChangeProperty(fl_display, xid, type, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&dialog),
-                  1);
 }
 
 void DialogWindow::TakeOwner() {
   // The protocol's window ids are 32 bits wide, whatever Window's type.
-  const std::optional<std::uint32_t> owner = OwnerId<std::uint32_t>(form_.Owner());
-  if (!owner) return;
-  // A number that names no window is ignored: ask the server, and swallow
-  // the error it answers a stranger with.
-  XSync(fl_display, False);
-  static bool bad = false;
-  bad = false;
-  XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) {
-    bad = true;
-    return 0;
-  });
-  XWindowAttributes attributes;
-  const Status known = XGetWindowAttributes(fl_display, static_cast<Window>(*owner), &attributes);
-  XSync(fl_display, False);
-  XSetErrorHandler(previous);
-  if (known && !bad) XSetTransientForHint(fl_display, fl_xid(this), static_cast<Window>(*owner));
+  if (const std::optional<std::uint32_t> owner = OwnerId<std::uint32_t>(form_.Owner())) {
+    SetOwner(fl_xid(this), static_cast<Window>(*owner));
+  }
 }
 
 void DialogWindow::Run() {
@@ -318,25 +188,11 @@ void DialogWindow::Run() {
   Fl_Window::default_xclass(kWindowInstance);  // the message box's class too
   show();
   NameWindow(fl_xid(this), form_.Title());
-  DecorateAsDialog();
+  DecorateAsDialog(fl_xid(this));
   TakeOwner();
   if (WindowManaged()) Fl::add_timeout(kSettleInterval, SettleFrame, this);
   widgets_[static_cast<std::size_t>(form_.FirstFocus())]->take_focus();
   while (shown()) Fl::wait();
-}
-
-bool DialogWindow::WindowManaged() const {
-  const Atom check = XInternAtom(fl_display, "_NET_SUPPORTING_WM_CHECK", True);
-  if (check == 0) return false;
-  Atom type;
-  int format;
-  unsigned long count, after;
-  unsigned char* data = nullptr;
-  const bool found = XGetWindowProperty(fl_display, RootWindow(fl_display, fl_screen), check, 0, 1, False, XA_WINDOW,
-                                        &type, &format, &count, &after, &data) == Success &&
-                     data && count == 1;
-  if (data) XFree(data);
-  return found;
 }
 
 void DialogWindow::SettleFrame(void* data) {
@@ -346,7 +202,7 @@ void DialogWindow::SettleFrame(void* data) {
   // frame's corner stands at the place and the whole frame is seen. The
   // manager may still be placing it then: look again until it stands.
   auto& window = *static_cast<DialogWindow*>(data);
-  const Extents e = window.FrameExtents();
+  const FrameExtents e = ReadFrameExtents(fl_xid(&window));
   const bool framed = e.left || e.top || e.right || e.bottom;
   if (framed && !window.settled_) {
     const DeviceScale& scale = window.scale_;
@@ -408,7 +264,7 @@ int DialogWindow::Dispatch(int event, Fl_Window* window) {
 }  // namespace
 
 void RunDialogWindow(DialogForm& form, const DeviceScale& scale) {
-  g_japanese_sample = DefaultFontTexts(form);
+  SampleDialogTexts(form);
   // Whatever FLTK draws in its default face (the message box's button, say)
   // is Japanese too.
   Fl::set_font(FL_HELVETICA, DialogFont());
@@ -417,30 +273,8 @@ void RunDialogWindow(DialogForm& form, const DeviceScale& scale) {
 }
 
 void ShowDialogMessage(const std::string& title, const std::string& text) {
-  fl_message_title(title.c_str());
-  fl_message_font(DialogFont(), DialogWindow::current() ? DialogWindow::current()->MessageFontSize() : 11);
-  fl_close = kMessageCloseCaption;
-  // Not under the pointer: over the dialog, below.
-  fl_message_hotspot(0);
-  // The box is FLTK's own: once it is up, name it as the dialog is named,
-  // tell the window manager it belongs to the dialog, and put it over the
-  // dialog's middle.
-  Fl::add_timeout(0, [](void*) {
-    Fl_Window* dialog = DialogWindow::current();
-    for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w)) {
-      if (w == dialog || !w->shown() || !w->label()) continue;
-      NameWindow(fl_xid(w), w->label());
-      if (!dialog || !dialog->shown()) continue;
-      XSetTransientForHint(fl_display, fl_xid(w), fl_xid(dialog));
-      PixelRect area;
-      Fl::screen_work_area(area.x, area.y, area.w, area.h, dialog->x() + dialog->w() / 2,
-                           dialog->y() + dialog->h() / 2);
-      const PixelRect place =
-          MessagePlace({dialog->x(), dialog->y(), dialog->w(), dialog->h()}, w->w(), w->h(), area);
-      w->position(place.x, place.y);
-    }
-  });
-  fl_alert("%s", text.c_str());
+  DialogWindow* dialog = DialogWindow::current();
+  ShowMessageBox(dialog, dialog ? dialog->MessageFontSize() : 11, title, text);
 }
 
 }  // namespace nupika::fltk

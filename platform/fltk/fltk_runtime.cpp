@@ -12,7 +12,7 @@
 #include "hosted_window.h"
 #include "picture_cache.h"
 #include "program_folder.h"
-#include "saver_support.h"
+#include "x_connection.h"
 #include "saver_window.h"
 #include "scene_painter.h"
 #include "screens.h"

@@ -6,7 +6,8 @@
 #include <cstdlib>
 
 #include "foreign_drawable.h"
-#include "saver_support.h"
+#include "picture_cache.h"
+#include "x_connection.h"
 
 namespace nupika::fltk {
 
@@ -71,30 +72,34 @@ void HostedWindow::Run() {
   form_.Load();
   schedule_.Drive(form_, Now, [] {});  // the loop below asks the schedule at every turn
   DrawAll();
+  RunWakeLoop(form_, schedule_, *this, Now);
+}
+
+bool HostedWindow::Dispatch() {
   // Reading the connection only when poll says something came, or the
   // flush read it in already: each read that finds nothing is a system call
   // at every wakeup.
-  bool readable = true;  // whatever came before
-  for (;;) {
-    while ((readable || XQLength(fl_display) > 0) && XPending(fl_display)) {
-      XEvent event;
-      XNextEvent(fl_display, &event);
-      Handle(event);
-    }
-    readable = false;
-    if (exposed_) {
-      exposed_ = false;
-      DrawAll();
-    }
-    const std::optional<TimerSchedule::Ms> wake = schedule_.PlanWake();
-    if (wake && *wake <= Now()) {
-      schedule_.RunDue(Now());
-      Repaint();
-      continue;
-    }
-    if (PreparePicturesWhileIdle(pictures_ready_, layout_.scale, wake)) continue;
-    readable = FlushAndWait(wake);
+  while ((readable_ || XQLength(fl_display) > 0) && XPending(fl_display)) {
+    XEvent event;
+    XNextEvent(fl_display, &event);
+    Handle(event);
   }
+  readable_ = false;
+  if (exposed_) {
+    exposed_ = false;
+    DrawAll();
+  }
+  return true;
+}
+
+void HostedWindow::PrepareFrame() {
+  XFlush(fl_display);  // what is drawn goes out before the work
+  pictures_ready_ = !PrepareNextPetPicture(layout_.scale);
+}
+
+bool HostedWindow::Wait(std::optional<TimerSchedule::Ms> until) {
+  readable_ = FlushAndWait(until);
+  return false;  // poll keeps the schedule's own clock
 }
 
 void HostedWindow::Handle(const XEvent& event) {

@@ -4,6 +4,7 @@
 #include "runtime.h"
 #include "scene_painter.h"
 #include "timer_schedule.h"
+#include "wake_loop.h"
 #include "x11.h"
 
 namespace nupika::fltk {
@@ -12,14 +13,14 @@ namespace nupika::fltk {
 // that window's visual and depth, at its size as it changes. The daemon owns
 // the window, the input and the pointer: nothing here grabs, hides the
 // pointer or listens to input. SIGTERM and SIGINT end the program.
-class HostedWindow {
+class HostedWindow final : private WakeBackend {
  public:
   // `scale`: the display's, which the scene is drawn at.
   HostedWindow(SaverForm& form, const HostWindow& host, DeviceScale scale)
       : form_(form), host_(host), painter_(form, layout_) {
     layout_.scale = scale;
   }
-  ~HostedWindow();
+  ~HostedWindow() override;
   HostedWindow(const HostedWindow&) = delete;
   HostedWindow& operator=(const HostedWindow&) = delete;
 
@@ -36,7 +37,12 @@ class HostedWindow {
   void Handle(const XEvent& event);
   void MakeCurrent();
   void DrawAll();
-  void Repaint();
+  // The wake loop's steps.
+  bool Dispatch() override;
+  void Repaint() override;
+  bool FrameWaiting() const override { return !pictures_ready_; }
+  void PrepareFrame() override;
+  bool Wait(std::optional<TimerSchedule::Ms> until) override;
   // The whole window is the stage.
   void Resized(int w, int h);
 
@@ -51,6 +57,7 @@ class HostedWindow {
   int h_ = 0;
   bool exposed_ = false;
   bool pictures_ready_ = false;
+  bool readable_ = true;  // whatever came before
 };
 
 }  // namespace nupika::fltk

@@ -4,18 +4,13 @@
 #include <FL/fl_draw.H>
 #include <X11/extensions/scrnsaver.h>
 
-#include <poll.h>
-#include <signal.h>
-
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
-#include <iterator>
 
 #include "picture_cache.h"
-#include "saver_support.h"
 #include "screens.h"
+#include "wake_loop.h"
 #include "window_names.h"
+#include "x_connection.h"
 
 namespace nupika::fltk {
 
@@ -32,70 +27,10 @@ constexpr TimerSchedule::Ms kGrabRetryMs = 250;
 // itself back over the saver.
 constexpr TimerSchedule::Ms kRaiseGapMs = 100;
 
-void IgnoreWarning(const char*, ...) {}
-
 // The root window's extent: every monitor, as a locker covers them.
 PixelRect WholeScreen() { return {0, 0, DisplayWidth(fl_display, fl_screen), DisplayHeight(fl_display, fl_screen)}; }
 
 }  // namespace
-
-void OpenSaverDisplay() {
-  if (fl_display) return;
-  // Every key ends the saver: no input method, so neither the locale's
-  // compose table nor the font set for a pre-edit window (thirty-odd font
-  // look-ups at the server). An input method by a name no server has fails
-  // to open, and FLTK reads keys plainly; its warning about it is no news.
-  setenv("XCOMPOSEFILE", "/dev/null", 1);
-  setenv("XMODIFIERS", "@im=nupika-none", 1);
-  Display* d = XOpenDisplay(nullptr);
-  if (!d) {
-    fl_open_display();  // FLTK's own report and exit
-    return;
-  }
-  // FLTK 1.3 asks for these one by one as it opens the display. Asked all
-  // at once, Xlib keeps the answers and FLTK's asks cost nothing; names a
-  // later FLTK adds or drops only cost or spare a round trip.
-  static const char* const kAtoms[] = {
-      "WM_DELETE_WINDOW", "WM_PROTOCOLS", "_MOTIF_WM_HINTS", "TARGETS", "CLIPBOARD", "TIMESTAMP",
-      "PRIMARY_TIMESTAMP", "CLIPBOARD_TIMESTAMP", "XdndAware", "XdndSelection", "XdndEnter", "XdndTypeList",
-      "XdndPosition", "XdndLeave", "XdndDrop", "XdndStatus", "XdndActionCopy", "XdndFinished", "text/uri-list",
-      "text/plain;charset=UTF-8", "text/plain;charset=utf-8", "text/plain", "TEXT", "COMPOUND_TEXT", "UTF8_STRING",
-      "image/bmp", "image/png", "INCR", "_NET_WM_PID", "_NET_WM_NAME", "_NET_WM_ICON_NAME",
-      "_NET_SUPPORTING_WM_CHECK", "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN", "_NET_WM_FULLSCREEN_MONITORS",
-      "_NET_WORKAREA", "_NET_WM_ICON", "_NET_ACTIVE_WINDOW", "XIM_SERVERS", "WM_LOCALE_NAME"};
-  constexpr int kCount = static_cast<int>(std::size(kAtoms));
-  Atom atoms[kCount];
-  XInternAtoms(d, const_cast<char**>(kAtoms), kCount, False, atoms);
-  void (*warning)(const char*, ...) = Fl::warning;
-  Fl::warning = IgnoreWarning;
-  fl_open_display(d);
-  Fl::warning = warning;
-}
-
-bool PreparePicturesWhileIdle(bool& ready, const DeviceScale& scale, std::optional<TimerSchedule::Ms> wake) {
-  // A frame takes a few milliseconds at most; this leaves it room to spare.
-  constexpr TimerSchedule::Ms kRoom = 20;
-  if (ready || (wake && *wake - Now() < kRoom)) return false;
-  XFlush(fl_display);  // what is drawn goes out before the work
-  ready = !PrepareNextPetPicture(scale);
-  return true;
-}
-
-bool FlushAndWait(std::optional<TimerSchedule::Ms> until) {
-  XFlush(fl_display);
-  if (XQLength(fl_display) > 0) return true;
-  pollfd ready{ConnectionNumber(fl_display), POLLIN, 0};
-  // A wakeup already past waits not at all (a negative time would wait for ever).
-  return poll(&ready, 1, until ? static_cast<int>(std::ceil(std::max(0.0, *until - Now()))) : -1) > 0;
-}
-
-void EndWhenTheDisplayGoes() {
-  // A write to a server already gone raises SIGPIPE, which would end the
-  // program by that signal before Xlib saw the error; ignored, the write
-  // fails and Xlib calls the handler, as it does for a read.
-  signal(SIGPIPE, SIG_IGN);
-  XSetIOErrorHandler([](Display*) -> int { std::_Exit(0); });
-}
 
 SaverWindow::SaverWindow(SaverForm& form, SaverLayout& layout, bool cursor_visible)
     : Fl_Window(0, 0, 1, 1), form_(form), layout_(layout), painter_(form, layout),
@@ -151,44 +86,46 @@ void SaverWindow::Run() {
   Fl::add_system_handler(OnRootEvent, this);
   ApplyCursor();
   GrabInput();
-  Loop();
+  RunWakeLoop(form_, schedule_, *this, Now);
 }
 
-void SaverWindow::Loop() {
+bool SaverWindow::Dispatch() {
   // The wakeups are the schedule's, waited for on the X connection itself,
   // as a bare client waits: FLTK's own loop costs a tenth more at each. FLTK
   // still reads the events, hands them to handle() and draws what they
   // exposed, but only when there are some.
-  bool readable = true;  // whatever came while it was shown
-  for (;;) {
-    if (readable || XQLength(fl_display) > 0) {
-      Fl::wait(0);
-      Fl::flush();
-      readable = false;
-    }
-    const TimerSchedule::Ms now = Now();
-    if ((!keyboard_grabbed_ || !pointer_grabbed_) && now >= next_grab_) {
-      TakeGrabs();
-      next_grab_ = now + (now - grabs_from_ < kQuickGrabsForMs ? kQuickGrabRetryMs : kGrabRetryMs);
-    }
-    if (restack_due_ && now >= next_raise_) {
-      restack_due_ = false;
-      KeepOnTop();
-      next_raise_ = now + kRaiseGapMs;
-    }
-    const std::optional<TimerSchedule::Ms> wake = schedule_.PlanWake();
-    if (wake && *wake <= now) {
-      schedule_.RunDue(now);
-      Repaint();
-      continue;
-    }
-    // Once the window is drawn: the time before the first step is idle.
-    if (drawn_ && PreparePicturesWhileIdle(pictures_ready_, layout_.scale, wake)) continue;
-    std::optional<TimerSchedule::Ms> until = wake;
-    if (!keyboard_grabbed_ || !pointer_grabbed_) until = std::min(until.value_or(next_grab_), next_grab_);
-    if (restack_due_) until = std::min(until.value_or(next_raise_), next_raise_);
-    readable = FlushAndWait(until);
+  if (readable_ || XQLength(fl_display) > 0) {
+    Fl::wait(0);
+    Fl::flush();
+    readable_ = false;
   }
+  return true;
+}
+
+std::optional<TimerSchedule::Ms> SaverWindow::RunOwn(TimerSchedule::Ms now) {
+  if ((!keyboard_grabbed_ || !pointer_grabbed_) && now >= next_grab_) {
+    TakeGrabs();
+    next_grab_ = now + (now - grabs_from_ < kQuickGrabsForMs ? kQuickGrabRetryMs : kGrabRetryMs);
+  }
+  if (restack_due_ && now >= next_raise_) {
+    restack_due_ = false;
+    KeepOnTop();
+    next_raise_ = now + kRaiseGapMs;
+  }
+  std::optional<TimerSchedule::Ms> due;
+  if (!keyboard_grabbed_ || !pointer_grabbed_) due = next_grab_;
+  if (restack_due_) due = std::min(due.value_or(next_raise_), next_raise_);
+  return due;
+}
+
+void SaverWindow::PrepareFrame() {
+  XFlush(fl_display);  // what is drawn goes out before the work
+  pictures_ready_ = !PrepareNextPetPicture(layout_.scale);
+}
+
+bool SaverWindow::Wait(std::optional<TimerSchedule::Ms> until) {
+  readable_ = FlushAndWait(until);
+  return false;  // poll keeps the schedule's own clock
 }
 
 void SaverWindow::CursorChanged(bool visible) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "black_screens.h"
@@ -8,6 +9,7 @@
 #include "scene_painter.h"
 #include "screen_layout.h"
 #include "timer_schedule.h"
+#include "wake_loop.h"
 #include "x11.h"
 
 #include <FL/Fl_Window.H>
@@ -20,7 +22,7 @@ namespace nupika::fltk {
 // layout's stage, and has the display's other X screens covered black.
 // Input belongs to it while it runs: it grabs keyboard and pointer, until
 // a screen locker comes (lock_rule.h).
-class SaverWindow final : public Fl_Window {
+class SaverWindow final : public Fl_Window, private WakeBackend {
  public:
   // `layout` is the runtime's, which this window keeps up to date.
   SaverWindow(SaverForm& form, SaverLayout& layout, bool cursor_visible);
@@ -59,10 +61,16 @@ class SaverWindow final : public Fl_Window {
   std::vector<OtherWindow> OthersWindows(Window above = 0);
   // A locker holds the screen as the saver is about to show.
   bool LockerHolds();
-  // Waits for the next event or tick, handles it, and again, for good.
-  void Loop();
+  // The wake loop's steps: FLTK reads the events, the window asks again
+  // for the grabs it lacks and looks at what stands above it.
+  bool Dispatch() override;
+  std::optional<TimerSchedule::Ms> RunOwn(TimerSchedule::Ms now) override;
   // Redraws what the last event changed.
-  void Repaint();
+  void Repaint() override;
+  // Once the window is drawn: the time before the first step is idle.
+  bool FrameWaiting() const override { return drawn_ && !pictures_ready_; }
+  void PrepareFrame() override;
+  bool Wait(std::optional<TimerSchedule::Ms> until) override;
 
   SaverForm& form_;
   SaverLayout& layout_;
@@ -79,6 +87,7 @@ class SaverWindow final : public Fl_Window {
   TimerSchedule::Ms next_raise_ = 0;  // raises are spaced, should another program raise itself back
   bool drawn_ = false;
   bool pictures_ready_ = false;
+  bool readable_ = true;  // whatever came while it was shown
   TimerSchedule schedule_;
 
   static SaverWindow* current_;

@@ -1,7 +1,6 @@
 #include "event_loop.h"
 
 #include <poll.h>
-#include <sys/timerfd.h>
 #include <wayland-client.h>
 
 #include <algorithm>
@@ -63,69 +62,63 @@ bool RoundtripBy(wl_display* display, TimerSchedule::Ms deadline) {
 
 void ConnectionLost() { std::_Exit(0); }
 
-void EventLoop::OpenTimer() {
-  timer_fd_ = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
-  if (timer_fd_ < 0) ConnectionLost();
-}
-
 void EventLoop::Drive(SaverForm& form) {
-  schedule_.Drive(form, Now, [this] { PlanWake(); });  // the timerfd is re-armed at every change
+  form_ = &form;
+  schedule_.Drive(form, Now, [] {});  // the loop asks the schedule at every turn
 }
 
-void EventLoop::PlanWake() {
-  itimerspec when{};
-  if (const std::optional<TimerSchedule::Ms> wake = schedule_.PlanWake()) {
-    // The steady clock is the monotonic one: the timer's, too.
-    const double ms = std::max(*wake, 0.001);
-    when.it_value.tv_sec = static_cast<time_t>(ms / 1000);
-    when.it_value.tv_nsec = static_cast<long>(std::fmod(ms, 1000.0) * 1e6);
-    if (when.it_value.tv_sec == 0 && when.it_value.tv_nsec == 0) when.it_value.tv_nsec = 1;
-  }
-  timerfd_settime(timer_fd_, TFD_TIMER_ABSTIME, &when, nullptr);
+void EventLoop::Run(const std::function<void()>& before_wait, const std::function<void()>& after_ticks,
+                    const std::function<bool()>& prepare_frame) {
+  before_wait_ = before_wait;
+  after_ticks_ = after_ticks;
+  prepare_frame_ = prepare_frame;
+  RunWakeLoop(*form_, schedule_, *this, Now);
+  ConnectionLost();  // the loop ends only with the connection
 }
 
-void EventLoop::Run(const std::function<void()>& before_wait, const std::function<void()>& after_ticks) {
-  const int display_fd = wl_display_get_fd(display_);
-  pollfd fds[2] = {{display_fd, POLLIN, 0}, {timer_fd_, POLLIN, 0}};
-  for (;;) {
-    before_wait();
-    while (wl_display_prepare_read(display_) != 0) {
-      if (wl_display_dispatch_pending(display_) < 0) ConnectionLost();
-    }
-    // While the schedule runs, the display is read at its wakeups only: the
-    // compositor's answers to each frame (the buffer's release, the frame
-    // callback) and any input wait in the socket for the next one, a pet
-    // step (70 ms) at the most, so a step costs one wakeup, not three. A
-    // lost compositor still wakes the loop at once: a hang-up always does.
-    fds[0].events = schedule_.NextWake() ? 0 : POLLIN;
-    if (wl_display_flush(display_) < 0) {
-      if (errno != EAGAIN) {
-        wl_display_cancel_read(display_);
-        ConnectionLost();
-      }
-      fds[0].events |= POLLIN | POLLOUT;  // the rest goes once the socket takes it
-    }
-    if (::poll(fds, 2, -1) < 0) {
-      wl_display_cancel_read(display_);
-      if (errno == EINTR) continue;
-      ConnectionLost();
-    }
-    if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) {
-      wl_display_cancel_read(display_);
-      ConnectionLost();
-    }
-    // Whatever the compositor sent meanwhile; the read never waits (an
-    // empty socket reads as nothing), so no poll need ask first.
-    if (wl_display_read_events(display_) < 0) ConnectionLost();
+bool EventLoop::Dispatch() {
+  if (wl_display_dispatch_pending(display_) < 0) ConnectionLost();
+  before_wait_();
+  return true;
+}
+
+void EventLoop::PrepareFrame() {
+  wl_display_flush(display_);  // what is drawn goes out before the work
+  pictures_ready_ = !prepare_frame_();
+}
+
+bool EventLoop::Wait(std::optional<TimerSchedule::Ms> until) {
+  while (wl_display_prepare_read(display_) != 0) {
     if (wl_display_dispatch_pending(display_) < 0) ConnectionLost();
-    if (fds[1].revents & POLLIN) {
-      // No read of the expirations: setting the timer anew (PlanWake, just
-      // below) clears them.
-      schedule_.RunDue(Now());
-      after_ticks();
-      PlanWake();
-    }
   }
+  // While the schedule runs, the display is read at its wakeups only: the
+  // compositor's answers to each frame (the buffer's release, the frame
+  // callback) and any input wait in the socket for the next one, a pet
+  // step (70 ms) at the most, so a step costs one wakeup, not three. A
+  // lost compositor still wakes the loop at once: a hang-up always does.
+  pollfd fd{wl_display_get_fd(display_), static_cast<short>(until ? 0 : POLLIN), 0};
+  if (wl_display_flush(display_) < 0) {
+    if (errno != EAGAIN) {
+      wl_display_cancel_read(display_);
+      ConnectionLost();
+    }
+    fd.events |= POLLIN | POLLOUT;  // the rest goes once the socket takes it
+  }
+  // A wakeup already past waits not at all (a negative time would wait for ever).
+  const int timeout = until ? static_cast<int>(std::ceil(std::max(0.0, *until - Now()))) : -1;
+  if (::poll(&fd, 1, timeout) < 0) {
+    wl_display_cancel_read(display_);
+    if (errno == EINTR) return false;
+    ConnectionLost();
+  }
+  if (fd.revents & (POLLERR | POLLHUP | POLLNVAL)) {
+    wl_display_cancel_read(display_);
+    ConnectionLost();
+  }
+  // Whatever the compositor sent meanwhile; the read never waits (an
+  // empty socket reads as nothing), so no poll need ask first.
+  if (wl_display_read_events(display_) < 0) ConnectionLost();
+  return false;  // poll keeps the schedule's own clock
 }
 
 }  // namespace nupika::wayland

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "scene_pixels.h"
 #include "session_facts.h"
 
 namespace nupika::wayland {
@@ -182,7 +183,6 @@ void SaverSurfaces::Repaint() {
 }
 
 void SaverSurfaces::Run(SaverForm& form) {
-  loop_.OpenTimer();
   covering_ = true;
   for (const auto& entry : outputs_.Entries()) entry.surface->Cover();
   // Each surface's size, from its first configure; a compositor that stops
@@ -208,7 +208,10 @@ void SaverSurfaces::Run(SaverForm& form) {
     // Every event of the moment is read: a focus that only moved between
     // the saver's own surfaces is back on one of them.
     if (SeatTaken(SeatNow())) form_->Close();
-  }, [this] { Repaint(); });
+  }, [this] { Repaint(); }, [this] {
+    const OutputSurface* stage = outputs_.StageSurface();
+    return stage && PrepareNextPetPicture(stage->Scale());
+  });
 }
 
 bool SaverSurfaces::FirstFramesShown() const {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 #include "forms.h"
 #include "screen_layout.h"
 #include "windows_api.h"
@@ -14,9 +12,5 @@ namespace nupika::win32 {
 // forwards every event; it decides nothing itself. It keeps `layout` (the
 // runtime's) up to date as the displays change.
 void RunSaverWindow(HINSTANCE instance, SaverForm& form, SaverLayout& layout);
-
-// Runtime::TextInk: where the clock's letters lie, drawn as the saver
-// window draws them at this scale.
-TwipRect ClockTextInk(const std::string& text, const TextFont& font, const DeviceScale& scale);
 
 }  // namespace nupika::win32

@@ -8,6 +8,7 @@
 #include "after_load.h"
 #include "dialog_window.h"
 #include "picture_cache.h"
+#include "clock_font.h"
 #include "saver_window.h"
 #include "screens.h"
 #include "system_library.h"

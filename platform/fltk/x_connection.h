@@ -1,11 +1,11 @@
-// What the saver's own window and a daemon's window both need before they
-// open the display and while they keep time.
+// The saver's connection to the X server, for its own window and a daemon's
+// window alike: opened quickly, waited on, and the end of the program when
+// it is lost.
 #pragma once
 
 #include <cstdlib>
 #include <optional>
 
-#include "device_scale.h"
 #include "timer_schedule.h"
 
 namespace nupika::fltk {
@@ -20,11 +20,6 @@ void OpenSaverDisplay();
 // away (stopped, or the connection broke): nothing is left to show or give
 // back, and Xlib's own report and exit would only talk to the lost display.
 void EndWhenTheDisplayGoes();
-
-// Makes one more pet frame ready, none left to decode mid-walk, while the
-// next wakeup (`wake`) is far enough off not to be held back by it; true when
-// it did, and the caller looks at the time again. `ready` is set once all are.
-bool PreparePicturesWhileIdle(bool& ready, const DeviceScale& scale, std::optional<TimerSchedule::Ms> wake);
 
 // Sends what was drawn, then waits on the X connection until `until` (none:
 // until something comes); true when events came. Xlib reads what has come
