@@ -597,16 +597,6 @@ def run_count(pid):
     return count
 
 
-def private_kib(pid):
-    """Private_Clean + Private_Dirty of smaps_rollup: the memory only this process holds."""
-    total = 0
-    with open(f"/proc/{pid}/smaps_rollup") as f:
-        for line in f:
-            if line.startswith(("Private_Clean:", "Private_Dirty:")):
-                total += int(line.split()[1])
-    return total
-
-
 def bench_waiting(programs, seconds=WAITING_SECONDS):
     """nupika --idle on Xvfb and on headless sway at once, an idle session
     with no inhibit changes: how often it ran over `seconds` and its private
@@ -635,7 +625,7 @@ def bench_waiting(programs, seconds=WAITING_SECONDS):
                 continue
             runs = run_count(waiting.pid) - before[name][0]
             floor_runs = run_count(floor.pid) - before[name][1]
-            memory, floor_memory = private_kib(waiting.pid) / 1024, private_kib(floor.pid) / 1024
+            memory, floor_memory = private_kib(waiting.pid)[0] / 1024, private_kib(floor.pid)[0] / 1024
             print(f"waiting mode, {name:26}runs in {seconds:.0f} s: {runs} (floor {floor_runs}, target at most 1);"
                   f" private memory {memory:.2f} MiB (floor {floor_memory:.2f}, {memory / floor_memory:.1f}x;"
                   f" target at most 2 MiB)")
