@@ -9,6 +9,7 @@
 #include "clock.h"
 #include "fake_runtime.h"
 #include "nocto.h"
+#include "two_timer_form.h"
 
 namespace nupika {
 namespace {
@@ -141,28 +142,8 @@ TEST(TimerSchedule, AfterAStallOnlyTheLastDueTickRunsAndTheRhythmHolds) {
   EXPECT_EQ(n, 2);
 }
 
-// A form with two timers, counting its ticks.
-class TwoTimers final : public SaverForm {
- public:
-  void Load() override {}
-  std::vector<Timer*> Timers() override { return {&a, &b}; }
-  void TimerTick(Timer& timer) override { ticks.push_back(&timer); }
-  void KeyDown() override {}
-  void MouseDown(float, float) override {}
-  void MouseUp(float, float) override {}
-  void MouseMove(float, float) override {}
-  void Close() override {}
-  void StageChanged() override {}
-  const SaverScene& Scene() const override { return scene; }
-  std::vector<TwipRect> TakeDamage() override { return {}; }
-
-  Timer a, b;
-  std::vector<const Timer*> ticks;
-  SaverScene scene;
-};
-
 TEST(TimerSchedule, ADrivenFormsTimersStartAgainWhenSetAndAreLetGoWithTheSchedule) {
-  TwoTimers form;
+  TwoTimerForm form;
   form.a.SetInterval(70);
   double now = 10;
   int replans = 0;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "two_timer_form.h"
+
 namespace nupika {
 namespace {
 
@@ -42,32 +44,6 @@ TEST(WakeLoopTest, PlansEachTurn) {
   }
 }
 
-// Two timers that share wakeups where their rhythms meet.
-class TwoTimers final : public SaverForm {
- public:
-  TwoTimers() {
-    fast.tag = "fast";
-    slow.tag = "slow";
-    fast.SetInterval(50);
-    slow.SetInterval(100);
-  }
-  void Load() override {}
-  std::vector<Timer*> Timers() override { return {&fast, &slow}; }
-  void TimerTick(Timer& timer) override { trace.push_back(timer.tag); }
-  void KeyDown() override {}
-  void MouseDown(float, float) override {}
-  void MouseUp(float, float) override {}
-  void MouseMove(float, float) override {}
-  void Close() override {}
-  void StageChanged() override {}
-  const SaverScene& Scene() const override { return scene; }
-  std::vector<TwipRect> TakeDamage() override { return {}; }
-
-  Timer fast, slow;
-  SaverScene scene;
-  std::vector<std::string> trace;
-};
-
 TimerSchedule::Ms clock_now = 0;
 TimerSchedule::Ms FakeNow() { return clock_now; }
 
@@ -101,7 +77,12 @@ class Recorder final : public WakeBackend {
 
 TEST(WakeLoopTest, RunsTheTicksDueThenRepaintsPreparesFramesAndWaits) {
   clock_now = 0;
-  TwoTimers form;
+  // Two timers that share wakeups where their rhythms meet.
+  TwoTimerForm form;
+  form.a.tag = "fast";
+  form.b.tag = "slow";
+  form.a.SetInterval(50);
+  form.b.SetInterval(100);
   TimerSchedule schedule;
   schedule.Drive(form, FakeNow, [] {});
   Recorder backend(form.trace, 3);
