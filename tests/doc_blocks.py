@@ -25,17 +25,25 @@ def read(tests, name):
     return f'"{name}"' in tests
 
 
-def page_faults(path, tests):
+def page_lines(path):
     with open(path, encoding="utf-8") as f:
-        lines = f.read().split("\n")
-    where = os.path.relpath(path, ROOT)
+        return f.read().split("\n")
+
+
+def block_starts(lines):
+    """The numbers (from 1) of the lines that open a code block."""
     fenced = False
     for number, line in enumerate(lines, 1):
-        if not FENCE.match(line):
-            continue
-        fenced = not fenced
-        if not fenced:
-            continue
+        if FENCE.match(line):
+            fenced = not fenced
+            if fenced:
+                yield number
+
+
+def page_faults(path, tests):
+    lines = page_lines(path)
+    where = os.path.relpath(path, ROOT)
+    for number in block_starts(lines):
         before = lines[number - 2].strip() if number > 1 else ""
         mark = re.fullmatch(r"<!-- (.+?) -->", before)
         if not mark:
@@ -52,15 +60,8 @@ def page_faults(path, tests):
 
 
 def manual_faults(path, tests):
-    with open(path, encoding="utf-8") as f:
-        lines = f.read().split("\n")
-    fenced = False
-    for number, line in enumerate(lines, 1):
-        if not FENCE.match(line):
-            continue
-        fenced = not fenced
-        if not fenced:
-            continue
+    lines = page_lines(path)
+    for number in block_starts(lines):
         mark = re.fullmatch(r"; example: (\S+)", lines[number - 2] if number > 1 else "")
         if not mark:
             yield f"docs/nupika.6.scd:{number}: a code block with no '; example: NAME' line before it"
