@@ -79,27 +79,17 @@ bool HostedWindow::Dispatch() {
   // Reading the connection only when poll says something came, or the
   // flush read it in already: each read that finds nothing is a system call
   // at every wakeup.
-  while ((readable_ || XQLength(fl_display) > 0) && XPending(fl_display)) {
+  while (connection_.Readable() && XPending(fl_display)) {
     XEvent event;
     XNextEvent(fl_display, &event);
     Handle(event);
   }
-  readable_ = false;
+  connection_.Read();
   if (exposed_) {
     exposed_ = false;
     DrawAll();
   }
   return true;
-}
-
-void HostedWindow::PrepareFrame() {
-  XFlush(fl_display);  // what is drawn goes out before the work
-  pictures_ready_ = !PrepareNextPetPicture(layout_.scale);
-}
-
-bool HostedWindow::Wait(std::optional<TimerSchedule::Ms> until) {
-  readable_ = FlushAndWait(until);
-  return false;  // poll keeps the schedule's own clock
 }
 
 void HostedWindow::Handle(const XEvent& event) {

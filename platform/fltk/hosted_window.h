@@ -5,6 +5,7 @@
 #include "scene_painter.h"
 #include "timer_schedule.h"
 #include "wake_loop.h"
+#include "x_connection.h"
 #include "x11.h"
 
 namespace nupika::fltk {
@@ -41,8 +42,8 @@ class HostedWindow final : private WakeBackend {
   bool Dispatch() override;
   void Repaint() override;
   bool FrameWaiting() const override { return !pictures_ready_; }
-  void PrepareFrame() override;
-  bool Wait(std::optional<TimerSchedule::Ms> until) override;
+  void PrepareFrame() override { pictures_ready_ = ConnectionSteps::PrepareFrame(layout_.scale); }
+  bool Wait(std::optional<TimerSchedule::Ms> until) override { return connection_.Wait(until); }
   // The whole window is the stage.
   void Resized(int w, int h);
 
@@ -57,7 +58,7 @@ class HostedWindow final : private WakeBackend {
   int h_ = 0;
   bool exposed_ = false;
   bool pictures_ready_ = false;
-  bool readable_ = true;  // whatever came before
+  ConnectionSteps connection_;
 };
 
 }  // namespace nupika::fltk

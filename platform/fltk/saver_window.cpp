@@ -94,10 +94,10 @@ bool SaverWindow::Dispatch() {
   // as a bare client waits: FLTK's own loop costs a tenth more at each. FLTK
   // still reads the events, hands them to handle() and draws what they
   // exposed, but only when there are some.
-  if (readable_ || XQLength(fl_display) > 0) {
+  if (connection_.Readable()) {
     Fl::wait(0);
     Fl::flush();
-    readable_ = false;
+    connection_.Read();
   }
   return true;
 }
@@ -116,16 +116,6 @@ std::optional<TimerSchedule::Ms> SaverWindow::RunOwn(TimerSchedule::Ms now) {
   if (!keyboard_grabbed_ || !pointer_grabbed_) due = next_grab_;
   if (restack_due_) due = std::min(due.value_or(next_raise_), next_raise_);
   return due;
-}
-
-void SaverWindow::PrepareFrame() {
-  XFlush(fl_display);  // what is drawn goes out before the work
-  pictures_ready_ = !PrepareNextPetPicture(layout_.scale);
-}
-
-bool SaverWindow::Wait(std::optional<TimerSchedule::Ms> until) {
-  readable_ = FlushAndWait(until);
-  return false;  // poll keeps the schedule's own clock
 }
 
 void SaverWindow::CursorChanged(bool visible) {

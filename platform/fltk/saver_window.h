@@ -10,6 +10,7 @@
 #include "screen_layout.h"
 #include "timer_schedule.h"
 #include "wake_loop.h"
+#include "x_connection.h"
 #include "x11.h"
 
 #include <FL/Fl_Window.H>
@@ -69,8 +70,8 @@ class SaverWindow final : public Fl_Window, private WakeBackend {
   void Repaint() override;
   // Once the window is drawn: the time before the first step is idle.
   bool FrameWaiting() const override { return drawn_ && !pictures_ready_; }
-  void PrepareFrame() override;
-  bool Wait(std::optional<TimerSchedule::Ms> until) override;
+  void PrepareFrame() override { pictures_ready_ = ConnectionSteps::PrepareFrame(layout_.scale); }
+  bool Wait(std::optional<TimerSchedule::Ms> until) override { return connection_.Wait(until); }
 
   SaverForm& form_;
   SaverLayout& layout_;
@@ -87,7 +88,7 @@ class SaverWindow final : public Fl_Window, private WakeBackend {
   TimerSchedule::Ms next_raise_ = 0;  // raises are spaced, should another program raise itself back
   bool drawn_ = false;
   bool pictures_ready_ = false;
-  bool readable_ = true;  // whatever came while it was shown
+  ConnectionSteps connection_;
   TimerSchedule schedule_;
 
   static SaverWindow* current_;

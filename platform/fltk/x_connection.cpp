@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "picture_cache.h"
+
 namespace nupika::fltk {
 
 namespace {
@@ -59,6 +61,18 @@ bool FlushAndWait(std::optional<TimerSchedule::Ms> until) {
   pollfd ready{ConnectionNumber(fl_display), POLLIN, 0};
   // A wakeup already past waits not at all (a negative time would wait for ever).
   return poll(&ready, 1, until ? static_cast<int>(std::ceil(std::max(0.0, *until - Now()))) : -1) > 0;
+}
+
+bool ConnectionSteps::Readable() const { return readable_ || XQLength(fl_display) > 0; }
+
+bool ConnectionSteps::PrepareFrame(const DeviceScale& scale) {
+  XFlush(fl_display);
+  return !PrepareNextPetPicture(scale);
+}
+
+bool ConnectionSteps::Wait(std::optional<TimerSchedule::Ms> until) {
+  readable_ = FlushAndWait(until);
+  return false;
 }
 
 void EndWhenTheDisplayGoes() {

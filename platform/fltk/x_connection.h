@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "device_scale.h"
 #include "timer_schedule.h"
 
 namespace nupika::fltk {
@@ -26,6 +27,25 @@ void EndWhenTheDisplayGoes();
 // as it flushes, where poll no longer sees it: such events count at once,
 // or a key pressed then would wait for the next event to be noticed.
 bool FlushAndWait(std::optional<TimerSchedule::Ms> until);
+
+// The wake loop's steps on the X connection, the same for the saver's own
+// window and a daemon's.
+class ConnectionSteps {
+ public:
+  // Events may wait to be read: the last wait said so, or Xlib read them
+  // in as it flushed.
+  bool Readable() const;
+  // They have been read.
+  void Read() { readable_ = false; }
+  // Sends what was drawn, so it shows before the work, then makes the next
+  // pet frame ready at `scale`; true once every frame is ready.
+  static bool PrepareFrame(const DeviceScale& scale);
+  // FlushAndWait; false, as poll keeps the schedule's own clock.
+  bool Wait(std::optional<TimerSchedule::Ms> until);
+
+ private:
+  bool readable_ = true;  // whatever came before the window was shown
+};
 
 inline TimerSchedule::Ms Now() { return TimerSchedule::SteadyNow(); }
 
