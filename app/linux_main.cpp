@@ -48,8 +48,7 @@ int main(int argc, char** argv) {
     return waiting.get();
   });
   nupika::MainProcedureOnChosenDisplay(x11, session, [&x11, &session] {
-    return nupika::wayland::SaverRuntime(x11, nupika::SaverDisplayName(nupika::SaverDisplay::Wayland, session),
-                                         [&x11] { x11.ForgetSettings(); });
+    return nupika::wayland::SaverRuntime(x11, nupika::SaverDisplayName(nupika::SaverDisplay::Wayland, session));
   });
   return 0;
 }

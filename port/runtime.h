@@ -5,14 +5,15 @@
 // own.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "device_scale.h"
+#include "file_system.h"
 #include "forms.h"
 
 namespace nupika {
@@ -27,36 +28,15 @@ struct HostWindow {
   friend bool operator==(const HostWindow&, const HostWindow&) = default;
 };
 
-// Why a file could not be written, as far as the system tells.
-enum class FileError {
-  None,
-  DiskFull,      // no room left on the disk (or over the user's quota)
-  NoPermission,  // the file or its folder is not the user's to write, or read-only
-  FolderGone,    // the folder holding it does not exist
-  ForeignLink,   // a link another user put in its place
-  NotAFile,      // a folder, device or pipe stands in its place
-  TooLarge,      // it is, or would become, larger than kLargestProfile
-  InUse,         // another program holds it open and lets nobody write it
-  KeptChanging,  // another program changed it at every try
-  NoHome,        // the user has no home folder to keep a copy of their own in
-  Other,
-};
-
-// A settings file larger than this is no settings file, on every system: it
-// reads as missing and is never rewritten, rather than being held in memory.
-// Far beyond any settings a person keeps, and small enough that reading,
-// editing and writing it whole takes a fraction of a second.
-inline constexpr std::size_t kLargestProfile = std::size_t{16} << 20;
-
-// The new text of a file made from its text now ("" when there is none).
-using FileEdit = std::function<std::string(const std::string& old)>;
-
 // Whether the system has a face for every character of a text.
 enum class TextCoverage {
   Covered,  // some installed face has them all
   Missing,  // faces are installed, but none has them all
   NoFonts,  // no font is installed at all
 };
+
+// What a length of text is counted in.
+enum class TextUnit { Byte, Utf16 };
 
 // What the system says about saver daemons that hand over a window (as on
 // X11): whether it has them at all, and the text of the variable in which
@@ -140,18 +120,16 @@ class Runtime {
   // The size in twips a picture element takes when it shows this picture.
   virtual TwipSize PictureSize(Picture picture) = 0;
 
-  // The profile function: `section`/`key` in the file at `path` (UTF-8).
-  // Gives at most `capacity` - 1 characters and `fallback` when the file,
-  // section or key is missing.
-  virtual std::string ReadProfileString(const std::string& section, const std::string& key,
-                                        const std::string& fallback, std::size_t capacity,
-                                        const std::string& path) = 0;
-  // Puts `edit` of the file's text in the place of the file at `path` as
-  // one change, made from the text the file holds when it is replaced
-  // (another program's change meanwhile is edited anew): after a failure
-  // the old file is there as it was, byte for byte. A file that is there
-  // but may not be read is never replaced.
-  virtual FileError EditWholeFile(const std::string& path, const FileEdit& edit) = 0;
+  // The system's files, for one read or one replacement (file_system.h).
+  virtual std::unique_ptr<FileSystem> Files() = 0;
+  // An 8-bit text file's text as UTF-8, where the system takes 8-bit text
+  // in a code page of its own (Windows); nothing where it takes the bytes
+  // as they stand (Linux, whose files are UTF-8).
+  virtual std::optional<std::string> CodePageText(std::string_view /*bytes*/) { return std::nullopt; }
+  // What the length of a settings value is counted in: bytes, or UTF-16
+  // characters where the system's own profile functions count those
+  // (Windows).
+  virtual TextUnit ValueUnit() const { return TextUnit::Byte; }
 
   // Where a user's own copy of the settings may go when the program's folder
   // is not theirs (settings_location.h), and who the user is; nothing on a
@@ -161,8 +139,6 @@ class Runtime {
   // What is at `path` (a file or a folder); nothing where the system does
   // not tell.
   virtual std::optional<PathFacts> LookAtPath(const std::string& /*path*/) { return std::nullopt; }
-  // The bytes of the file at `path`, changing nothing; "" when it is missing.
-  virtual FileError ReadWholeFile(const std::string& path, std::string& bytes) = 0;
   // Whether anything stands at `path` (a link counts, wherever it leads).
   virtual bool PathExists(const std::string& /*path*/) { return false; }
   // Makes `folder`, and any folder above it that is missing, for the user alone.

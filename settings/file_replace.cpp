@@ -130,7 +130,7 @@ std::string TempPrefix(std::string_view name) {
   return prefix;
 }
 
-FileError ReadWholeSettings(FileSystem& files, const std::string& path, std::string& bytes) {
+FileError ReadWhole(FileSystem& files, const std::string& path, std::string& bytes) {
   FileStamp stamp;
   bytes.clear();
   const FileError error = files.Read(path, bytes, stamp);

@@ -1,13 +1,11 @@
 #include "settings.h"
 
+#include "file_replace.h"
 #include "profile_text.h"
 #include "settings_location.h"
 
 namespace nupika {
 namespace {
-
-// The buffer the profile functions fill: 254 characters and the NUL.
-constexpr std::size_t kValueCapacity = 255;
 
 // A folder that could not be made: the first one on its way that fails,
 // so that the message names it (a file where a folder should be, say).
@@ -31,15 +29,11 @@ std::string AppFolder(Runtime& runtime) {
 
 std::string SettingsPath(Runtime& runtime) { return LocateSettings(runtime).file; }
 
-SettingsReader::SettingsReader(Runtime& runtime) : runtime_(runtime), location_(LocateSettings(runtime)) {}
+SettingsReader::SettingsReader(Runtime& runtime)
+    : location_(LocateSettings(runtime)), text_(runtime, location_.read_from) {}
 
 std::string SettingsReader::Read(const std::string& section, const std::string& key) const {
-  std::string value = runtime_.ReadProfileString(section, key, "", kValueCapacity, location_.read_from);
-  // What a C buffer of that size would hold, whatever the backend hands back.
-  const std::size_t nul = value.find('\0');
-  if (nul != std::string::npos) value.resize(nul);
-  if (value.size() > kValueCapacity - 1) value.resize(kValueCapacity - 1);
-  return value;
+  return text_.Find(section, key).value_or("");
 }
 
 StoreResult StoreSettings(Runtime& runtime, const SettingValues& values) {
@@ -50,7 +44,7 @@ StoreResult StoreSettings(Runtime& runtime, const SettingValues& values) {
   // administrator's private file) is no obstacle: the copy starts afresh.
   std::string start;
   const bool first_store = location.read_from != location.file;
-  if (first_store && runtime.ReadWholeFile(location.read_from, start) != FileError::None) start.clear();
+  if (first_store && ReadWhole(*runtime.Files(), location.read_from, start) != FileError::None) start.clear();
   if (!location.make_folder.empty()) {
     if (const FileError error = runtime.MakeFolders(location.make_folder); error != FileError::None) {
       return FolderFailure(runtime, location.make_folder, error);
@@ -59,7 +53,7 @@ StoreResult StoreSettings(Runtime& runtime, const SettingValues& values) {
   // Key by key through the profile functions, a failure half-way would
   // leave half of them stored: the new text is made whole first, the way
   // those functions edit it, and put in the file's place in one step.
-  const FileError error = runtime.EditWholeFile(location.file, [&](const std::string& old) {
+  const FileError error = EditFile(*runtime.Files(), location.file, [&](const std::string& old) {
     std::string text = first_store && old.empty() ? start : old;
     for (const auto& [key, value] : values) text = profile::SetValue(text, key->section, key->key, value);
     return text;

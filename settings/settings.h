@@ -12,6 +12,7 @@
 #include "keys.h"
 #include "runtime.h"
 #include "settings_location.h"
+#include "settings_text.h"
 
 namespace nupika {
 
@@ -22,8 +23,10 @@ std::string AppFolder(Runtime& runtime);
 std::string SettingsPath(Runtime& runtime);
 
 // The settings as one load reads them: the file located once
-// (settings_location.h), every key then read from where it was found.
-// Made afresh for each load, since a store may have made the user's copy.
+// (settings_location.h) and read once (settings_text.h), every key then
+// found in what was read. Made afresh for each load, since a store may
+// have made the user's copy, and let go of with it: a saver runs for hours
+// and never reads its settings again.
 class SettingsReader {
  public:
   explicit SettingsReader(Runtime& runtime);
@@ -39,8 +42,8 @@ class SettingsReader {
   const std::string& File() const { return location_.file; }
 
  private:
-  Runtime& runtime_;
   SettingsLocation location_;
+  mutable SettingsText text_;
 };
 
 // Keys and the text each is to hold.

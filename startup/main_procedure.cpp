@@ -94,7 +94,7 @@ bool AsksForUsage(std::string_view text) { return text == "--help" || text == "-
 namespace {
 
 // The settings file, and where it is read from until OK first makes it.
-std::string SettingsText(const SettingsLocation& location) {
+std::string WhereSettingsAre(const SettingsLocation& location) {
   if (location.file.empty()) return "none to store in (no home folder); read from " + location.read_from + "\n";
   std::string text = location.file + " (written by the dialog's OK)\n";
   if (location.read_from != location.file) text += "  read from " + location.read_from + " until then\n";
@@ -136,7 +136,7 @@ std::string UsageText(Runtime& runtime) {
          "  " + std::string(kAddToXScreenSaver) + "  adds Nupika to the hack list of ~/.xscreensaver\n"
          "  Any other text ends at once. A second copy ends at once (not for the daemon's).\n"
          "Settings: " +
-         SettingsText(LocateSettings(runtime));
+         WhereSettingsAre(LocateSettings(runtime));
 }
 
 void MainProcedure(Runtime& runtime) {

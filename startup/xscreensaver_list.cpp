@@ -4,6 +4,9 @@
 #include <optional>
 #include <vector>
 
+#include "file_replace.h"
+#include "settings.h"
+
 namespace nupika {
 
 std::string XScreenSaverEntry(const std::string& program) { return "\"Nupika\" " + program + " --root"; }
@@ -180,19 +183,17 @@ void AddToXScreenSaver(Runtime& runtime) {
   if (!user || !user->home || user->home->empty()) {
     return Fail(runtime, "HOME is not set: no ~/.xscreensaver to add to");
   }
-  std::string folder = runtime.ProgramFolder();
-  if (folder.empty() || folder.back() != runtime.PathSeparator()) folder += runtime.PathSeparator();
-  const std::string program = folder + "nupika";
+  const std::string program = AppFolder(runtime) + "nupika";
   const std::string path = *user->home + "/.xscreensaver";
   std::string now;
-  if (const FileError e = runtime.ReadWholeFile(path, now); e != FileError::None) {
+  if (const FileError e = ReadWhole(*runtime.Files(), path, now); e != FileError::None) {
     return Fail(runtime, path + ": not read: " + Reason(e));
   }
   if (WithNupikaListed(now, program) == now) {
     runtime.PrintUsage(path + " lists Nupika already; nothing changed\n");
     return runtime.EndProgramWithStatus(0);
   }
-  if (const FileError e = runtime.EditWholeFile(path, [&program](const std::string& old) {
+  if (const FileError e = EditFile(*runtime.Files(), path, [&program](const std::string& old) {
         return WithNupikaListed(old, program);
       });
       e != FileError::None) {

@@ -4,9 +4,12 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -41,7 +44,7 @@ class FakeRuntime : public Runtime {
   int show_cursor_calls = 0;
   TwipSize picture_size{1500, 1500};
   // path -> the file's whole text, as the test made it or the program last
-  // replaced it; the profile function reads its keys from there.
+  // replaced it (Files).
   std::map<std::string, std::string> texts;
   // What the next replacements fail with; None: they succeed.
   FileError write_error = FileError::None;
@@ -61,8 +64,14 @@ class FakeRuntime : public Runtime {
   // What LookAtPath finds, by path (a folder without its last "/");
   // `reached` empty: the path itself.
   std::map<std::string, PathFacts> paths;
-  // Files that may not be read whole, and why.
+  // Every file read, in order.
+  std::vector<std::string> reads;
+  // Files that may not be read, and why.
   std::map<std::string, FileError> read_errors;
+  // How the system takes 8-bit text (nothing: as it stands) and counts a
+  // value's length.
+  std::function<std::optional<std::string>(std::string_view)> code_page;
+  TextUnit value_unit = TextUnit::Byte;
   // The folders the program made.
   std::vector<std::string> made_folders;
   FileError make_folder_error = FileError::None;
@@ -94,30 +103,11 @@ class FakeRuntime : public Runtime {
     return cursor.Change(show);
   }
   TwipSize PictureSize(Picture picture) override { return picture == Picture::None ? TwipSize{} : picture_size; }
-  std::string ReadProfileString(const std::string& section, const std::string& key, const std::string& fallback,
-                                std::size_t capacity, const std::string& path) override {
-    auto text = texts.find(path);
-    if (text == texts.end()) return fallback;
-    return profile::InBuffer(profile::FindValue(text->second, section, key).value_or(fallback), capacity);
+  std::unique_ptr<FileSystem> Files() override;
+  std::optional<std::string> CodePageText(std::string_view bytes) override {
+    return code_page ? code_page(bytes) : std::nullopt;
   }
-  FileError EditWholeFile(const std::string& path, const FileEdit& edit) override {
-    auto text = texts.find(path);
-    const std::string bytes = edit(text == texts.end() ? std::string() : text->second);
-    replacements.push_back(bytes);
-    if (write_error != FileError::None) return write_error;
-    if (disk_room && bytes.size() > *disk_room) return FileError::DiskFull;
-    texts[path] = bytes;
-    return FileError::None;
-  }
-  FileError ReadWholeFile(const std::string& path, std::string& bytes) override {
-    if (const auto refused = read_errors.find(path); refused != read_errors.end()) {
-      bytes.clear();
-      return refused->second;
-    }
-    auto text = texts.find(path);
-    bytes = text == texts.end() ? std::string() : text->second;
-    return FileError::None;
-  }
+  TextUnit ValueUnit() const override { return value_unit; }
   std::optional<UserConfigFacts> UserConfig() override { return user_config; }
   std::optional<PathFacts> LookAtPath(const std::string& path) override {
     std::string key = path;
@@ -170,5 +160,62 @@ class FakeRuntime : public Runtime {
     return profile::FindValue(text->second, section, key).value_or("");
   }
 };
+
+// The fake's files: `texts` is the disk, each file replaced whole; every
+// replacement is recorded in `replacements` as it is written, and fails as
+// `write_error` and `disk_room` say.
+class MemoryFiles final : public FileSystem {
+ public:
+  explicit MemoryFiles(FakeRuntime& runtime) : rt_(runtime) {}
+  FileError Look(const std::string& path, FileFacts& facts) override {
+    if (const auto text = rt_.texts.find(path); text != rt_.texts.end()) {
+      facts.exists = true;
+      facts.stamp = StampOf(text->second);
+    }
+    return FileError::None;
+  }
+  FileError Read(const std::string& path, std::string& bytes, FileStamp& stamp) override {
+    rt_.reads.push_back(path);
+    if (const auto refused = rt_.read_errors.find(path); refused != rt_.read_errors.end()) return refused->second;
+    const auto text = rt_.texts.find(path);
+    if (text == rt_.texts.end()) return FileError::FolderGone;
+    bytes = text->second;
+    stamp = StampOf(bytes);
+    return FileError::None;
+  }
+  FileError OpenBeside(const std::string&, const std::string&, bool&) override { return Open(); }
+  FileError OpenInPlace(const std::string&) override { return Open(); }
+  FileError Reserve(std::uint64_t) override { return FileError::None; }
+  FileError Write(std::string_view bytes, std::size_t& written) override {
+    rt_.replacements.back().append(bytes);
+    if (rt_.disk_room && rt_.replacements.back().size() > *rt_.disk_room) return FileError::DiskFull;
+    written = bytes.size();
+    return FileError::None;
+  }
+  FileError Finish(std::uint64_t) override { return rt_.write_error; }
+  FileError Keep(const std::string&) override { return FileError::None; }
+  FileError Commit(const std::string& path) override {
+    rt_.texts[path] = rt_.replacements.back();
+    return FileError::None;
+  }
+  void Abandon() override {}
+  void Close() override {}
+  std::vector<Leftover> Leftovers(const std::string&, const std::string&) override { return {}; }
+  void Remove(const std::string&) override {}
+  std::int64_t RunStarted() override { return 0; }
+  std::uint64_t Seed() override { return 0; }
+
+ private:
+  FileError Open() {
+    rt_.replacements.emplace_back();
+    return FileError::None;
+  }
+  static FileStamp StampOf(const std::string& text) {
+    return {0, std::hash<std::string>{}(text), text.size(), 0, 0};
+  }
+  FakeRuntime& rt_;
+};
+
+inline std::unique_ptr<FileSystem> FakeRuntime::Files() { return std::make_unique<MemoryFiles>(*this); }
 
 }  // namespace nupika::testing

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "after_load.h"
 #include "dialog_window.h"
 #include "environment.h"
 #include "hosted_window.h"
@@ -130,20 +129,6 @@ TwipSize FltkRuntime::PictureSize(Picture picture) {
   return scale.ToTwips(image->w, image->h);
 }
 
-std::string FltkRuntime::ReadProfileString(const std::string& section, const std::string& key,
-                                           const std::string& fallback, std::size_t capacity,
-                                           const std::string& path) {
-  return profile_files_.Read(section, key, fallback, capacity, path);
-}
-
-FileError FltkRuntime::EditWholeFile(const std::string& path, const FileEdit& edit) {
-  return profile_files_.Edit(path, edit);
-}
-
-FileError FltkRuntime::ReadWholeFile(const std::string& path, std::string& bytes) {
-  return profile_files_.ReadWhole(path, bytes);
-}
-
 [[noreturn]] static void EndWith(int status) {
   SaverWindow::ReleaseInput();
   std::fflush(stdout);
@@ -157,8 +142,7 @@ void FltkRuntime::EndProgramWithStatus(int status) { EndWith(status); }
 void FltkRuntime::ShowModal(SaverForm& form) {
   OpenSaverDisplay();
   TakeLockOnceOpen();
-  AfterLoad forgetful(form, [this] { ForgetSettings(); });
-  SaverWindow window(forgetful, stage_.Layout(), pointer_.Visible());
+  SaverWindow window(form, stage_.Layout(), pointer_.Visible());
   window.Run();
 }
 
@@ -174,8 +158,7 @@ void FltkRuntime::ShowMessage(const std::string& title, const std::string& text)
 
 void FltkRuntime::ShowHosted(SaverForm& form, const HostWindow& host) {
   OpenSaverDisplay();
-  AfterLoad forgetful(form, [this] { ForgetSettings(); });
-  HostedWindow window(forgetful, host, DisplayScale());
+  HostedWindow window(form, host, DisplayScale());
   stage_.DrawIn([&window] { return PixelSize{window.w(), window.h()}; });
   window.Run();
   stage_.DrawIn(nullptr);

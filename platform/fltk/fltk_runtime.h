@@ -2,13 +2,14 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "instance_lock.h"
+#include "linux_files.h"
 #include "pointer_counter.h"
-#include "profile_file.h"
 #include "runtime.h"
 #include "saver_stage.h"
 #include "time_of_day.h"
@@ -35,11 +36,7 @@ class FltkRuntime final : public Runtime {
   std::optional<TwipRect> TextInk(const std::string& text, const TextFont& font) override;
   int ShowCursor(bool show) override;
   TwipSize PictureSize(Picture picture) override;
-  std::string ReadProfileString(const std::string& section, const std::string& key,
-                                const std::string& fallback, std::size_t capacity,
-                                const std::string& path) override;
-  FileError EditWholeFile(const std::string& path, const FileEdit& edit) override;
-  FileError ReadWholeFile(const std::string& path, std::string& bytes) override;
+  std::unique_ptr<FileSystem> Files() override { return posix::LinuxFileSystem(); }
   std::optional<UserConfigFacts> UserConfig() override;
   std::optional<PathFacts> LookAtPath(const std::string& path) override;
   bool PathExists(const std::string& path) override;
@@ -56,9 +53,6 @@ class FltkRuntime final : public Runtime {
   // the mode is asked for.
   void ServeWaiting(std::function<WaitingSystem*()> make) { waiting_ = std::move(make); }
 
-  // Lets go of the settings files read so far.
-  void ForgetSettings() { profile_files_.Forget(); }
-
  private:
   // Makes and takes the instance lock, where the single-instance rule was
   // asked and found no file; ends the program where another copy holds it.
@@ -71,7 +65,6 @@ class FltkRuntime final : public Runtime {
   std::string display_name_;
   posix::InstanceLock instance_lock_;
   bool lock_wanted_ = false;  // the single-instance rule applies to this start
-  posix::ProfileFiles profile_files_;
   std::function<WaitingSystem*()> waiting_;
 };
 

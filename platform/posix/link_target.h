@@ -1,11 +1,11 @@
 // The name a settings file is read and written by on Linux: the link rule
-// (settings/link_rule.h) weighed against the file system as it is.
+// (link_rule.h) weighed against the file system as it is.
 #pragma once
 
 #include <optional>
 #include <string>
 
-#include "runtime.h"
+#include "file_system.h"
 
 namespace nupika::posix {
 

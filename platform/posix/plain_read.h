@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string>
 
-#include "runtime.h"
+#include "file_system.h"
 
 namespace nupika::posix {
 

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "after_load.h"
 #include "instance_lock.h"
 #include "pointer_counter.h"
 #include "saver_surfaces.h"
@@ -17,12 +16,8 @@ namespace {
 
 class WaylandRuntime final : public Runtime {
  public:
-  WaylandRuntime(Runtime& base, wl_display* display, std::string display_name,
-                 std::function<void()> forget_settings)
-      : base_(base),
-        saver_(display),
-        forget_settings_(std::move(forget_settings)),
-        display_name_(std::move(display_name)) {}
+  WaylandRuntime(Runtime& base, wl_display* display, std::string display_name)
+      : base_(base), saver_(display), display_name_(std::move(display_name)) {}
 
   bool Usable() const { return saver_.Usable(); }
 
@@ -52,17 +47,8 @@ class WaylandRuntime final : public Runtime {
     const XrgbPicture* image = PictureFor(picture, scale);
     return image ? scale.ToTwips(image->w, image->h) : TwipSize{};
   }
-  std::string ReadProfileString(const std::string& section, const std::string& key, const std::string& fallback,
-                                std::size_t capacity, const std::string& path) override {
-    return base_.ReadProfileString(section, key, fallback, capacity, path);
-  }
-  FileError EditWholeFile(const std::string& path, const FileEdit& edit) override {
-    return base_.EditWholeFile(path, edit);
-  }
+  std::unique_ptr<FileSystem> Files() override { return base_.Files(); }
   std::optional<UserConfigFacts> UserConfig() override { return base_.UserConfig(); }
-  FileError ReadWholeFile(const std::string& path, std::string& bytes) override {
-    return base_.ReadWholeFile(path, bytes);
-  }
   std::optional<PathFacts> LookAtPath(const std::string& path) override { return base_.LookAtPath(path); }
   bool PathExists(const std::string& path) override { return base_.PathExists(path); }
   FileError MakeFolders(const std::string& folder) override { return base_.MakeFolders(folder); }
@@ -72,10 +58,7 @@ class WaylandRuntime final : public Runtime {
     std::fflush(stdout);
     std::_Exit(status);
   }
-  void ShowModal(SaverForm& form) override {
-    AfterLoad forgetful(form, forget_settings_);
-    saver_.Run(forgetful);
-  }
+  void ShowModal(SaverForm& form) override { saver_.Run(form); }
   void ShowModal(DialogForm& form) override { base_.ShowModal(form); }
   void ShowMessage(const std::string& title, const std::string& text) override { base_.ShowMessage(title, text); }
   void ShowHosted(SaverForm& form, const HostWindow& window) override { base_.ShowHosted(form, window); }
@@ -83,7 +66,6 @@ class WaylandRuntime final : public Runtime {
  private:
   Runtime& base_;
   SaverSurfaces saver_;
-  std::function<void()> forget_settings_;
   PointerCounter pointer_;
   std::string display_name_;
   posix::InstanceLock lock_;
@@ -91,11 +73,10 @@ class WaylandRuntime final : public Runtime {
 
 }  // namespace
 
-std::unique_ptr<Runtime> SaverRuntime(Runtime& base, std::string display_name,
-                                      std::function<void()> forget_settings) {
+std::unique_ptr<Runtime> SaverRuntime(Runtime& base, std::string display_name) {
   wl_display* display = wl_display_connect(nullptr);
   if (!display) return nullptr;
-  auto runtime = std::make_unique<WaylandRuntime>(base, display, std::move(display_name), std::move(forget_settings));
+  auto runtime = std::make_unique<WaylandRuntime>(base, display, std::move(display_name));
   // Silent, or lacking what the saver needs: it disconnects, and X11 it is.
   if (!runtime->Usable()) return nullptr;
   return runtime;

@@ -5,7 +5,6 @@
 #include <ctime>
 #include <utility>
 
-#include "after_load.h"
 #include "dialog_window.h"
 #include "picture_cache.h"
 #include "clock_font.h"
@@ -13,6 +12,7 @@
 #include "screens.h"
 #include "system_library.h"
 #include "text.h"
+#include "windows_files.h"
 
 namespace nupika::win32 {
 
@@ -95,26 +95,14 @@ TwipSize Win32Runtime::PictureSize(Picture picture) {
   return scale.ToTwips(size.cx, size.cy);
 }
 
-std::string Win32Runtime::ReadProfileString(const std::string& section, const std::string& key,
-                                            const std::string& fallback, std::size_t capacity,
-                                            const std::string& path) {
-  return profile_files_.Read(section, key, fallback, capacity, path);
-}
+std::unique_ptr<FileSystem> Win32Runtime::Files() { return WindowsFileSystem(); }
 
-FileError Win32Runtime::EditWholeFile(const std::string& path, const FileEdit& edit) {
-  return profile_files_.Edit(path, edit);
-}
-
-FileError Win32Runtime::ReadWholeFile(const std::string& path, std::string& bytes) {
-  return profile_files_.ReadWhole(path, bytes);
-}
+std::optional<std::string> Win32Runtime::CodePageText(std::string_view bytes) { return CodePageUtf8(bytes); }
 
 void Win32Runtime::EndProgram() { ExitProcess(0); }
 
 void Win32Runtime::ShowModal(SaverForm& form) {
-  // A saver runs for hours and never reads its settings again.
-  AfterLoad forgetful(form, [this] { profile_files_.Forget(); });
-  RunSaverWindow(instance_, forgetful, stage_.Layout());
+  RunSaverWindow(instance_, form, stage_.Layout());
 }
 
 namespace {

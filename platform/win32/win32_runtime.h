@@ -1,9 +1,11 @@
 // The Windows backend: the Win32 API and GDI.
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
-#include "profile_file.h"
 #include "runtime.h"
 #include "saver_stage.h"
 #include "time_of_day_text.h"
@@ -28,11 +30,11 @@ class Win32Runtime final : public Runtime {
   std::optional<TwipRect> TextInk(const std::string& text, const TextFont& font) override;
   int ShowCursor(bool show) override;
   TwipSize PictureSize(Picture picture) override;
-  std::string ReadProfileString(const std::string& section, const std::string& key,
-                                const std::string& fallback, std::size_t capacity,
-                                const std::string& path) override;
-  FileError EditWholeFile(const std::string& path, const FileEdit& edit) override;
-  FileError ReadWholeFile(const std::string& path, std::string& bytes) override;
+  std::unique_ptr<FileSystem> Files() override;
+  // The profile functions take an 8-bit file in the system's code page and
+  // count a value in UTF-16 characters; the program reads as they do.
+  std::optional<std::string> CodePageText(std::string_view bytes) override;
+  TextUnit ValueUnit() const override { return TextUnit::Utf16; }
   [[noreturn]] void EndProgram() override;
   void ShowModal(SaverForm& form) override;
   void ShowModal(DialogForm& form) override;
@@ -43,7 +45,6 @@ class Win32Runtime final : public Runtime {
   HINSTANCE instance_;
   SaverStage stage_;
   TimeOfDayText time_of_day_;
-  ProfileFiles profile_files_;
   std::string command_text_;
   HANDLE instance_mutex_ = nullptr;  // held open for the life of the process
 };

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "keys.h"
-#include "profile_file.h"
+#include "linux_settings.h"
 #include "profile_text.h"
 #include "temp_files.h"
 
@@ -24,6 +24,8 @@ namespace {
 
 using testing::Get;
 using testing::Put;
+using testing::ReadKey;
+using testing::StoreKey;
 using testing::TempFolder;
 
 std::size_t g_bytes_read = 0;
@@ -34,6 +36,17 @@ ssize_t CountingRead(int fd, void* data, std::size_t size) {
 }
 constexpr posix::FileCalls kCounting{::write, ::fsync, CountingRead};
 
+
+// Every key, as one load reads them through the counting reads; "d" for
+// one that is missing.
+std::string AllKeys(const std::string& path) {
+  testing::LinuxFilesRuntime runtime;
+  runtime.calls = kCounting;
+  SettingsText text(runtime, path);
+  std::string all;
+  for (const SettingKey& k : kSettingKeys) all += text.Find(k.section, k.key).value_or("d") + ",";
+  return all;
+}
 
 std::uint64_t FileType(const std::string& path) {
   struct stat st {};
@@ -79,11 +92,8 @@ TEST(HostileSettings, WhatIsNoPlainFileReadsAsMissingAtOnceAndIsNeverWritten) {
 
     // Off the test's thread, so a read that blocked would show as a failure.
     auto reads = std::async(std::launch::async, [&path] {
-      posix::ProfileFiles files(kCounting);
       g_bytes_read = 0;
-      std::string all;
-      for (const SettingKey& k : kSettingKeys) all += files.Read(k.section, k.key, "d", 255, path) + ",";
-      return all;
+      return AllKeys(path);
     });
     if (reads.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
       // Let the blocked open go before failing.
@@ -96,8 +106,7 @@ TEST(HostileSettings, WhatIsNoPlainFileReadsAsMissingAtOnceAndIsNeverWritten) {
     EXPECT_EQ(reads.get(), "d,d,d,d,d,d,d,d,d,d,d,");
     EXPECT_EQ(g_bytes_read, 0u);
 
-    posix::ProfileFiles files;
-    EXPECT_EQ(files.Write("time", "Val1", "1", path), 0);
+    EXPECT_EQ(StoreKey("time", "Val1", "1", path), FileError::NotAFile);
     EXPECT_EQ(FileType(path), type);
     EXPECT_EQ(folder.Entries(), std::set<std::string>{"pelvo.ini"});
   }
@@ -164,11 +173,8 @@ TEST(HostileSettings, LargeFilesOfAnyBytesAreReadOnceForAllKeysAndNeverRewritten
     struct stat before {};
     ::stat(path.c_str(), &before);
 
-    posix::ProfileFiles files(kCounting);
     g_bytes_read = 0;
-    std::string all;
-    for (const SettingKey& k : kSettingKeys) all += files.Read(k.section, k.key, "d", 255, path) + ",";
-    EXPECT_EQ(all, c.expected);
+    EXPECT_EQ(AllKeys(path), c.expected);
     EXPECT_EQ(g_bytes_read, c.bytes.size()) << "the file is read once for all keys";
 
     struct stat after {};
@@ -192,18 +198,17 @@ TEST(HostileSettings, KeysPastTheRememberedOnesReadAsTheFirstLineOfTheirName) {
   EXPECT_EQ(reader.Find("other", "k10"), std::nullopt);
 }
 
-TEST(HostileSettings, AFileChangedBetweenReadsIsReadAgain) {
+TEST(HostileSettings, EachLoadReadsTheFileAsItIsThen) {
   TempFolder folder;
   const std::string path = folder.File("pelvo.ini");
-  posix::ProfileFiles files;
   Put(path, "[time]\nVal1=1\n");
-  EXPECT_EQ(files.Read("time", "Val1", "", 255, path), "1");
-  Put(path, "[time]\nVal1=0\n");  // same size: the change of time tells
-  EXPECT_EQ(files.Read("time", "Val1", "", 255, path), "0");
-  EXPECT_EQ(files.Write("time", "Val1", "12", path), 1);
-  EXPECT_EQ(files.Read("time", "Val1", "", 255, path), "12");
+  EXPECT_EQ(ReadKey("time", "Val1", path), "1");
+  Put(path, "[time]\nVal1=0\n");  // the same size
+  EXPECT_EQ(ReadKey("time", "Val1", path), "0");
+  EXPECT_EQ(StoreKey("time", "Val1", "12", path), FileError::None);
+  EXPECT_EQ(ReadKey("time", "Val1", path), "12");
   ::unlink(path.c_str());
-  EXPECT_EQ(files.Read("time", "Val1", "gone", 255, path), "gone");
+  EXPECT_EQ(ReadKey("time", "Val1", path), std::nullopt);
 }
 
 TEST(HostileSettings, AFileTooLargeToBeSettingsIsNeitherReadNorRewritten) {
@@ -212,11 +217,10 @@ TEST(HostileSettings, AFileTooLargeToBeSettingsIsNeitherReadNorRewritten) {
   Put(path, "[time]\nVal1=1\n");
   // Sparse: no disk space taken.
   ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(kLargestProfile) + 1), 0);
-  posix::ProfileFiles files(kCounting);
   g_bytes_read = 0;
-  EXPECT_EQ(files.Read("time", "Val1", "d", 255, path), "d");
+  EXPECT_EQ(ReadKey("time", "Val1", path, kCounting), std::nullopt);
   EXPECT_EQ(g_bytes_read, 0u);
-  EXPECT_EQ(files.Write("time", "Val1", "0", path), 0);
+  EXPECT_EQ(StoreKey("time", "Val1", "0", path), FileError::TooLarge);
   struct stat st {};
   ::stat(path.c_str(), &st);
   EXPECT_EQ(static_cast<std::size_t>(st.st_size), kLargestProfile + 1);

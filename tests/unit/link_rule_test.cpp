@@ -7,7 +7,7 @@
 #include <map>
 
 #include "link_rule.h"
-#include "profile_calls.h"
+#include "linux_settings.h"
 #include "temp_files.h"
 
 namespace nupika {
@@ -105,17 +105,16 @@ TEST(LinkRule, TheLinuxFilesKeepToIt) {
 
   fs::create_symlink(victim, path);
   ASSERT_EQ(::lchown(path.c_str(), 65534, 65534), 0);
-  posix::ProfileFiles files;
   testing::Put(victim, "[time]\nVal1=1\n");
-  EXPECT_EQ(files.Read("time", "Val1", "none", 255, path), "none");
-  EXPECT_EQ(files.Edit(path, [](const std::string& old) { return old; }), FileError::ForeignLink);
-  EXPECT_EQ(posix::ReplaceFile(path, "[time]\r\nVal1=0\r\n"), FileError::ForeignLink);
+  EXPECT_EQ(testing::ReadKey("time", "Val1", path), std::nullopt);
+  EXPECT_EQ(testing::StoreKey("time", "Val1", "1", path), FileError::ForeignLink);
+  EXPECT_EQ(testing::ReplaceFile(path, "[time]\r\nVal1=0\r\n"), FileError::ForeignLink);
   EXPECT_EQ(*testing::Get(victim), "[time]\nVal1=1\n");
   EXPECT_TRUE(fs::is_symlink(path));
 
   ASSERT_EQ(::lchown(path.c_str(), 0, 0), 0);  // now the user's own
-  EXPECT_EQ(files.Read("time", "Val1", "none", 255, path), "1");
-  EXPECT_EQ(posix::ReplaceFile(path, "[time]\r\nVal1=0\r\n"), FileError::None);
+  EXPECT_EQ(testing::ReadKey("time", "Val1", path), "1");
+  EXPECT_EQ(testing::ReplaceFile(path, "[time]\r\nVal1=0\r\n"), FileError::None);
   EXPECT_EQ(*testing::Get(victim), "[time]\r\nVal1=0\r\n");
   EXPECT_TRUE(fs::is_symlink(path));
 }

@@ -383,7 +383,7 @@ TEST(FileReplace, AMissingFileReadsAsNoSettingsAndOtherFailuresAsThemselves) {
     if (c.there) files.Put(kPath, kOld);
     files.fail_at = c.fail_at;
     std::string bytes = "left from before";
-    EXPECT_EQ(ReadWholeSettings(files, kPath, bytes), c.error);
+    EXPECT_EQ(ReadWhole(files, kPath, bytes), c.error);
     EXPECT_EQ(bytes, c.bytes);
   }
 }

@@ -19,11 +19,10 @@
 #include <set>
 #include <string>
 
-#include "fake_runtime.h"
 #include "file_replace.h"
+#include "linux_settings.h"
 #include "profile_cases.h"
 #include "temp_files.h"
-#include "profile_calls.h"
 #include "settings.h"
 
 namespace nupika {
@@ -35,6 +34,8 @@ using testing::Shown;
 using testing::TempFolder;
 using testing::Put;
 using testing::Get;
+using testing::ReadKey;
+using testing::StoreKey;
 
 mode_t Mode(const std::string& path) {
   struct stat st {};
@@ -49,9 +50,9 @@ TEST(ProfileFile, CaseTable) {
     const std::string path = folder.File("pelvo.ini");
     if (c.before) Put(path, *c.before);
     if (c.write) {
-      EXPECT_EQ(posix::WriteProfileFile(c.section, c.key, std::string(*c.write), path), 1);
+      EXPECT_EQ(StoreKey(c.section, c.key, std::string(*c.write), path), FileError::None);
     }
-    EXPECT_EQ(posix::ReadProfileFile(c.section, c.key, "", 255, path), c.read);
+    EXPECT_EQ(ReadKey(c.section, c.key, path).value_or(""), c.read);
     const std::optional<std::string_view> expected = c.write ? c.after : c.before;
     const std::optional<std::string> actual = Get(path);
     EXPECT_EQ(Shown(actual), Shown(expected));
@@ -111,7 +112,7 @@ TEST(ProfileFile, FailedReplacementLeavesTheOldFileByteForByte) {
         ::chmod(path.c_str(), 0640);
       }
       g_write_calls = 0;
-      EXPECT_EQ(posix::WriteProfileFile("time", "Val1", "1", path, failure.calls), 0);
+      EXPECT_NE(StoreKey("time", "Val1", "1", path, failure.calls), FileError::None);
       EXPECT_EQ(Shown(Get(path)), Shown(exists ? std::optional<std::string_view>(old) : std::nullopt));
       if (exists) {
         EXPECT_EQ(Mode(path), 0640u);
@@ -125,7 +126,7 @@ TEST(ProfileFile, ShortWritesAreCarriedOn) {
   TempFolder folder;
   const std::string path = folder.File("pelvo.ini");
   Put(path, "[time]\r\nVal1=0\r\n");
-  EXPECT_EQ(posix::WriteProfileFile("time", "Val2", "1", path, {WriteOneByteAtATime, ::fsync}), 1);
+  EXPECT_EQ(StoreKey("time", "Val2", "1", path, {WriteOneByteAtATime, ::fsync}), FileError::None);
   EXPECT_EQ(Shown(Get(path)), Shown("[time]\r\nVal1=0\r\nVal2=1\r\n"));
 }
 
@@ -135,8 +136,8 @@ TEST(ProfileFile, ReplacementKeepsTheFilesPermissionsAndNewFilesFollowTheUmask) 
   Put(kept, "[time]\r\nVal1=0\r\n");
   ::chmod(kept.c_str(), 0606);
   const mode_t saved = ::umask(027);
-  EXPECT_EQ(posix::WriteProfileFile("time", "Val1", "1", kept), 1);
-  EXPECT_EQ(posix::WriteProfileFile("time", "Val1", "1", folder.File("new.ini")), 1);
+  EXPECT_EQ(StoreKey("time", "Val1", "1", kept), FileError::None);
+  EXPECT_EQ(StoreKey("time", "Val1", "1", folder.File("new.ini")), FileError::None);
   ::umask(saved);
   EXPECT_EQ(Mode(kept), 0606u);
   EXPECT_EQ(Mode(folder.File("new.ini")), 0640u);
@@ -146,7 +147,7 @@ TEST(ProfileFile, WritingThroughASymbolicLinkReplacesTheFileItNames) {
   TempFolder folder;
   Put(folder.File("real.ini"), "[time]\r\nVal1=0\r\n");
   fs::create_symlink("real.ini", folder.File("pelvo.ini"));
-  EXPECT_EQ(posix::WriteProfileFile("time", "Val1", "1", folder.File("pelvo.ini")), 1);
+  EXPECT_EQ(StoreKey("time", "Val1", "1", folder.File("pelvo.ini")), FileError::None);
   EXPECT_TRUE(fs::is_symlink(folder.File("pelvo.ini")));
   EXPECT_EQ(Shown(Get(folder.File("real.ini"))), Shown("[time]\r\nVal1=1\r\n"));
 }
@@ -159,15 +160,15 @@ TEST(ProfileFile, RefusesFilesItMustNotReplace) {
   const std::string read_only = folder.File("read-only.ini");
   Put(read_only, "[time]\r\nVal1=0\r\n");
   ::chmod(read_only.c_str(), 0444);
-  EXPECT_EQ(posix::WriteProfileFile("time", "Val1", "1", read_only), 0);
+  EXPECT_NE(StoreKey("time", "Val1", "1", read_only), FileError::None);
   EXPECT_EQ(Shown(Get(read_only)), Shown("[time]\r\nVal1=0\r\n"));
 
   const std::string unreadable = folder.File("folder.ini");
   fs::create_directory(unreadable);
-  EXPECT_EQ(posix::WriteProfileFile("time", "Val1", "1", unreadable), 0);
+  EXPECT_NE(StoreKey("time", "Val1", "1", unreadable), FileError::None);
   EXPECT_TRUE(fs::is_directory(unreadable));
 
-  EXPECT_EQ(posix::WriteProfileFile("time", "Val1", "1", folder.File("missing/pelvo.ini")), 0);
+  EXPECT_NE(StoreKey("time", "Val1", "1", folder.File("missing/pelvo.ini")), FileError::None);
   EXPECT_EQ(folder.Entries(), (std::set<std::string>{"read-only.ini", "folder.ini"}));
 }
 
@@ -216,7 +217,7 @@ TEST(ProfileFile, ReplacementKeepsAllTheOldFileHas) {
   }
   const std::optional<std::string> acl = Attribute(path, "system.posix_acl_access");
   const mode_t mode = Mode(path);
-  EXPECT_EQ(posix::WriteProfileFile("time", "Val1", "1", path), 1);
+  EXPECT_EQ(StoreKey("time", "Val1", "1", path), FileError::None);
   EXPECT_EQ(Shown(Get(path)), Shown("[time]\r\nVal1=1\r\n"));
   EXPECT_EQ(Mode(path), mode);
   EXPECT_EQ(Attribute(path, "user.nupika"), "mine");
@@ -232,7 +233,7 @@ TEST(ProfileFile, ReplacementKeepsAllTheOldFileHas) {
   const std::string other = folder.File("other name.ini");
   ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
   const ino_t inode = Inode(path);
-  EXPECT_EQ(posix::WriteProfileFile("time", "Val2", "1", path), 1);
+  EXPECT_EQ(StoreKey("time", "Val2", "1", path), FileError::None);
   EXPECT_EQ(Shown(Get(other)), Shown("[time]\r\nVal1=1\r\nVal2=1\r\n"));
   EXPECT_EQ(Inode(path), inode);
 }
@@ -277,7 +278,7 @@ TEST(ProfileFile, AFileTheUserMayWriteButNotReplaceIsWrittenInPlace) {
     ASSERT_EQ(::chmod(path.c_str(), c.file_mode), 0);
     ASSERT_EQ(::chmod(folder.Path().c_str(), c.folder_mode), 0);
     const ino_t inode = Inode(path);
-    EXPECT_EQ(AsAnotherUser(group, [](const std::string& p) { return posix::WriteProfileFile("time", "Val1", "1", p); },
+    EXPECT_EQ(AsAnotherUser(group, [](const std::string& p) { return StoreKey("time", "Val1", "1", p) == FileError::None ? 1 : 0; },
                             path),
               1);
     EXPECT_EQ(Shown(Get(path)), Shown("[time]\r\nVal1=1\r\n"));
@@ -306,7 +307,7 @@ TEST(ProfileFile, ALineAnotherProgramAddsMeanwhileIsKept) {
   const std::string path = folder.File("pelvo.ini");
   Put(path, "[time]\r\nVal1=0\r\n");
   g_appended_to = path;
-  EXPECT_EQ(posix::WriteProfileFile("time", "Val1", "1", path, {::write, AppendOnce}), 1);
+  EXPECT_EQ(StoreKey("time", "Val1", "1", path, {::write, AppendOnce}), FileError::None);
   EXPECT_EQ(Shown(Get(path)), Shown("[time]\r\nVal1=1\r\nlog=another program's line\r\n"));
   EXPECT_EQ(folder.Entries(), std::set<std::string>{"pelvo.ini"});
 }
@@ -320,7 +321,7 @@ TEST(ProfileFile, AKilledOKLeavesTheOldFileAndNothingElse) {
   big += std::string(kLargestProfile - (1u << 20), ';') + "\r\n";
   Put(path, big);
   const pid_t child = ::fork();
-  if (child == 0) ::_exit(posix::WriteProfileFile("time", "Val1", "1", path) == 1 ? 0 : 1);
+  if (child == 0) ::_exit(StoreKey("time", "Val1", "1", path) == FileError::None ? 0 : 1);
   // Killed once it holds a file in the folder other than the one it reads.
   const std::string fds = "/proc/" + std::to_string(child) + "/fd";
   bool writing = false;
@@ -356,25 +357,15 @@ TEST(ProfileFile, LeftoversOfAnEarlierRunGoAtTheNextOK) {
     ASSERT_EQ(::chown(folder.File(prefix + "0000beef").c_str(), 65534, 65534), 0);
     staying.insert(prefix + "0000beef");
   }
-  EXPECT_EQ(posix::WriteProfileFile("time", "Val1", "1", path), 1);
+  EXPECT_EQ(StoreKey("time", "Val1", "1", path), FileError::None);
   EXPECT_EQ(folder.Entries(), staying);
 }
 
-// The settings through the Linux reader and writer, in a program folder
-// whose name has spaces and Japanese characters.
-class FileRuntime : public testing::FakeRuntime {
- public:
-  std::string ReadProfileString(const std::string& section, const std::string& key, const std::string& fallback,
-                                std::size_t capacity, const std::string& path) override {
-    return files.Read(section, key, fallback, capacity, path);
-  }
-  FileError EditWholeFile(const std::string& path, const FileEdit& edit) override { return files.Edit(path, edit); }
-  posix::ProfileFiles files;
-};
-
+// The settings through Linux's files, in a program folder whose name has
+// spaces and Japanese characters.
 TEST(ProfileFile, SettingsRoundTripInAFolderNamedWithSpacesAndJapanese) {
   TempFolder folder;
-  FileRuntime rt;
+  testing::LinuxFilesRuntime rt;
   rt.program_folder = folder.Path();
   EXPECT_EQ(WriteSettings(rt, {{&OptionKey(1), NumberText(1)}, {&kTop1, NumberText(-120)}}), FileError::None);
   EXPECT_EQ(ReadOption(rt, 1), 1);

@@ -68,23 +68,82 @@ TEST(Settings, ReadSettingReadsTheFileBesideTheProgram) {
   EXPECT_EQ(ReadSetting(no_file, "time", "Val3"), "");
 }
 
-// Answers every read with `answer`, as a backend that ignores the buffer's
-// size might.
-class AnsweringRuntime : public FakeRuntime {
- public:
-  std::string answer;
-  std::string ReadProfileString(const std::string&, const std::string&, const std::string&, std::size_t,
-                                const std::string&) override {
-    return answer;
+// A value as a profile function leaves it in the settings' buffer: up to
+// its first NUL, and no more than 254 characters, counted as the system
+// counts them (bytes on Linux, UTF-16 characters on Windows).
+TEST(Settings, AValueIsWhatTheBufferHolds) {
+  const std::string emoji = "\xF0\x9F\x98\x80";  // one character, two in UTF-16
+  struct Case {
+    const char* name;
+    std::string value;
+    TextUnit unit;
+    std::string read;
+  };
+  const Case cases[] = {
+      {"up to the first NUL", std::string("12\0" "34", 5), TextUnit::Byte, "12"},
+      {"254 bytes", std::string(300, '7'), TextUnit::Byte, std::string(254, '7')},
+      {"254 UTF-16 characters", std::string(300, '7'), TextUnit::Utf16, std::string(254, '7')},
+      {"bytes, the cut inside a character", std::string(253, 'a') + "あ", TextUnit::Byte,
+       std::string(253, 'a') + "\xE3"},
+      {"Japanese counted by characters", [] {
+         std::string many;
+         for (int i = 0; i < 300; ++i) many += "あ";
+         return many;
+       }(), TextUnit::Utf16, [] {
+         std::string kept;
+         for (int i = 0; i < 254; ++i) kept += "あ";
+         return kept;
+       }()},
+      {"a pair that fits", std::string(252, 'a') + emoji + "b", TextUnit::Utf16, std::string(252, 'a') + emoji},
+      {"a pair that does not fit is left out whole", std::string(253, 'a') + emoji, TextUnit::Utf16,
+       std::string(253, 'a')},
+      {"a stray byte counts as one", std::string(253, 'a') + "\xFF" + "b", TextUnit::Utf16,
+       std::string(253, 'a') + "\xFF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeRuntime rt;
+    rt.value_unit = c.unit;
+    rt.texts[kPath] = "[time]\r\nVal1=" + c.value + "\r\n";
+    EXPECT_EQ(ReadSetting(rt, "time", "Val1"), c.read);
   }
-};
+}
 
-TEST(Settings, ReadSettingKeepsWhatABufferWouldHold) {
-  AnsweringRuntime rt;
-  rt.answer = std::string("12\0" "34", 5);
-  EXPECT_EQ(ReadSetting(rt, "time", "Val1"), "12");
-  rt.answer = std::string(300, '7');
-  EXPECT_EQ(ReadSetting(rt, "time", "Val1"), std::string(254, '7'));
+// Where the system takes 8-bit files in a code page of its own, the whole
+// file is read in it; a Unicode file, or one of ASCII alone, is not.
+TEST(Settings, An8BitFileIsReadInTheSystemsCodePage) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string read;
+    bool converted;
+  };
+  const Case cases[] = {
+      // "あ" and "ー" in Shift-JIS; the second byte of "ー" is a "[".
+      {"Shift-JIS", "[time]\r\nVal1=\x82\xA0\r\nVal2=\x81[\r\n", "あ", true},
+      {"UTF-8 behind its mark", "\xEF\xBB\xBF[time]\r\nVal1=あ\r\n", "あ", false},
+      {"ASCII", "[time]\r\nVal1=1\r\n", "1", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeRuntime rt;
+    rt.texts[kPath] = c.file;
+    bool converted = false;
+    rt.code_page = [&converted](std::string_view bytes) -> std::optional<std::string> {
+      converted = true;
+      std::string text(bytes);
+      for (const auto& [from, to] : {std::pair{"\x82\xA0", "あ"}, std::pair{"\x81[", "ー"}}) {
+        for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from)) text.replace(at, 2, to);
+      }
+      return text;
+    };
+    const SettingsReader settings(rt);
+    EXPECT_EQ(settings.Read("time", "Val1"), c.read);
+    EXPECT_EQ(converted, c.converted);
+    if (c.converted) {
+      EXPECT_EQ(settings.Read("time", "Val2"), "ー");
+    }
+  }
 }
 
 // All eleven keys, each with a value of its kind.
@@ -137,11 +196,12 @@ TEST(Settings, WriteSettingsPassesTheReasonOnAndChangesNothing) {
     ASSERT_EQ(rt.replacements.size(), 1u);
   }
   // A file that is there but may not be read is never replaced.
-  struct Unreadable : FakeRuntime {
-    FileError EditWholeFile(const std::string&, const FileEdit&) override { return FileError::NoPermission; }
-  } unreadable;
+  FakeRuntime unreadable;
+  unreadable.texts[kPath] = "[Window]\r\ntop1=1\r\n";
+  unreadable.read_errors[kPath] = FileError::NoPermission;
   EXPECT_EQ(WriteSettings(unreadable, {{&kTop1, "5"}}), FileError::NoPermission);
   EXPECT_TRUE(unreadable.replacements.empty());
+  EXPECT_EQ(unreadable.texts[kPath], "[Window]\r\ntop1=1\r\n");
 }
 
 // A UTF-16 file, which Windows reads as Unicode, stays UTF-16 with its mark,
@@ -187,44 +247,40 @@ TEST(Settings, OptionsAndPositionsFromTheirKeys) {
   }
 }
 
-// Counts how often the settings file is located (each location asks for
-// the user's facts once) and where each key is read from.
+// Counts how often the settings file is located: each location asks for
+// the user's facts once.
 class LocatingRuntime : public FakeRuntime {
  public:
   int located = 0;
-  std::vector<std::string> read_from;
 
   std::optional<UserConfigFacts> UserConfig() override {
     ++located;
     return FakeRuntime::UserConfig();
   }
-  std::string ReadProfileString(const std::string& s, const std::string& k, const std::string& f, std::size_t c,
-                                const std::string& p) override {
-    read_from.push_back(p);
-    return FakeRuntime::ReadProfileString(s, k, f, c, p);
-  }
 };
 
-TEST(Settings, EachLoadLocatesTheFileOnceForAllItsKeys) {
+TEST(Settings, EachLoadLocatesAndReadsTheFileOnceForAllItsKeys) {
   struct Case {
     const char* what;
     void (*load)(Runtime&);
-    std::size_t keys;
   };
   const Case cases[] = {
-      {"the dialog", [](Runtime& rt) { Nup(rt).Load(); }, 11},
-      {"the saver's clock", [](Runtime& rt) { ReadClockOptions(rt); }, 9},
+      {"the dialog", [](Runtime& rt) { Nup(rt).Load(); }},
+      {"the saver's clock", [](Runtime& rt) { ReadClockOptions(rt); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     LocatingRuntime rt;
     rt.program_folder = "/opt/nupika";
+    rt.SetKey(kPath, "time", "Val1", "1");
     c.load(rt);
     EXPECT_EQ(rt.located, 1);
-    EXPECT_EQ(rt.read_from, std::vector<std::string>(c.keys, "/opt/nupika/pelvo.ini"));
-    // A load afterwards locates afresh: a store may have made the user's copy.
+    EXPECT_EQ(rt.reads, std::vector<std::string>{kPath});
+    // A load afterwards locates and reads afresh: a store may have made the
+    // user's copy.
     c.load(rt);
     EXPECT_EQ(rt.located, 2);
+    EXPECT_EQ(rt.reads.size(), 2u);
   }
 }
 

@@ -1,6 +1,7 @@
 // The profile-file case table against the Windows profile functions and
-// against the Windows build's own reading and writing of the file
-// (platform/win32/profile_file.cpp), which must give the same answers: a
+// against the Windows build's own reading and writing of the file (the
+// settings' reads and the one replace procedure on Windows' files), which
+// must give the same answers: a
 // console program, run under Wine by the Linux build's test
 // "wine.profile_cases". Each case runs in a folder of its own whose name has
 // spaces and Japanese characters, so every call also goes through the
@@ -14,9 +15,12 @@
 #include <string_view>
 #include <vector>
 
+#include "file_replace.h"
 #include "profile_cases.h"
-#include "profile_file.h"
 #include "profile_text.h"
+#include "settings_text.h"
+#include "win32_runtime.h"
+#include "windows_files.h"
 
 namespace {
 
@@ -83,13 +87,15 @@ bool SystemWrite(const std::string& section, const std::string& key, const std::
 // What OK does: one key stored by the Windows build's own procedure.
 nupika::FileError Store(const std::string& section, const std::string& key, const std::string& value,
                         const std::string& path) {
-  return nupika::win32::ProfileFiles().Edit(
-      path, [&](const std::string& old) { return nupika::profile::SetValue(old, section, key, value); });
+  return nupika::EditFile(*nupika::win32::WindowsFileSystem(), path, [&](const std::string& old) {
+    return nupika::profile::SetValue(old, section, key, value);
+  });
 }
 
 // What the saver and the dialog read, as the settings ask.
 std::string OurRead(const std::string& section, const std::string& key, const std::string& path) {
-  return nupika::win32::ProfileFiles().Read(section, key, "", 255, path);
+  nupika::win32::Win32Runtime runtime(::GetModuleHandleW(nullptr), "");
+  return nupika::SettingsText(runtime, path).Find(section, key).value_or("");
 }
 
 bool MakeFolder(const std::string& path) { return ::CreateDirectoryW(SystemPath(path).c_str(), nullptr) != 0; }

@@ -1,9 +1,10 @@
-#include "profile_file.h"
+#include "windows_files.h"
 
 #include "windows_api.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -34,16 +35,6 @@ std::wstring SystemPath(std::string_view path) {
 }
 
 namespace {
-
-// 8-bit text in the system's code page, as UTF-16.
-std::wstring SystemText(std::string_view text) {
-  if (text.empty()) return {};
-  const int size = static_cast<int>(text.size());
-  const int n = ::MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
-  if (n > 0) ::MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), n);
-  return wide;
-}
 
 FileError ErrorOf(DWORD error) {
   switch (error) {
@@ -125,7 +116,7 @@ bool OwnedByUser(const std::wstring& file) {
   return mine;
 }
 
-// The file system of Windows for the one replace procedure: the new file
+// The file system of Windows: the new file
 // takes the old one's place by ReplaceFileW, which keeps the replaced file's
 // attributes, access list and other streams.
 class WindowsFiles final : public FileSystem {
@@ -341,55 +332,6 @@ class WindowsFiles final : public FileSystem {
 
 }  // namespace
 
-profile::Reader* ProfileFiles::Cached(const std::string& path) {
-  WindowsFiles files;
-  FileFacts facts;
-  if (files.Look(path, facts) != FileError::None || !facts.exists || !facts.plain) {
-    cached_.reset();
-    return nullptr;
-  }
-  if (cached_ && cached_->path == path && cached_->stamp == facts.stamp) return &cached_->reader;
-  cached_.reset();
-  std::string bytes;
-  FileStamp stamp;
-  if (files.Read(path, bytes, stamp) != FileError::None) return nullptr;
-  // An 8-bit file is in the system's code page, as the profile functions
-  // read it: made UTF-8 whole before its lines are read, so a double-byte
-  // character's second byte is never taken for a "[" or a "=".
-  if (profile::EncodingOf(bytes) == profile::Encoding::Bytes &&
-      std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
-    bytes = "\xEF\xBB\xBF" + Utf8(SystemText(bytes));
-  }
-  cached_.emplace(Snapshot{path, stamp, profile::Reader(std::move(bytes))});
-  return &cached_->reader;
-}
-
-std::string ProfileFiles::Read(const std::string& section, const std::string& key, const std::string& fallback,
-                               std::size_t capacity, const std::string& path) {
-  if (capacity == 0) return {};
-  std::optional<std::string> value;
-  if (profile::Reader* reader = Cached(path)) value = reader->Find(section, key);
-  std::string text = profile::ReadResult(std::move(value), fallback);
-  // The buffer holds capacity - 1 UTF-16 characters; no more than three
-  // bytes of UTF-8 make each.
-  if (text.size() <= capacity - 1) return text;
-  text.resize(std::min(text.size(), capacity * 3));
-  std::wstring wide = Utf16(text);
-  if (wide.size() > capacity - 1) wide.resize(capacity - 1);
-  // Half a surrogate pair left by the cut is no character.
-  if (!wide.empty() && wide.back() >= 0xD800 && wide.back() <= 0xDBFF) wide.pop_back();
-  return Utf8(wide);
-}
-
-FileError ProfileFiles::Edit(const std::string& path, const FileEdit& edit) {
-  cached_.reset();
-  WindowsFiles files;
-  return EditFile(files, path, edit);
-}
-
-FileError ProfileFiles::ReadWhole(const std::string& path, std::string& bytes) {
-  WindowsFiles files;
-  return ReadWholeSettings(files, path, bytes);
-}
+std::unique_ptr<FileSystem> WindowsFileSystem() { return std::make_unique<WindowsFiles>(); }
 
 }  // namespace nupika::win32
