@@ -9,6 +9,7 @@ namespace nupika {
 
 // Rows of the table, in its order: a later control lies over an earlier one
 // (InfoPanel over TitlePanel).
+// clang-format off
 enum NupElement : int {
   // The title panel: the program's icon and name.
   TitlePanel, ProgramIcon, TitleText,
@@ -25,6 +26,7 @@ enum NupElement : int {
   OkButton, CancelButton,
   kNupElementCount
 };
+// clang-format on
 
 // The address the information panel shows; a build setting.
 const char* HomePage();

@@ -20,12 +20,14 @@ struct Rgb {
 };
 
 // The pictures built into the program.
+// clang-format off
 enum class Picture : int {
   None = -1,
   Nups1, Nups2, Nups3, Nups4, Nups5, Nups6, Nups7, Nups8,
   Hima1, Hima2, Hima3, Hima4,
   Icon,
 };
+// clang-format on
 
 // A periodic timer: interval in milliseconds (0 = off) that may change at
 // any time, and a text tag. The backend watches it so a change takes effect

@@ -7,12 +7,14 @@
 namespace nupika {
 
 Rgb PaletteColour(int index) {
+  // clang-format off
   static constexpr Rgb kPalette[16] = {
       {0, 0, 0},       {0, 0, 128},     {0, 128, 0},     {0, 128, 128},
       {128, 0, 0},     {128, 0, 128},   {128, 128, 0},   {192, 192, 192},
       {128, 128, 128}, {0, 0, 255},     {0, 255, 0},     {0, 255, 255},
       {255, 0, 0},     {255, 0, 255},   {255, 255, 0},   {255, 255, 255},
   };
+  // clang-format on
   return kPalette[static_cast<unsigned>(index) & 15u];
 }
 

@@ -110,6 +110,7 @@ void StepPet(Runtime& runtime, PetState& s, PictureElement& pet, PetRandom& rand
     ChooseAction(s, random);
     return;
   }
+  // clang-format off
   switch (s.action) {
     case kWalkLowerRight: Walk(runtime, s, pet, kStepAcross, kStepUpDown, Picture::Nups3, Picture::Nups4); break;
     case kWalkUpperLeft: Walk(runtime, s, pet, -kStepAcross, -kStepUpDown, Picture::Nups5, Picture::Nups6); break;
@@ -117,6 +118,7 @@ void StepPet(Runtime& runtime, PetState& s, PictureElement& pet, PetRandom& rand
     case kNibble: Nibble(runtime, s, pet); break;
     default: Walk(runtime, s, pet, -kStepAcross, kStepUpDown, Picture::Nups1, Picture::Nups2); break;
   }
+  // clang-format on
   if (s.step_toggle < std::numeric_limits<std::int16_t>::max()) s.step_toggle += 1;
   if (NudgeFromEdge(runtime, pet)) ChooseAction(s, random);
 }

@@ -117,6 +117,7 @@ std::string UsageText(Runtime& runtime) {
   // The autostart entry the install put under share/ of the prefix two
   // folders above the program (lib/nupika, libexec/xscreensaver).
   const std::string prefix = FolderAbove(AppFolder(runtime), 2, runtime.PathSeparator());
+  // clang-format off
   const std::string idle =
       "  --idle           wait for the session's idle time and run the saver, again and again\n"
       "                   (Linux); stands down where XScreenSaver or mate-screensaver runs.\n"
@@ -137,6 +138,7 @@ std::string UsageText(Runtime& runtime) {
          "  Any other text ends at once. A second copy ends at once (not for the daemon's).\n"
          "Settings: " +
          WhereSettingsAre(LocateSettings(runtime));
+  // clang-format on
 }
 
 void MainProcedure(Runtime& runtime) {

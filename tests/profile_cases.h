@@ -73,6 +73,7 @@ inline constexpr std::string_view k254 = NUPIKA_254;
 inline constexpr std::string_view k300 = NUPIKA_300;
 static_assert(k254.size() == 254 && k300.size() == 300);
 
+// clang-format off
 inline const ProfileCase kProfileCases[] = {
     // Reading.
     {"missing file", std::nullopt, "time", "Val1", {}, ""},
@@ -184,6 +185,7 @@ inline const ProfileCase kProfileCases[] = {
     {"a big-endian UTF-16 file stays so", Utf16(u"[time]\r\nVal1=0\r\n", true), "time", "Val2", "1"sv, "1",
      Utf16(u"[time]\r\nVal1=0\r\nVal2=1\r\n", true)},
 };
+// clang-format on
 
 #undef NUPIKA_254
 #undef NUPIKA_300

@@ -23,6 +23,7 @@ struct DesktopFlag {
   std::uint32_t idle_bits;
   const char* changes[3];
 };
+// clang-format off
 inline constexpr DesktopFlag kDesktopFlags[] = {
     // GNOME's session manager: the inhibit flag for idle (8); its
     // InhibitedActions property changes with it.
@@ -33,6 +34,7 @@ inline constexpr DesktopFlag kDesktopFlags[] = {
     {"org.kde.Solid.PowerManagement.PolicyAgent", "/org/kde/Solid/PowerManagement/PolicyAgent",
      "org.kde.Solid.PowerManagement.PolicyAgent", "HasInhibition", 4, {"InhibitionsChanged", nullptr, nullptr}},
 };
+// clang-format on
 
 inline constexpr const char* kIdleMonitorName = "org.gnome.Mutter.IdleMonitor";
 inline constexpr const char* kIdleMonitorPath = "/org/gnome/Mutter/IdleMonitor/Core";

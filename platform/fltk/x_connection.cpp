@@ -38,6 +38,7 @@ void OpenSaverDisplay() {
   // FLTK 1.3 asks for these one by one as it opens the display. Asked all
   // at once, Xlib keeps the answers and FLTK's asks cost nothing; names a
   // later FLTK adds or drops only cost or spare a round trip.
+  // clang-format off
   static const char* const kAtoms[] = {
       "WM_DELETE_WINDOW", "WM_PROTOCOLS", "_MOTIF_WM_HINTS", "TARGETS", "CLIPBOARD", "TIMESTAMP",
       "PRIMARY_TIMESTAMP", "CLIPBOARD_TIMESTAMP", "XdndAware", "XdndSelection", "XdndEnter", "XdndTypeList",
@@ -46,6 +47,7 @@ void OpenSaverDisplay() {
       "image/bmp", "image/png", "INCR", "_NET_WM_PID", "_NET_WM_NAME", "_NET_WM_ICON_NAME",
       "_NET_SUPPORTING_WM_CHECK", "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN", "_NET_WM_FULLSCREEN_MONITORS",
       "_NET_WORKAREA", "_NET_WM_ICON", "_NET_ACTIVE_WINDOW", "XIM_SERVERS", "WM_LOCALE_NAME"};
+  // clang-format on
   constexpr int kCount = static_cast<int>(std::size(kAtoms));
   Atom atoms[kCount];
   XInternAtoms(d, const_cast<char**>(kAtoms), kCount, False, atoms);

@@ -1,12 +1,13 @@
 #include "clock_text.h"
 
-#include "shm_buffer.h"
-
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
+// FreeType names its headers by macros, which <ft2build.h> defines.
 #include FT_FREETYPE_H
 
 #include <algorithm>
+
+#include "shm_buffer.h"
 
 namespace nupika::wayland {
 

@@ -290,7 +290,9 @@ static int HoldKeyboard(Display* display) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: probe cursor|windows|keywindow|titled T|close ID|host|wm|grabs|eachgrab|holdkeyboard|saverhost X Y W H DEPTH|popup X Y W H\n");
+    std::fprintf(stderr,
+                 "usage: probe cursor|windows|keywindow|titled T|close ID|host|wm|grabs|eachgrab|holdkeyboard|"
+                 "saverhost X Y W H DEPTH|popup X Y W H\n");
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);

@@ -273,6 +273,7 @@ TEST(DialogWindowRules, WhichKeysAreTheDialogs) {
     bool alt;
     DialogKey named;
   };
+  // clang-format off
   const Case cases[] = {
       {P::Tab, false, false, D::Tab},       {P::Tab, true, false, D::BackTab},
       {P::Tab, false, true, D::Other},      {P::Tab, true, true, D::Other},
@@ -281,6 +282,7 @@ TEST(DialogWindowRules, WhichKeysAreTheDialogs) {
       {P::Space, false, false, D::Space},   {P::Space, false, true, D::Other},
       {P::Other, true, false, D::Other},
   };
+  // clang-format on
   for (const Case& c : cases) {
     EXPECT_EQ(DialogKeyOf(c.key, c.shift, c.alt), c.named)
         << static_cast<int>(c.key) << (c.shift ? " with Shift" : "") << (c.alt ? " with Alt" : "");
@@ -320,6 +322,7 @@ TEST(Nup, LoadTakesTheNineBoxesAndThePlace) {
     std::string boxes;
     std::int32_t top, left;
   };
+  // clang-format off
   const Case cases[] = {
       {{}, "000000000", 1470, 855},
       {Options("101000000"), "101000000", 1470, 855},
@@ -330,6 +333,7 @@ TEST(Nup, LoadTakesTheNineBoxesAndThePlace) {
       {{{{"Window", "top1"}, "-120"}, {{"Window", "left1"}, "2400.5"}}, "000000000", -120, 2400},
       {{{{"Window", "top1"}, "abc"}, {{"Window", "left1"}, ""}}, "000000000", 1470, 855},
   };
+  // clang-format on
   for (const auto& c : cases) {
     Dialog d(c.file);
     EXPECT_EQ(d.Boxes(), c.boxes);
@@ -394,6 +398,7 @@ TEST(Nup, OkFillsInTheMiddleRowForAShownClockWithoutAPlace) {
     const char* boxes;
     const char* stored;
   };
+  // clang-format off
   const Case cases[] = {
       {"100000000", "101000000"},
       {"000001000", "000001000"},  // no clock: the place stays as it is
@@ -401,6 +406,7 @@ TEST(Nup, OkFillsInTheMiddleRowForAShownClockWithoutAPlace) {
       {"200000000", "200000000"},  // greyed is not "shown"
       {"100000010", "100000010"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     Dialog d(Options(c.boxes));
     EXPECT_THROW(d.nup.Click(OkButton), ProgramEnded);

@@ -65,6 +65,7 @@ TEST(IdleTimeFromText, WholeSecondsFromOneToADayElseTheDefaultWithAWord) {
     std::int64_t seconds;
     bool complaint;
   };
+  // clang-format off
   const Case cases[] = {
       {"", 600, false},          {"5", 5, false},         {"1", 1, false},
       {"600", 600, false},       {"0600", 600, false},    {"86400", 86400, false},
@@ -73,6 +74,7 @@ TEST(IdleTimeFromText, WholeSecondsFromOneToADayElseTheDefaultWithAWord) {
       {"ten", 600, true},        {"5s", 600, true},       {"1.5", 600, true},
       {"+5", 600, true},         {"5 ", 600, true},
   };
+  // clang-format on
   for (const Case& c : cases) {
     const IdleTime idle = IdleTimeFromText(c.text);
     EXPECT_EQ(idle.seconds, c.seconds) << c.text;

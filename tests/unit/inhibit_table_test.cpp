@@ -49,6 +49,7 @@ TEST_P(InhibitStories, EachStepAnswersAndLeavesTheFlag) {
   }
 }
 
+// clang-format off
 const Story kStories[] = {
     {"released_by_its_cookie", 0,
      {{Step::kInhibit, ":1.5", 1}, {Step::kUnInhibit, ":1.5", 1, Release::kReleased, false}}},
@@ -79,6 +80,7 @@ const Story kStories[] = {
      {{Step::kInhibit, ":1.5", 0xFFFFFFFFu}, {Step::kInhibit, ":1.5", 1}, {Step::kUnInhibit, ":1.5", 0xFFFFFFFFu},
       {Step::kInhibit, ":1.5", 2}}},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(InhibitTable, InhibitStories, testing::ValuesIn(kStories),
                          [](const testing::TestParamInfo<Story>& info) { return std::string(info.param.name); });

@@ -44,6 +44,7 @@ TEST(LinkRule, FollowsOnlyTheUsersAndTheFolderOwnersLinks) {
     const char* path;
   };
   const NameFacts file{Kind::Other, kUser, ""};
+  // clang-format off
   const Case cases[] = {
       {"no link: the file itself", {{"/shared/pelvo.ini", file}}, Outcome::Reached, "/shared/pelvo.ini"},
       {"nothing there yet", {}, Outcome::Reached, "/shared/pelvo.ini"},
@@ -66,6 +67,7 @@ TEST(LinkRule, FollowsOnlyTheUsersAndTheFolderOwnersLinks) {
        {{"/shared/pelvo.ini", {Kind::Link, kUser, "/home/me/a"}}, {"/home/me/a", {Kind::Link, kUser, "/shared/pelvo.ini"}}},
        Outcome::Loop, nullptr},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeNames names;

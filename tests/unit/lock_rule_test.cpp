@@ -28,6 +28,7 @@ TEST_P(WhileShowing, EndsForALockAndCoversEverythingElse) {
   EXPECT_EQ(JudgeScreen(GetParam().seen), GetParam().verdict);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     X11, WhileShowing,
     ::testing::Values(
@@ -55,6 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ScreenVerdict::RaiseOver},
         ShowingCase{"NoScreenKnown", {{}, false, {{kScreen, true}}}, ScreenVerdict::RaiseOver}),
     Name);
+// clang-format on
 
 struct StartCase {
   const char* what;
@@ -117,6 +119,7 @@ SeatFocus PointerOnly(bool pointer_here, bool pointer_was_here) {
   return {.pointer_here = pointer_here, .pointer_was_here = pointer_was_here, .keyboard_demanded = true};
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Wayland, Seat,
     ::testing::Values(
@@ -142,6 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
         SeatCase{"NoKeyboardAtAll", PointerOnly(false, false), false, false},
         SeatCase{"NothingOnTheSeat", {}, false, false}),
     SeatName);
+// clang-format on
 
 }  // namespace
 }  // namespace nupika

@@ -24,12 +24,14 @@ TEST_P(StageChoice, ThePointersOutputElseTheFirstReported) {
   EXPECT_EQ(ChooseStage(c.outputs, c.pointer), c.stage);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Outputs, StageChoice,
                          ::testing::Values(StageCase{{}, std::nullopt, std::nullopt},
                                            StageCase{{}, 7, std::nullopt},
                                            StageCase{{9, 4, 6}, std::nullopt, 9},  // first reported, not lowest
                                            StageCase{{9, 4, 6}, 6, 6},
                                            StageCase{{9, 4, 6}, 5, 9}));  // the pointer on no output of ours
+// clang-format on
 
 // A surface that counts how many of its kind are alive: the table must let
 // go of each surface with its output, and of none other.

@@ -255,15 +255,19 @@ std::vector<Case> Cases() {
   cases.push_back({"pet walking", 96, 40, 30, {0, 0, 40, 30}, Walk({500, 0}, {-50, 20}, 12), 0, false});
   {
     // Under the fixed clock, the pet's ink beneath its letters, and away.
+    // clang-format off
     Case c{"pet under the fixed clock", 96, 40, 30, {0, 0, 40, 30}, Walk({0, 60}, {50, 20}, 12, TwipPoint{150, 120}),
            1, true};
+    // clang-format on
     cases.push_back(c);
   }
   {
     // Over the clock's box, beside its letters: the pet's ink never under
     // them, so each keeps to its own copy.
+    // clang-format off
     Case c{"pet over the fixed clock's box, beside its letters", 96, 40, 30, {0, 0, 40, 30},
            Walk({240, 400}, {0, -45}, 10, TwipPoint{0, 150}), 1, false};
+    // clang-format on
     for (Step& s : c.steps) s.text = "1";  // letters to x = 15, the box to 23, the pet's ink from 17
     cases.push_back(c);
   }

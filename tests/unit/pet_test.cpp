@@ -59,6 +59,7 @@ struct StepCase {
 
 TEST_F(Walker, OneStep) {
   using P = Picture;
+  // clang-format off
   const StepCase cases[] = {
       {"left walk ending at 99 is nudged to 169", {1, 0, 0, 0, 0}, 149, 5000, P::None, 169, 5020, P::Nups1, 1, true},
       {"left walk ending at exactly 100 goes on", {1, 0, 0, 0, 0}, 150, 5000, P::None, 100, 5020, P::Nups1, 1, false},
@@ -77,6 +78,7 @@ TEST_F(Walker, OneStep) {
       {"nibble inside the margin is cut short on its first tick", {5, 0, 2, 0, 0}, 50, 5000, P::Nups2, 120, 5000, P::Hima1, 3, true},
       {"nibble past tick 80 shows the shell", {5, 84, 2, 1, 0}, 5000, 5000, P::Hima1, 5000, 5000, P::Hima4, 1, false},
   };
+  // clang-format on
   for (const auto& c : cases) {
     state = c.before;
     pet = {};

@@ -242,6 +242,7 @@ struct LayoutCase {
 };
 
 TEST(SaverLayout, CoversEveryMonitorAndPlaysOnThePrimary) {
+  // clang-format off
   const std::vector<LayoutCase> cases = {
       {"one screen", {{{0, 0, 1920, 1080}, true, 96}}, {0, 0, 1920, 1080}, {0, 0, 1920, 1080},
        {{0, 0, 1920, 1080}}, 96},
@@ -258,6 +259,7 @@ TEST(SaverLayout, CoversEveryMonitorAndPlaysOnThePrimary) {
        {0, 0, 1024, 768}, {0, 0, 1024, 768}, {{0, 0, 1024, 768}}, 96},
       {"none", {}, {}, {}, {}, 96},
   };
+  // clang-format on
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(c.name);
     const SaverLayout layout = LayoutSaver(c.monitors);

@@ -65,7 +65,9 @@ TEST(Conversions, TextToWholeNumbers) {
       {"++1", kNo16, kNo32},
       {"\xEF\xBC\x91", kNo16, kNo32},  // full-width 1
       {std::string("1\0", 2), kNo16, kNo32},
+      // clang-format off
       {std::string("\0" "1", 2), kNo16, kNo32},
+      // clang-format on
       // The ranges: the rounded value must fit.
       {"32767", 32767, 32767},
       {"32767.4", 32767, 32767},

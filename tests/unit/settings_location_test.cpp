@@ -39,6 +39,7 @@ TEST(SettingsLocation, BesideTheProgramOnlyWhereItsFolderOrThatFileIsTheUsersOwn
   };
   const UserConfigFacts user{std::nullopt, "/home/u", kUser};
   const UserConfigFacts root{std::nullopt, "/root", kRoot};
+  // clang-format off
   const Case cases[] = {
       {"the user's own build in their home", "/home/u/src/build", kUser, std::nullopt, user, {"*", "*", ""}},
       {"the user's own build elsewhere", "/work/u/build", kUser, kUser, user, {"*", "*", ""}},
@@ -78,6 +79,7 @@ TEST(SettingsLocation, BesideTheProgramOnlyWhereItsFolderOrThatFileIsTheUsersOwn
       {"an empty XDG_CONFIG_HOME is ignored", kPackage, kRoot, std::nullopt, UserConfigFacts{"", "/home/u/", kUser},
        {kCopy, kBeside, "/home/u/.config/nupika"}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     FakeRuntime rt;
     rt.program_folder = c.folder;

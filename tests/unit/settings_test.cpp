@@ -56,6 +56,7 @@ TEST(Settings, ReadSettingReadsTheFileBesideTheProgram) {
     const char* key;
     std::string value;
   };
+  // clang-format off
   const Case cases[] = {
       {"time", "Val3", "1"},
       {"time", "Val4", std::string(254, '7')},
@@ -63,6 +64,7 @@ TEST(Settings, ReadSettingReadsTheFileBesideTheProgram) {
       {"time", "Val6", ""},
       {"Window", "Val3", ""},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(ReadSetting(rt, c.section, c.key), c.value) << c.section << " " << c.key;
   FakeRuntime no_file;
   EXPECT_EQ(ReadSetting(no_file, "time", "Val3"), "");

@@ -24,6 +24,7 @@ struct PlanCase {
 };
 
 TEST(WakeLoopTest, PlansEachTurn) {
+  // clang-format off
   const PlanCase cases[] = {
       {"a tick due now runs", 100, 100, kNever, false, {Kind::RunDue, kNever}},
       {"a tick past due runs, a frame waiting or not", 100, 90, 95, true, {Kind::RunDue, kNever}},
@@ -39,6 +40,7 @@ TEST(WakeLoopTest, PlansEachTurn) {
        {Kind::Wait, 100 + kFrameRoomMs - 1}},
       {"a frame waits and no timer runs", 100, kNever, kNever, true, {Kind::PrepareFrame, kNever}},
   };
+  // clang-format on
   for (const PlanCase& c : cases) {
     EXPECT_EQ(PlanWakeStep(c.now, c.wake, c.own, c.frame_waiting), c.expected) << c.name;
   }
