@@ -75,6 +75,11 @@ TEST(Settings, ReadSettingReadsTheFileBesideTheProgram) {
 // counts them (bytes on Linux, UTF-16 characters on Windows).
 TEST(Settings, AValueIsWhatTheBufferHolds) {
   const std::string emoji = "\xF0\x9F\x98\x80";  // one character, two in UTF-16
+  const auto times = [](const std::string& piece, int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += piece;
+    return text;
+  };
   struct Case {
     const char* name;
     std::string value;
@@ -82,20 +87,12 @@ TEST(Settings, AValueIsWhatTheBufferHolds) {
     std::string read;
   };
   const Case cases[] = {
-      {"up to the first NUL", std::string("12\0" "34", 5), TextUnit::Byte, "12"},
+      {"up to the first NUL", std::string("12") + '\0' + "34", TextUnit::Byte, "12"},
       {"254 bytes", std::string(300, '7'), TextUnit::Byte, std::string(254, '7')},
       {"254 UTF-16 characters", std::string(300, '7'), TextUnit::Utf16, std::string(254, '7')},
       {"bytes, the cut inside a character", std::string(253, 'a') + "あ", TextUnit::Byte,
        std::string(253, 'a') + "\xE3"},
-      {"Japanese counted by characters", [] {
-         std::string many;
-         for (int i = 0; i < 300; ++i) many += "あ";
-         return many;
-       }(), TextUnit::Utf16, [] {
-         std::string kept;
-         for (int i = 0; i < 254; ++i) kept += "あ";
-         return kept;
-       }()},
+      {"Japanese counted by characters", times("あ", 300), TextUnit::Utf16, times("あ", 254)},
       {"a pair that fits", std::string(252, 'a') + emoji + "b", TextUnit::Utf16, std::string(252, 'a') + emoji},
       {"a pair that does not fit is left out whole", std::string(253, 'a') + emoji, TextUnit::Utf16,
        std::string(253, 'a')},
@@ -215,7 +212,7 @@ TEST(Settings, WriteSettingsKeepsAUnicodeFileUnicode) {
   ASSERT_EQ(WriteSettings(rt, EveryKey()), FileError::None);
   const std::string stored = rt.texts[kPath];
   EXPECT_EQ(stored.substr(0, unicode.size()), unicode);
-  EXPECT_EQ(stored.substr(unicode.size(), 10), std::string("V\0a\0l\0" "1\0=\0", 10));
+  EXPECT_EQ(stored.substr(unicode.size(), 10), std::string("V\0a\0l\0", 6) + std::string("1\0=\0", 4));
   ExpectEveryKey(stored);
 }
 
