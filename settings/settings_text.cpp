@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 #include "file_replace.h"
@@ -9,19 +10,6 @@
 
 namespace nupika {
 namespace {
-
-// How many bytes the UTF-8 character at the start of `text` takes, and how
-// many UTF-16 characters make it; a byte that starts no whole character
-// counts as one of each, as it stands.
-std::pair<std::size_t, std::size_t> Utf8Character(std::string_view text) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
-  if (length > text.size()) return {1, 1};
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return {1, 1};
-  }
-  return {length, length == 4 ? 2 : 1};
-}
 
 std::string FileText(Runtime& runtime, const std::string& path) {
   std::string bytes;
@@ -43,10 +31,11 @@ std::string InValueBuffer(std::string text, std::size_t capacity, TextUnit unit)
   if (unit == TextUnit::Byte || text.size() < capacity) return profile::InBuffer(std::move(text), capacity);
   std::size_t end = 0;
   for (std::size_t units = 0; end < text.size();) {
-    const auto [bytes, more] = Utf8Character(std::string_view(text).substr(end));
+    const profile::Utf8Character character = profile::Utf8CharacterAt(text, end);
+    const std::size_t more = character.code >= 0x10000 ? 2 : 1;
     if (units + more > capacity - 1) break;
     units += more;
-    end += bytes;
+    end += character.bytes;
   }
   text.resize(end);
   return text;

@@ -5,6 +5,22 @@
 #include <utility>
 
 namespace nupika::profile {
+
+Utf8Character Utf8CharacterAt(std::string_view text, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+  bool whole = length != 0 && at + length <= text.size();
+  std::uint32_t c = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+  for (std::size_t k = 1; whole && k < length; ++k) {
+    const auto next = static_cast<unsigned char>(text[at + k]);
+    whole = (next & 0xC0) == 0x80;
+    c = c << 6 | (next & 0x3F);
+  }
+  // Not UTF-8: the byte as the character of the same number.
+  if (!whole) return {1, lead};
+  return {length, c};
+}
+
 namespace {
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
@@ -60,22 +76,9 @@ std::string ToUtf16(std::string_view text, bool big_endian) {
     out += big_endian ? low : high;
   };
   for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
-    bool whole = length != 0 && i + length <= text.size();
-    std::uint32_t c = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
-    for (std::size_t k = 1; whole && k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      whole = (next & 0xC0) == 0x80;
-      c = c << 6 | (next & 0x3F);
-    }
-    if (!whole) {
-      // Not UTF-8: the byte as the character of the same number.
-      put(lead);
-      ++i;
-      continue;
-    }
-    i += length;
+    const Utf8Character character = Utf8CharacterAt(text, i);
+    const std::uint32_t c = character.code;
+    i += character.bytes;
     if (c >= 0x10000) {
       put(0xD800 + ((c - 0x10000) >> 10));
       put(0xDC00 + ((c - 0x10000) & 0x3FF));

@@ -3,10 +3,21 @@
 // file) and written back byte for byte.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace nupika::profile {
+
+// The character that starts at byte `at` of 8-bit text taken as UTF-8: how
+// many bytes it takes and its number. A byte that starts no whole
+// character (not UTF-8) is one character of the byte's own number.
+struct Utf8Character {
+  std::size_t bytes = 1;
+  std::uint32_t code = 0;
+};
+Utf8Character Utf8CharacterAt(std::string_view text, std::size_t at);
 
 enum class Encoding { Bytes, Utf8, Utf16Le, Utf16Be };
 // The encoding a file's byte-order mark gives; Bytes for none.
