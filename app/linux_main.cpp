@@ -21,9 +21,8 @@ nupika::posix::SourceMakers WaitingSources(const nupika::SessionFacts& session, 
   nupika::posix::SourceMakers makers;
   makers.idle.push_back([&bus](std::int64_t idle_ms, std::string& why) { return bus.IdleSource(idle_ms, why); });
   if (nupika::WaitingDisplay(session) == nupika::SaverDisplay::Wayland) {
-    makers.idle.push_back([](std::int64_t idle_ms, std::string& why) {
-      return nupika::wayland::ConnectIdle(idle_ms, why);
-    });
+    makers.idle.push_back(
+        [](std::int64_t idle_ms, std::string& why) { return nupika::wayland::ConnectIdle(idle_ms, why); });
   } else {
     makers.idle.push_back([&session](std::int64_t idle_ms, std::string& why) {
       return nupika::x11::ConnectIdle(session.x11_display, idle_ms, why);

@@ -10,8 +10,7 @@
 // same text is taken from the UTF-16 command line instead.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   nupika::win32::SearchSystemFolderOnly();
-  nupika::win32::Win32Runtime runtime(instance,
-                                      nupika::win32::Utf8(nupika::win32::ArgumentText(GetCommandLineW())));
+  nupika::win32::Win32Runtime runtime(instance, nupika::win32::Utf8(nupika::win32::ArgumentText(GetCommandLineW())));
   nupika::MainProcedure(runtime);
   return 0;
 }

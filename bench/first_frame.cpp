@@ -21,8 +21,7 @@ static bool FullScreenWindow(Display* d) {
   if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n)) {
     for (unsigned int i = 0; i < n && !found; ++i) {
       XWindowAttributes a;
-      found = XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable && a.width == sw &&
-              a.height == sh;
+      found = XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable && a.width == sw && a.height == sh;
     }
   }
   if (children) XFree(children);

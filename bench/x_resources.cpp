@@ -1,8 +1,8 @@
 // What the X server holds for one process, for the soak run:
 //   x_resources PID    prints "pixmaps N windows N gcs N" summed over the
 //                      X clients of that process (X-Resource extension)
-#include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <X11/extensions/XRes.h>
 
 #include <cstdio>

@@ -23,8 +23,8 @@ int OptionOf(int element) {
 std::int32_t WholeTwips(float twips) {
   const double rounded = std::nearbyint(static_cast<double>(twips));
   if (!(rounded == rounded)) return 0;  // NaN
-  return static_cast<std::int32_t>(std::clamp<double>(rounded, std::numeric_limits<std::int32_t>::min(),
-                                                      std::numeric_limits<std::int32_t>::max()));
+  return static_cast<std::int32_t>(
+      std::clamp<double>(rounded, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 // The Tab key's round, in order.
@@ -107,7 +107,8 @@ std::string SaveFailureMessage(const StoreResult& failure) {
   }
   if (failure.at == StoreResult::At::Folder) return text + FolderFailureReason(failure.error);
   if (failure.error != FileError::TooLarge) return text + SaveFailureReason(failure.error);
-  const std::string limit = "設定ファイルとして扱える大きさ（" + NumberText(static_cast<std::int64_t>(kLargestProfile)) + " バイトまで）";
+  const std::string limit =
+      "設定ファイルとして扱える大きさ（" + NumberText(static_cast<std::int64_t>(kLargestProfile)) + " バイトまで）";
   if (!failure.size) return text + "このファイルは、" + limit + "を超えています。";
   if (*failure.size <= kLargestProfile) return text + "保存すると、このファイルは" + limit + "を超えます。";
   return text + "このファイルは " + NumberText(static_cast<std::int64_t>(*failure.size)) + " バイトあり、" + limit +

@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (value) Require(*value >= min && *value <= max);
 
   // The range only decides whether a number is given, never which.
-  const auto wide = nupika::WholeNumber(text, std::numeric_limits<std::int64_t>::min(),
-                                        std::numeric_limits<std::int64_t>::max());
+  const auto wide =
+      nupika::WholeNumber(text, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max());
   Require(value == (wide && *wide >= min && *wide <= max ? wide : std::nullopt));
 
   using I16 = std::numeric_limits<std::int16_t>;

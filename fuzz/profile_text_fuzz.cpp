@@ -27,9 +27,7 @@ void Require(bool condition) {
   if (!condition) std::abort();
 }
 
-bool Sound(std::string_view name) {
-  return !name.empty() && name.front() != ' ' && name.back() != ' ';
-}
+bool Sound(std::string_view name) { return !name.empty() && name.front() != ' ' && name.back() != ' '; }
 
 std::string_view Trimmed(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);

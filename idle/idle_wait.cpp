@@ -83,8 +83,7 @@ std::optional<std::string> DisplayBlankingNote(std::int64_t display_seconds, std
          std::to_string(idle_seconds) + " s, gives the pet its time";
 }
 
-WaitState::WaitState(std::size_t sources, std::int64_t idle_seconds)
-    : facts_(sources), idle_seconds_(idle_seconds) {
+WaitState::WaitState(std::size_t sources, std::int64_t idle_seconds) : facts_(sources), idle_seconds_(idle_seconds) {
   for (std::size_t i = 0; i < sources; ++i) reports_.push_back(std::make_unique<Report>(*this, i));
 }
 
@@ -152,8 +151,9 @@ int RunWaiting(WaitingSystem& system, const IdleTime& idle) {
   std::vector<std::unique_ptr<WaitSource>> sources = system.ConnectSources(idle.seconds * 1000, notes);
   for (const std::string& note : notes) system.Say("nupika: " + note);
   if (sources.empty()) {
-    system.Say("nupika: this session tells no idle time (no X server or Wayland compositor to ask); "
-               "nupika --idle ends");
+    system.Say(
+        "nupika: this session tells no idle time (no X server or Wayland compositor to ask); "
+        "nupika --idle ends");
     return 1;
   }
   WaitState state(sources.size(), idle.seconds);
@@ -179,7 +179,8 @@ int RunWaiting(WaitingSystem& system, const IdleTime& idle) {
         state.SaverStarted();
         if (!started) {
           state.SaverEnded();
-          if (!failure_said) system.Say("nupika: the saver could not be started (" + why + "); waiting for the next idle time");
+          if (!failure_said)
+            system.Say("nupika: the saver could not be started (" + why + "); waiting for the next idle time");
           failure_said = true;
         }
         break;

@@ -123,11 +123,11 @@ enum class ElementFont {
 struct DialogElement {
   const char* name;
   ElementKind kind;
-  int parent;     // index of the containing panel in the same table; -1: the dialog itself
-  TwipRect rect;  // relative to the parent
+  int parent;        // index of the containing panel in the same table; -1: the dialog itself
+  TwipRect rect;     // relative to the parent
   const char* text;  // UTF-8
   ElementFont font = ElementFont::Dialog;
-  int tab = -1;      // place in the Tab key's round; -1: the Tab key passes it by
+  int tab = -1;  // place in the Tab key's round; -1: the Tab key passes it by
   bool read_only = false;
   std::optional<Rgb> face;  // a button's face colour, when not the system's
   Picture picture = Picture::None;
@@ -151,9 +151,9 @@ enum class DialogKey {
   Tab,
   BackTab,  // Shift+Tab
   Escape,
-  Enter,    // either Enter key
+  Enter,  // either Enter key
   Space,
-  Other,    // any other key
+  Other,  // any other key
 };
 
 // What became of a key, after the form has run its rules. A key that ends

@@ -96,7 +96,7 @@ class WaitingSystem {
   // first, then every other one that could be had. Empty where no idle
   // source can be had. `notes` gets a line for each that could not, and why.
   virtual std::vector<std::unique_ptr<WaitSource>> ConnectSources(std::int64_t idle_ms,
-                                                                   std::vector<std::string>& notes) = 0;
+                                                                  std::vector<std::string>& notes) = 0;
   // Sleeps until a source is ready or due, the saver ends or the process
   // is asked to end; flushes every source first. No timeout otherwise.
   virtual Wakeup Sleep(const std::vector<WaitSource*>& sources) = 0;

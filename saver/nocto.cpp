@@ -53,9 +53,7 @@ bool Nocto::OverElement(float x, float y) const {
   return pet_picture.Rect().Contains(x, y) || clock_label.Rect().Contains(x, y);
 }
 
-void Nocto::MouseDown(float x, float y) {
-  pressed_on_surface_ = hosting_ == Hosting::OwnWindow && !OverElement(x, y);
-}
+void Nocto::MouseDown(float x, float y) { pressed_on_surface_ = hosting_ == Hosting::OwnWindow && !OverElement(x, y); }
 
 void Nocto::MouseUp(float x, float y) {
   (void)x;

@@ -27,9 +27,7 @@ constexpr float kNudgeUpDown = 30.0f;
 
 }  // namespace
 
-void PlacePet(Runtime& runtime, PictureElement& pet) {
-  pet.left = runtime.StageMetrics().width - kStartFromRight;
-}
+void PlacePet(Runtime& runtime, PictureElement& pet) { pet.left = runtime.StageMetrics().width - kStartFromRight; }
 
 static void Show(Runtime& runtime, PictureElement& pet, Picture picture) {
   pet.picture = picture;

@@ -61,8 +61,7 @@ Step Fail(FileError e, FileError& error) {
 // A new file beside the old, put in its place only when whole, on the disk
 // and given all the old one has; a kill at any point leaves the old text or
 // the new, and at worst a leftover the next OK removes.
-Step Beside(FileSystem& files, const std::string& path, std::string_view bytes, const Version& read,
-            FileError& error) {
+Step Beside(FileSystem& files, const std::string& path, std::string_view bytes, const Version& read, FileError& error) {
   const std::string temp_start = path.substr(0, NameStart(path)) + TempPrefix(path.substr(NameStart(path)));
   const std::uint64_t seed = files.Seed();
   bool taken = true;

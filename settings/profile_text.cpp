@@ -150,8 +150,7 @@ std::size_t EndOfLines(std::string_view text) {
   return end;
 }
 
-std::string SetInText(std::string_view text, std::string_view section, std::string_view key,
-                      std::string_view value);
+std::string SetInText(std::string_view text, std::string_view section, std::string_view key, std::string_view value);
 
 }  // namespace
 
@@ -208,8 +207,7 @@ std::optional<std::string> Reader::Find(std::string_view section, std::string_vi
   return std::nullopt;
 }
 
-std::string SetValue(std::string_view file, std::string_view section, std::string_view key,
-                     std::string_view value) {
+std::string SetValue(std::string_view file, std::string_view section, std::string_view key, std::string_view value) {
   if (EncodingOf(file) == Encoding::Bytes) return SetInText(file, section, key, value);
   Decoded decoded = Decode(file);
   decoded.text = SetInText(decoded.text, section, key, value);
@@ -218,8 +216,7 @@ std::string SetValue(std::string_view file, std::string_view section, std::strin
 
 namespace {
 
-std::string SetInText(std::string_view text, std::string_view section, std::string_view key,
-                      std::string_view value) {
+std::string SetInText(std::string_view text, std::string_view section, std::string_view key, std::string_view value) {
   section = Trim(section);
   key = Trim(key);
   const std::string_view eol = LineEnding(text);

@@ -72,7 +72,6 @@ class Reader {
 // the end. Every other byte of `text` is kept. New lines take the line ending
 // of the text's first line (CRLF, LF or CR), CRLF when it has none; the
 // file keeps its encoding and byte-order mark.
-std::string SetValue(std::string_view text, std::string_view section, std::string_view key,
-                     std::string_view value);
+std::string SetValue(std::string_view text, std::string_view section, std::string_view key, std::string_view value);
 
 }  // namespace nupika::profile

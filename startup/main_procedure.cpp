@@ -154,7 +154,8 @@ void MainProcedure(Runtime& runtime) {
   // Before the saver's lock, which the saver it starts takes: the waiting
   // process keeps one of its own, one per session.
   if (ChooseMode(runtime.CommandText()) == Mode::Idle) {
-    if (WaitingSystem* waiting = runtime.Waiting()) waiting->EndProcess(RunWaiting(*waiting, ReadIdleTime(runtime, *waiting)));
+    if (WaitingSystem* waiting = runtime.Waiting())
+      waiting->EndProcess(RunWaiting(*waiting, ReadIdleTime(runtime, *waiting)));
     return;
   }
   // Where XScreenSaver can run it: the daemons that hand over a window.

@@ -193,9 +193,8 @@ void AddToXScreenSaver(Runtime& runtime) {
     runtime.PrintUsage(path + " lists Nupika already; nothing changed\n");
     return runtime.EndProgramWithStatus(0);
   }
-  if (const FileError e = EditFile(*runtime.Files(), path, [&program](const std::string& old) {
-        return WithNupikaListed(old, program);
-      });
+  if (const FileError e = EditFile(*runtime.Files(), path,
+                                   [&program](const std::string& old) { return WithNupikaListed(old, program); });
       e != FileError::None) {
     return Fail(runtime, path + ": not changed: " + Reason(e));
   }

@@ -33,7 +33,7 @@ class FakeRuntime : public Runtime {
   std::string usage_printed;
   std::string errors_printed;
   TextCoverage coverage = TextCoverage::Covered;
-  std::string coverage_asked;  // the text last asked about
+  std::string coverage_asked;      // the text last asked about
   std::optional<int> exit_status;  // of the last EndProgramWithStatus
   DeviceScale scale;
   TwipSize stage = scale.ToTwips(1920, 1080);
@@ -148,8 +148,7 @@ class FakeRuntime : public Runtime {
 
   // Sets one key of the file at `path` as an editor would, making the file
   // when there is none.
-  void SetKey(const std::string& path, const std::string& section, const std::string& key,
-              const std::string& value) {
+  void SetKey(const std::string& path, const std::string& section, const std::string& key, const std::string& value) {
     texts[path] = profile::SetValue(texts[path], section, key, value);
   }
   // One key of the file at `path` as the profile function reads it; "" when
@@ -210,9 +209,7 @@ class MemoryFiles final : public FileSystem {
     rt_.replacements.emplace_back();
     return FileError::None;
   }
-  static FileStamp StampOf(const std::string& text) {
-    return {0, std::hash<std::string>{}(text), text.size(), 0, 0};
-  }
+  static FileStamp StampOf(const std::string& text) { return {0, std::hash<std::string>{}(text), text.size(), 0, 0}; }
   FakeRuntime& rt_;
 };
 

@@ -35,11 +35,10 @@ struct ProfileCase {
   std::optional<std::string_view> write;  // the value written first; nothing: only a read
   std::string_view read;
   std::optional<std::string_view> after = std::nullopt;  // the file after the write
-  const char* wine = nullptr;  // why Wine leaves WineRewrite(after) instead
+  const char* wine = nullptr;                            // why Wine leaves WineRewrite(after) instead
 };
 
-inline constexpr const char* kWineDropsBlankLines =
-    "Wine drops blank lines; Windows keeps them where they are";
+inline constexpr const char* kWineDropsBlankLines = "Wine drops blank lines; Windows keeps them where they are";
 inline constexpr const char* kWineTrimsLines =
     "Wine removes the blanks around every name and value of the file; Windows keeps lines it does not change";
 inline constexpr const char* kWineLineEndings =
@@ -51,7 +50,7 @@ inline constexpr const char* kWineFinalNewline =
     "Wine ends the last line with CRLF; Windows and we change only the value";
 
 // Long values, as macros too so file bytes can be spelled around them.
-#define NUPIKA_254 \
+#define NUPIKA_254                                                                                       \
   "1234567890123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890" \
   "1234567890123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890" \
   "12345678901234567890123456789012345678901234567890abcd"

@@ -6,6 +6,7 @@
 // counted from the process's own handle table, which Wine keeps where
 // Windows does (the PEB's GdiSharedHandleTable), and USER objects are "?".
 #include <windows.h>
+
 #include <tlhelp32.h>
 #include <winternl.h>
 

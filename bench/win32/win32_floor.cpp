@@ -27,7 +27,7 @@ struct Floor {
   HDC memory = nullptr;
   HBITMAP picture = nullptr, box = nullptr;
   int size = 100;
-  double pet_x = 0, pet_y = 0;  // twips
+  double pet_x = 0, pet_y = 0;     // twips
   int shown_x = -1, shown_y = -1;  // pixels; -1: not drawn yet
   bool clock = false;
   int box_w = 0, box_h = 0, box_y = 0, box_x = -1;
@@ -150,8 +150,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR command, int) {
   wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
   wc.lpszClassName = L"NupikaWin32Floor";
   if (!RegisterClassExW(&wc)) return 2;
-  HWND hwnd = CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, L"floor", WS_POPUP, 0, 0, f.sw, f.sh, nullptr,
-                              nullptr, instance, nullptr);
+  HWND hwnd = CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, L"floor", WS_POPUP, 0, 0, f.sw, f.sh, nullptr, nullptr,
+                              instance, nullptr);
   if (!hwnd) return 2;
   ShowWindow(hwnd, SW_SHOW);
   UpdateWindow(hwnd);

@@ -31,8 +31,8 @@ class InhibitTable {
 
   enum class Release {
     kReleased,
-    kNotHeld,    // no such inhibit (released before, or never made): nothing changes
-    kNotYours,   // another client's inhibit: it stays
+    kNotHeld,   // no such inhibit (released before, or never made): nothing changes
+    kNotYours,  // another client's inhibit: it stays
   };
   Release UnInhibit(const std::string& owner, std::uint32_t cookie);
 

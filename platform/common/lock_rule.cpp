@@ -28,9 +28,8 @@ ScreenVerdict JudgeScreen(const ScreenWhileShowing& seen) {
 }
 
 bool LockHoldsTheScreen(const std::vector<OtherWindow>& windows, const PixelRect& screen, bool input_held_elsewhere) {
-  return input_held_elsewhere && std::any_of(windows.begin(), windows.end(), [&screen](const OtherWindow& w) {
-           return IsLockerScreen(w, screen);
-         });
+  return input_held_elsewhere && std::any_of(windows.begin(), windows.end(),
+                                             [&screen](const OtherWindow& w) { return IsLockerScreen(w, screen); });
 }
 
 bool SeatTaken(const SeatFocus& focus) {

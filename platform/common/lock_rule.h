@@ -14,7 +14,7 @@ namespace nupika {
 
 // A top-level window of another program (X11), as the server describes it.
 struct OtherWindow {
-  PixelRect rect;         // on the screen
+  PixelRect rect;          // on the screen
   bool unmanaged = false;  // override-redirect: placed by its program past any window manager
 };
 
@@ -27,23 +27,23 @@ bool IsLockerScreen(const OtherWindow& window, const PixelRect& screen);
 
 // What an X11 saver window sees of the screen while it shows.
 struct ScreenWhileShowing {
-  PixelRect screen;                 // the whole screen, every monitor
-  bool server_saver_on = false;     // the X server's own screen saver came on (xss-lock's locker starts now)
-  std::vector<OtherWindow> above;   // others' viewable windows that stand above the saver's
+  PixelRect screen;                // the whole screen, every monitor
+  bool server_saver_on = false;    // the X server's own screen saver came on (xss-lock's locker starts now)
+  std::vector<OtherWindow> above;  // others' viewable windows that stand above the saver's
 };
 
 // How focus on a Wayland seat stands for the saver's surfaces.
 struct SeatFocus {
-  bool has_keyboard = false;          // the seat has a keyboard
-  bool keyboard_here = false;         // one of the saver's surfaces has the keyboard focus now
-  bool keyboard_was_here = false;     // one had it since the saver showed
+  bool has_keyboard = false;       // the seat has a keyboard
+  bool keyboard_here = false;      // one of the saver's surfaces has the keyboard focus now
+  bool keyboard_was_here = false;  // one had it since the saver showed
   // Since the last look, the keyboard focus left the saver's surfaces other
   // than for another of them, whether or not it is back (sway 1.7 gives it
   // back to an overlay even while a locker's input inhibitor holds the seat).
   bool keyboard_dropped = false;
-  bool pointer_here = false;          // the pointer is over one of the saver's surfaces now
-  bool pointer_was_here = false;      // it was over one since the saver showed
-  bool keyboard_demanded = false;     // the surfaces ask for the keyboard for themselves (layer shell)
+  bool pointer_here = false;       // the pointer is over one of the saver's surfaces now
+  bool pointer_was_here = false;   // it was over one since the saver showed
+  bool keyboard_demanded = false;  // the surfaces ask for the keyboard for themselves (layer shell)
 };
 
 // What the saver does about what it sees.

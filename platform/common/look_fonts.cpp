@@ -12,7 +12,8 @@ std::vector<const char*> FacesByName(const char* proportional, const char* any) 
   return faces;
 }
 
-std::optional<std::string> ChooseFace(std::span<const std::string> wanted, const std::vector<InstalledFace>& installed) {
+std::optional<std::string> ChooseFace(std::span<const std::string> wanted,
+                                      const std::vector<InstalledFace>& installed) {
   auto usable = [](const InstalledFace& f) { return f.japanese && !f.name.empty() && f.name.front() != '@'; };
   auto installed_as = [&](const std::string& name) -> const InstalledFace* {
     for (const InstalledFace& f : installed) {

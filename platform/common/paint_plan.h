@@ -27,9 +27,9 @@ namespace nupika {
 
 struct PaintOp {
   enum class Kind {
-    Fill,          // `to` black
-    CopyPicture,   // the pet's picture from `from` (its own pixels) to `to`
-    CopyText,      // the text layer from `from` (its own pixels) to `to`
+    Fill,         // `to` black
+    CopyPicture,  // the pet's picture from `from` (its own pixels) to `to`
+    CopyText,     // the text layer from `from` (its own pixels) to `to`
     // The text layer anew: `size` (w, h) pixels of black, the clock's text
     // in its colour and font with its top-left at (1, 1).
     RedrawText,
@@ -39,7 +39,7 @@ struct PaintOp {
     // The clock's text over what is drawn, transparent, its top-left at
     // `from`, clipped to `to`; only ever while composing.
     ComposeText,
-    EndCompose,    // the composed area to the drawable at `to`
+    EndCompose,  // the composed area to the drawable at `to`
   };
   Kind kind = Kind::Fill;
   PixelRect to;

@@ -85,8 +85,8 @@ RgbPicture ResizePicture(const RgbPicture& picture, int width, int height) {
       float sum[3] = {0, 0, 0};
       float total = 0;
       for (std::size_t j = 0; j < row.weights.size(); ++j) {
-        const std::uint8_t* line = &picture.rgb[static_cast<std::size_t>(row.first + static_cast<int>(j)) *
-                                                picture.width * 3];
+        const std::uint8_t* line =
+            &picture.rgb[static_cast<std::size_t>(row.first + static_cast<int>(j)) * picture.width * 3];
         for (std::size_t i = 0; i < column.weights.size(); ++i) {
           const float weight = row.weights[j] * column.weights[i];
           const std::uint8_t* p = line + static_cast<std::size_t>(column.first + static_cast<int>(i)) * 3;

@@ -62,7 +62,8 @@ int XftDpi(std::string_view resources) {
     // A positive number is a scale asked for, however far off: it comes to
     // the nearest one taken.
     if (error == std::errc() && value > 0 && std::isfinite(value)) {
-      dpi = static_cast<int>(std::lround(std::clamp(value, double{DeviceScale::kMinDpi}, double{DeviceScale::kMaxDpi})));
+      dpi =
+          static_cast<int>(std::lround(std::clamp(value, double{DeviceScale::kMinDpi}, double{DeviceScale::kMaxDpi})));
     } else {
       dpi = DeviceScale::kStandardDpi;
     }

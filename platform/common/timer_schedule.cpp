@@ -48,8 +48,8 @@ std::optional<TimerSchedule::Ms> TimerSchedule::PlanWake() {
 }
 
 Timer* TimerSchedule::TakeDue(Ms now) {
-  auto next = std::min_element(entries_.begin(), entries_.end(),
-                               [](const Entry& a, const Entry& b) { return a.due < b.due; });
+  auto next =
+      std::min_element(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.due < b.due; });
   if (next == entries_.end() || next->due > now) return nullptr;
   const Ms interval = next->timer->Interval();
   const Ms late = now - next->due;

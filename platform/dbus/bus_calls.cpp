@@ -42,10 +42,8 @@ void BusCalls::KeepMatch(const std::string& rule, Handler handler) {
 }
 
 void BusCalls::AskHasOwner(const std::string& name, Handler handler, bool first) {
-  if (first)
-    Ask(kBusName, kBusPath, kBusName, "NameHasOwner", std::move(handler), "s", name.c_str());
-  else
-    Call(kBusName, kBusPath, kBusName, "NameHasOwner", std::move(handler), "s", name.c_str());
+  if (first) Ask(kBusName, kBusPath, kBusName, "NameHasOwner", std::move(handler), "s", name.c_str());
+  else Call(kBusName, kBusPath, kBusName, "NameHasOwner", std::move(handler), "s", name.c_str());
 }
 
 }  // namespace nupika::dbus

@@ -74,12 +74,13 @@ class BusCalls {
   template <typename... Args>
   void Ask(const char* destination, const char* path, const char* interface, const char* member, Handler handler,
            const char* types, Args... args) {
-    if (Call(destination, path, interface, member,
-             [this, handler = std::move(handler)](sd_bus_message* m) {
-               --unanswered;
-               handler(m);
-             },
-             types, args...))
+    if (Call(
+            destination, path, interface, member,
+            [this, handler = std::move(handler)](sd_bus_message* m) {
+              --unanswered;
+              handler(m);
+            },
+            types, args...))
       ++unanswered;
   }
   // Whether `name` has an owner; a first question where `first`.

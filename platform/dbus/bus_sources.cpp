@@ -59,10 +59,8 @@ class BusSource final : public WaitSource, private SessionBusEvents {
     if (!report_) return;
     // Without the bus there is no idle time on GNOME: the waiting ends. Elsewhere
     // the display still tells it, and only the inhibits are no longer seen.
-    if (idle_source_)
-      report_->Lost("the session bus has gone, and GNOME's idle time with it");
-    else
-      report_->Dropped("the session bus has gone: video players' requests to keep the screen on are no longer seen");
+    if (idle_source_) report_->Lost("the session bus has gone, and GNOME's idle time with it");
+    else report_->Dropped("the session bus has gone: video players' requests to keep the screen on are no longer seen");
   }
 
   std::unique_ptr<SessionBus> bus_;

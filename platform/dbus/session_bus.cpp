@@ -43,7 +43,7 @@ struct SessionBus::State : BusCalls {
   bool monitor_idle = false;
   std::uint32_t idle_ms = 0;
   std::uint32_t idle_watch = 0, active_watch = 0;
-  std::uint32_t monitor_generation = 0;   // an answer about an earlier monitor counts for nothing
+  std::uint32_t monitor_generation = 0;  // an answer about an earlier monitor counts for nothing
   std::vector<bool> saver_hosts_present = std::vector<bool>(idle::kBusSaverHosts.size());  // one per host
 
   State(sd_bus* b, SessionBusEvents& e) : BusCalls(b), events(e) {}
@@ -62,8 +62,8 @@ struct SessionBus::State : BusCalls {
   }
 
   bool Inhibited() const {
-    return idle::IdleInhibited(table, std::find(desktop_inhibits.begin(), desktop_inhibits.end(), true) !=
-                                          desktop_inhibits.end());
+    return idle::IdleInhibited(
+        table, std::find(desktop_inhibits.begin(), desktop_inhibits.end(), true) != desktop_inhibits.end());
   }
 
   // Runs `change` and tells the events where it alters the inhibited fact.
@@ -98,9 +98,11 @@ struct SessionBus::State : BusCalls {
     // taken from an owner, and given up to a desktop's own service that asks
     // for it (the inhibits already held with us still count).
     for (const char* member : {"NameAcquired", "NameLost"})
-      KeepMatch(SignalRule(kBusName, kBusPath, kBusName, member) + ",arg0='" + kScreenSaverName + "'",
-                [this](sd_bus_message* m) { owns_screensaver = sd_bus_message_is_signal(m, nullptr, "NameAcquired") > 0; });
-    Ask(kBusName, kBusPath, kBusName, "RequestName",
+      KeepMatch(
+          SignalRule(kBusName, kBusPath, kBusName, member) + ",arg0='" + kScreenSaverName + "'",
+          [this](sd_bus_message* m) { owns_screensaver = sd_bus_message_is_signal(m, nullptr, "NameAcquired") > 0; });
+    Ask(
+        kBusName, kBusPath, kBusName, "RequestName",
         [this](sd_bus_message* m) {
           // 1: the primary owner now; 4: already.
           const auto reply = Answer<std::uint32_t>(m, "u");
@@ -145,9 +147,12 @@ struct SessionBus::State : BusCalls {
       if (OwnerNow(m) == false) ClientLeft(owner);
     });
     watched_clients.emplace(owner, slot);
-    AskHasOwner(owner, [this, owner](sd_bus_message* m) {
-      if (Answer<int>(m, "b") == 0) ClientLeft(owner);
-    }, false);
+    AskHasOwner(
+        owner,
+        [this, owner](sd_bus_message* m) {
+          if (Answer<int>(m, "b") == 0) ClientLeft(owner);
+        },
+        false);
   }
   // The match may be the one whose handler runs now: it is freed after.
   void UnwatchClient(const std::string& owner) {
@@ -172,10 +177,8 @@ struct SessionBus::State : BusCalls {
     for (std::size_t i = 0; i < std::size(kDesktopFlags); ++i) {
       const DesktopFlag& flag = kDesktopFlags[i];
       KeepMatch(NameOwnerChangedRule(flag.name), [this, i](sd_bus_message* m) {
-        if (OwnerNow(m) == true)
-          AskDesktopFlag(i, false);
-        else
-          SetDesktopFlag(i, false);
+        if (OwnerNow(m) == true) AskDesktopFlag(i, false);
+        else SetDesktopFlag(i, false);
       });
       for (const char* member : flag.changes) {
         if (!member) continue;
@@ -195,10 +198,8 @@ struct SessionBus::State : BusCalls {
     Handler handler = [this, i](sd_bus_message* m) {
       if (auto inhibited = Answer<int>(m, "b")) SetDesktopFlag(i, *inhibited != 0);
     };
-    if (first)
-      Ask(flag.name, flag.path, flag.interface, flag.method, std::move(handler), "u", flag.idle_bits);
-    else
-      Call(flag.name, flag.path, flag.interface, flag.method, std::move(handler), "u", flag.idle_bits);
+    if (first) Ask(flag.name, flag.path, flag.interface, flag.method, std::move(handler), "u", flag.idle_bits);
+    else Call(flag.name, flag.path, flag.interface, flag.method, std::move(handler), "u", flag.idle_bits);
   }
   void SetDesktopFlag(std::size_t i, bool inhibits) {
     ChangingInhibit([&] { desktop_inhibits[i] = inhibits; });
@@ -217,9 +218,12 @@ struct SessionBus::State : BusCalls {
               [this](sd_bus_message* m) {
                 if (auto id = Answer<std::uint32_t>(m, "u"); id && *id != 0) WatchFired(*id);
               });
-    AskHasOwner(kIdleMonitorName, [this](sd_bus_message* m) {
-      if (Answer<int>(m, "b").value_or(0)) SetIdleMonitor(true);
-    }, true);
+    AskHasOwner(
+        kIdleMonitorName,
+        [this](sd_bus_message* m) {
+          if (Answer<int>(m, "b").value_or(0)) SetIdleMonitor(true);
+        },
+        true);
   }
   void SetIdleMonitor(bool present) {
     if (present == idle_monitor_present) return;
@@ -232,25 +236,28 @@ struct SessionBus::State : BusCalls {
   }
   void AddIdleWatch() {
     if (idle_ms == 0) return;
-    Call(kIdleMonitorName, kIdleMonitorPath, kIdleMonitorName, "AddIdleWatch",
-         [this, generation = monitor_generation](sd_bus_message* m) {
-           const auto id = Answer<std::uint32_t>(m, "u");
-           if (!id || generation != monitor_generation) return;
-           if (idle_watch != 0) RemoveWatch(idle_watch);  // a newer time was asked meanwhile
-           idle_watch = *id;
-         },
-         "t", static_cast<std::uint64_t>(idle_ms));
+    Call(
+        kIdleMonitorName, kIdleMonitorPath, kIdleMonitorName, "AddIdleWatch",
+        [this, generation = monitor_generation](sd_bus_message* m) {
+          const auto id = Answer<std::uint32_t>(m, "u");
+          if (!id || generation != monitor_generation) return;
+          if (idle_watch != 0) RemoveWatch(idle_watch);  // a newer time was asked meanwhile
+          idle_watch = *id;
+        },
+        "t", static_cast<std::uint64_t>(idle_ms));
   }
   void AddActiveWatch() {
-    Call(kIdleMonitorName, kIdleMonitorPath, kIdleMonitorName, "AddUserActiveWatch",
-         [this, generation = monitor_generation](sd_bus_message* m) {
-           const auto id = Answer<std::uint32_t>(m, "u");
-           if (id && generation == monitor_generation) active_watch = *id;
-         },
-         "");
+    Call(
+        kIdleMonitorName, kIdleMonitorPath, kIdleMonitorName, "AddUserActiveWatch",
+        [this, generation = monitor_generation](sd_bus_message* m) {
+          const auto id = Answer<std::uint32_t>(m, "u");
+          if (id && generation == monitor_generation) active_watch = *id;
+        },
+        "");
   }
   void RemoveWatch(std::uint32_t id) {
-    Call(kIdleMonitorName, kIdleMonitorPath, kIdleMonitorName, "RemoveWatch", [](sd_bus_message*) {}, "u", id);
+    Call(
+        kIdleMonitorName, kIdleMonitorPath, kIdleMonitorName, "RemoveWatch", [](sd_bus_message*) {}, "u", id);
   }
   void WatchFired(std::uint32_t id) {
     if (id == idle_watch && !monitor_idle) {
@@ -282,8 +289,8 @@ struct SessionBus::State : BusCalls {
       KeepMatch(NameOwnerChangedRule(name), [this, i](sd_bus_message* m) {
         if (auto present = OwnerNow(m)) SetSaverHost(i, *present);
       });
-      AskHasOwner(name, [this, i](sd_bus_message* m) { SetSaverHost(i, Answer<int>(m, "b").value_or(0) != 0); },
-                  true);
+      AskHasOwner(
+          name, [this, i](sd_bus_message* m) { SetSaverHost(i, Answer<int>(m, "b").value_or(0) != 0); }, true);
     }
   }
   void SetSaverHost(std::size_t i, bool present) {

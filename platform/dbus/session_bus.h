@@ -21,7 +21,7 @@ class SessionBusEvents {
   virtual void InhibitedChanged() = 0;
   virtual void IdleMonitorChanged() = 0;  // Mutter's idle monitor came, went, or changed its mind
   virtual void SaverHostChanged() = 0;
-  virtual void BusLost() = 0;             // the connection has ended; the facts read as with no bus
+  virtual void BusLost() = 0;  // the connection has ended; the facts read as with no bus
 };
 
 class SessionBus {

@@ -21,9 +21,9 @@ void BlackScreens::Show(bool cursor_visible) {
     a.override_redirect = True;
     a.event_mask = KeyPressMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
     const int width = DisplayWidth(d, screen);
-    const Window window = XCreateWindow(d, root, 0, 0, static_cast<unsigned>(width),
-                                        static_cast<unsigned>(DisplayHeight(d, screen)), 0, CopyFromParent,
-                                        InputOutput, CopyFromParent, CWBackPixel | CWOverrideRedirect | CWEventMask, &a);
+    const Window window =
+        XCreateWindow(d, root, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(DisplayHeight(d, screen)), 0,
+                      CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWOverrideRedirect | CWEventMask, &a);
     // An empty one-pixel picture for the pointer: nothing shows.
     const Pixmap empty = XCreatePixmap(d, root, 1, 1, 1);
     XColor black{};

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "x11.h"
+
 #include <vector>
 
 #include "forms.h"
 #include "screen_layout.h"
-#include "x11.h"
 
 namespace nupika::fltk {
 

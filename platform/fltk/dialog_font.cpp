@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "fonts.h"
 #include "dialog_look.h"
+#include "fonts.h"
 #include "look_fonts.h"
 
 namespace nupika::fltk {

@@ -1,6 +1,5 @@
 #include "dialog_window.h"
 
-#include "forms.h"
 #include "x11.h"
 
 #include <FL/Fl.H>
@@ -18,11 +17,12 @@
 #include <vector>
 
 #include "dialog_font.h"
+#include "dialog_look.h"
 #include "dialog_widgets.h"
 #include "dialog_window_rules.h"
+#include "forms.h"
 #include "look_fonts.h"
 #include "message_box.h"
-#include "dialog_look.h"
 #include "picture_cache.h"
 #include "window_manager.h"
 #include "window_names.h"
@@ -66,8 +66,7 @@ class DialogWindow final : public Fl_Double_Window {
 DialogWindow* DialogWindow::current_ = nullptr;
 
 DialogWindow::DialogWindow(DialogForm& form, const DeviceScale& scale)
-    : Fl_Double_Window(scale.ToPixels(form.ClientSize().width), scale.ToPixels(form.ClientSize().height),
-                       form.Title()),
+    : Fl_Double_Window(scale.ToPixels(form.ClientSize().width), scale.ToPixels(form.ClientSize().height), form.Title()),
       form_(form),
       scale_(scale) {
   end();

@@ -1,4 +1,5 @@
 #include "fltk_runtime.h"
+
 #include "x11.h"
 
 #include <FL/Fl.H>
@@ -11,11 +12,11 @@
 #include "hosted_window.h"
 #include "picture_cache.h"
 #include "program_folder.h"
-#include "x_connection.h"
 #include "saver_window.h"
 #include "scene_painter.h"
 #include "screens.h"
 #include "user_files.h"
+#include "x_connection.h"
 
 namespace nupika::fltk {
 namespace {
@@ -152,9 +153,7 @@ void FltkRuntime::ShowModal(DialogForm& form) {
   RunDialogWindow(form, DisplayScale());
 }
 
-void FltkRuntime::ShowMessage(const std::string& title, const std::string& text) {
-  ShowDialogMessage(title, text);
-}
+void FltkRuntime::ShowMessage(const std::string& title, const std::string& text) { ShowDialogMessage(title, text); }
 
 void FltkRuntime::ShowHosted(SaverForm& form, const HostWindow& host) {
   OpenSaverDisplay();

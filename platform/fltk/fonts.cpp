@@ -79,7 +79,8 @@ std::string JapaneseSans(const char* sample, bool proportional) {
   FcCharSet* glyphs = nullptr;
   int spacing = FC_PROPORTIONAL;
   FcPatternGetInteger(match, FC_SPACING, 0, &spacing);  // absent: proportional
-  if ((!proportional || spacing == FC_PROPORTIONAL) && FcPatternGetString(match, FC_FAMILY, 0, &found) == FcResultMatch &&
+  if ((!proportional || spacing == FC_PROPORTIONAL) &&
+      FcPatternGetString(match, FC_FAMILY, 0, &found) == FcResultMatch &&
       FcPatternGetCharSet(match, FC_CHARSET, 0, &glyphs) == FcResultMatch) {
     bool all = true;
     const auto* p = reinterpret_cast<const FcChar8*>(sample);

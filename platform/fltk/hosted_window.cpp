@@ -23,7 +23,7 @@ namespace {
 void EndBySignal(int signal_number) { raise(signal_number); }
 
 void EndOnSignals() {
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = EndBySignal;
   action.sa_flags = SA_RESETHAND;
   sigemptyset(&action.sa_mask);

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "x11.h"
+
 #include "forms.h"
 #include "runtime.h"
 #include "scene_painter.h"
 #include "timer_schedule.h"
 #include "wake_loop.h"
 #include "x_connection.h"
-#include "x11.h"
 
 namespace nupika::fltk {
 

@@ -1,5 +1,7 @@
 #include "message_box.h"
 
+#include "x11.h"
+
 #include <FL/Fl.H>
 #include <FL/fl_ask.H>
 
@@ -7,7 +9,6 @@
 #include "dialog_look.h"
 #include "dialog_window_rules.h"
 #include "window_names.h"
-#include "x11.h"
 
 namespace nupika::fltk {
 
@@ -37,8 +38,7 @@ void ShowMessageBox(Fl_Window* owner, int font_size, const std::string& title, c
       PixelRect area;
       Fl::screen_work_area(area.x, area.y, area.w, area.h, dialog->x() + dialog->w() / 2,
                            dialog->y() + dialog->h() / 2);
-      const PixelRect place =
-          MessagePlace({dialog->x(), dialog->y(), dialog->w(), dialog->h()}, w->w(), w->h(), area);
+      const PixelRect place = MessagePlace({dialog->x(), dialog->y(), dialog->w(), dialog->h()}, w->w(), w->h(), area);
       w->position(place.x, place.y);
     }
   });

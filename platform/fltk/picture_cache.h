@@ -1,12 +1,13 @@
 #pragma once
 
-#include "device_scale.h"
-#include "forms.h"
-#include "pictures_by_scale.h"
 #include "x11.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_RGB_Image.H>
+
+#include "device_scale.h"
+#include "forms.h"
+#include "pictures_by_scale.h"
 
 namespace nupika::fltk {
 

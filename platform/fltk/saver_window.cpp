@@ -33,8 +33,12 @@ PixelRect WholeScreen() { return {0, 0, DisplayWidth(fl_display, fl_screen), Dis
 }  // namespace
 
 SaverWindow::SaverWindow(SaverForm& form, SaverLayout& layout, bool cursor_visible)
-    : Fl_Window(0, 0, 1, 1), form_(form), layout_(layout), painter_(form, layout),
-      black_screens_(form, layout), cursor_visible_(cursor_visible) {
+    : Fl_Window(0, 0, 1, 1),
+      form_(form),
+      layout_(layout),
+      painter_(form, layout),
+      black_screens_(form, layout),
+      cursor_visible_(cursor_visible) {
   end();
   resize(layout_.window.x, layout_.window.y, layout_.window.w, layout_.window.h);
   // Override-redirect: no frame, no taskbar entry, above every managed window.
@@ -223,8 +227,8 @@ std::vector<OtherWindow> SaverWindow::OthersWindows(Window above) {
   const auto add = [&found](Window w) {
     XWindowAttributes a;
     if (XGetWindowAttributes(fl_display, w, &a) && a.map_state == IsViewable) {
-      found.push_back({{a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width},
-                       a.override_redirect == True});
+      found.push_back(
+          {{a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width}, a.override_redirect == True});
     }
   };
   // Bottom to top: what comes after `above` stands above it.

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "x11.h"
+
+#include <FL/Fl_Window.H>
+
 #include <optional>
 #include <vector>
 
@@ -11,10 +15,6 @@
 #include "timer_schedule.h"
 #include "wake_loop.h"
 #include "x_connection.h"
-#include "x11.h"
-
-#include <FL/Fl_Window.H>
-
 
 namespace nupika::fltk {
 
@@ -75,16 +75,16 @@ class SaverWindow final : public Fl_Window, private WakeBackend {
 
   SaverForm& form_;
   SaverLayout& layout_;
-  ScenePainter painter_;  // after the layout it draws by
+  ScenePainter painter_;        // after the layout it draws by
   BlackScreens black_screens_;  // the display's other X screens
   bool cursor_visible_;
   bool keyboard_grabbed_ = false;
   bool pointer_grabbed_ = false;
-  TimerSchedule::Ms next_grab_ = 0;  // the next try for a grab it lacks
+  TimerSchedule::Ms next_grab_ = 0;   // the next try for a grab it lacks
   TimerSchedule::Ms grabs_from_ = 0;  // when it first asked for them
   bool restack_due_ = false;
-  std::vector<Window> mapped_;  // mapped since KeepOnTop last looked
-  int server_saver_event_ = -1;  // the server's ScreenSaverNotify, where it has the extension
+  std::vector<Window> mapped_;        // mapped since KeepOnTop last looked
+  int server_saver_event_ = -1;       // the server's ScreenSaverNotify, where it has the extension
   TimerSchedule::Ms next_raise_ = 0;  // raises are spaced, should another program raise itself back
   bool drawn_ = false;
   bool pictures_ready_ = false;

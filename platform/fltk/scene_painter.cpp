@@ -96,8 +96,7 @@ PixelRect Letters(const std::string& text, const TextFont& font, int pixels) {
 
 }  // namespace
 
-ScenePainter::ScenePainter(SaverForm& form, const SaverLayout& layout)
-    : form_(form), layout_(layout), plan_(Letters) {}
+ScenePainter::ScenePainter(SaverForm& form, const SaverLayout& layout) : form_(form), layout_(layout), plan_(Letters) {}
 
 ScenePainter::~ScenePainter() {
   if (buffer_) fl_delete_offscreen(buffer_);

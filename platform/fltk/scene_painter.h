@@ -1,10 +1,5 @@
 #pragma once
 
-#include "fonts.h"
-#include "forms.h"
-#include "paint_plan.h"
-#include "picture_cache.h"
-#include "screen_layout.h"
 #include "x11.h"
 
 #include <FL/Enumerations.H>
@@ -12,6 +7,12 @@
 #include <span>
 #include <string>
 #include <vector>
+
+#include "fonts.h"
+#include "forms.h"
+#include "paint_plan.h"
+#include "picture_cache.h"
+#include "screen_layout.h"
 
 namespace nupika::fltk {
 

@@ -1,4 +1,5 @@
 #include "screens.h"
+
 #include "x11.h"
 
 #include <FL/Fl.H>

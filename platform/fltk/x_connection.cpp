@@ -3,7 +3,6 @@
 #include "x11.h"
 
 #include <FL/Fl.H>
-
 #include <poll.h>
 #include <signal.h>
 

@@ -90,8 +90,8 @@ class LinuxFiles final : public FileSystem {
     struct stat dir {};
     const bool folder_known = ::stat(folder.c_str(), &dir) == 0;
     // Sticky: only the file's or the folder's owner may put a file in its place.
-    const bool sticky_foreign = folder_known && (dir.st_mode & S_ISVTX) && dir.st_uid != ::geteuid() &&
-                                st.st_uid != ::geteuid() && !root;
+    const bool sticky_foreign =
+        folder_known && (dir.st_mode & S_ISVTX) && dir.st_uid != ::geteuid() && st.st_uid != ::geteuid() && !root;
     facts.replaceable = st.st_nlink == 1 && (root || (st.st_uid == ::geteuid() && InGroup(st.st_gid))) &&
                         folder_known && ::access(folder.c_str(), W_OK | X_OK) == 0 && !sticky_foreign;
     return FileError::None;

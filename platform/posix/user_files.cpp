@@ -1,13 +1,13 @@
 #include "user_files.h"
 
-#include "file_errors.h"
-
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+
+#include "file_errors.h"
 
 namespace nupika::posix {
 namespace {
@@ -31,9 +31,8 @@ PathFacts LookAtPath(const std::string& path) {
     if (n <= 0 || static_cast<std::size_t>(n) >= sizeof text) break;
     const std::string target(text, static_cast<std::size_t>(n));
     const std::size_t slash = facts.reached.rfind('/');
-    facts.reached = target.front() == '/' || slash == std::string::npos
-                        ? target
-                        : facts.reached.substr(0, slash + 1) + target;
+    facts.reached =
+        target.front() == '/' || slash == std::string::npos ? target : facts.reached.substr(0, slash + 1) + target;
   }
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return facts;

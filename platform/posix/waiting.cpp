@@ -1,10 +1,10 @@
 #include "waiting.h"
 
 #include <link.h>
-#include <sys/mman.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/signalfd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -74,9 +74,7 @@ Waiting::~Waiting() {
   if (signals_ >= 0) ::close(signals_);
 }
 
-bool Waiting::TakeWaitingLock() {
-  return !lock_.SecondCopy(session_, InstanceLock::Make::IfMissing, "idle");
-}
+bool Waiting::TakeWaitingLock() { return !lock_.SecondCopy(session_, InstanceLock::Make::IfMissing, "idle"); }
 
 std::vector<std::unique_ptr<WaitSource>> Waiting::ConnectSources(std::int64_t idle_ms,
                                                                  std::vector<std::string>& notes) {

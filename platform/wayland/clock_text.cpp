@@ -13,7 +13,6 @@ namespace nupika::wayland {
 
 namespace {
 
-
 FT_Library Library(void* p) { return static_cast<FT_Library>(p); }
 FT_Face Face(void* p) { return static_cast<FT_Face>(p); }
 

@@ -57,10 +57,10 @@ class ClockText {
   void AddFallbacks();
   const Glyph& GlyphFor(std::uint32_t c);
 
-  void* library_ = nullptr;       // FT_Library
-  void* query_ = nullptr;         // FcPattern*: what is asked, kept for the fallbacks
-  void* match_ = nullptr;         // FcPattern*: the best face
-  void* fonts_ = nullptr;         // FcFontSet*: the fallbacks, once needed
+  void* library_ = nullptr;  // FT_Library
+  void* query_ = nullptr;    // FcPattern*: what is asked, kept for the fallbacks
+  void* match_ = nullptr;    // FcPattern*: the best face
+  void* fonts_ = nullptr;    // FcFontSet*: the fallbacks, once needed
   // In order of preference: the best face, then the fallbacks; each with
   // its glyphs (owned by the pattern) and its face once opened.
   std::vector<void*> candidates_;  // FcPattern*

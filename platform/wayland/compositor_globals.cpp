@@ -18,7 +18,9 @@ const wl_registry_listener CompositorGlobals::kRegistry = {
     [](void* d, wl_registry*, std::uint32_t name, const char* interface, std::uint32_t version) {
       static_cast<CompositorGlobals*>(d)->Global(name, interface, version);
     },
-    [](void* d, wl_registry*, std::uint32_t name) { static_cast<CompositorGlobals*>(d)->events_.GlobalWithdrawn(name); },
+    [](void* d, wl_registry*, std::uint32_t name) {
+      static_cast<CompositorGlobals*>(d)->events_.GlobalWithdrawn(name);
+    },
 };
 
 const xdg_wm_base_listener CompositorGlobals::kWmBase = {
@@ -26,10 +28,10 @@ const xdg_wm_base_listener CompositorGlobals::kWmBase = {
 };
 
 CompositorGlobals::~CompositorGlobals() {
-  for (void* proxy : {static_cast<void*>(shm_), static_cast<void*>(subcompositor_), static_cast<void*>(compositor_),
-                      static_cast<void*>(wm_base_), static_cast<void*>(layer_shell_),
-                      static_cast<void*>(xdg_output_manager_), static_cast<void*>(viewporter_),
-                      static_cast<void*>(fractional_manager_), static_cast<void*>(registry_)}) {
+  for (void* proxy :
+       {static_cast<void*>(shm_), static_cast<void*>(subcompositor_), static_cast<void*>(compositor_),
+        static_cast<void*>(wm_base_), static_cast<void*>(layer_shell_), static_cast<void*>(xdg_output_manager_),
+        static_cast<void*>(viewporter_), static_cast<void*>(fractional_manager_), static_cast<void*>(registry_)}) {
     if (proxy) wl_proxy_destroy(static_cast<wl_proxy*>(proxy));
   }
 }

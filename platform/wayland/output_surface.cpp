@@ -181,10 +181,10 @@ void OutputSurface::Relayout() {
   if (!out.surface || logical_w_ <= 0 || logical_h_ <= 0) return;
   const bool fractional = viewport_ && preferred_120_ > 0;
   const int scale = fractional ? 1 : output_scale_;
-  const int w = fractional ? static_cast<int>(std::lround(logical_w_ * preferred_120_ / 120.0))
-                           : logical_w_ * output_scale_;
-  const int h = fractional ? static_cast<int>(std::lround(logical_h_ * preferred_120_ / 120.0))
-                           : logical_h_ * output_scale_;
+  const int w =
+      fractional ? static_cast<int>(std::lround(logical_w_ * preferred_120_ / 120.0)) : logical_w_ * output_scale_;
+  const int h =
+      fractional ? static_cast<int>(std::lround(logical_h_ * preferred_120_ / 120.0)) : logical_h_ * output_scale_;
   const bool sprites_on = globals_.Subcompositor() && !fractional;
   if (w == out.buffer_w && h == out.buffer_h && scale == out.applied_scale && sprites_on == out.sprites_on) return;
   for (ShmBuffer& b : out.buffers) b.Drop();

@@ -203,15 +203,18 @@ void SaverSurfaces::Run(SaverForm& form) {
   DispatchUntil(display_.get(), Now() + kFirstFrameWaitMs, [this] { return FirstFramesShown(); });
   if (!RoundtripBy(display_.get(), Now() + kCompositorAnswerMs)) ConnectionLost();
   if (SeatWithheld(SeatNow())) form.Close();
-  loop_.Run([this, paint_all] {
-    paint_all();
-    // Every event of the moment is read: a focus that only moved between
-    // the saver's own surfaces is back on one of them.
-    if (SeatTaken(SeatNow())) form_->Close();
-  }, [this] { Repaint(); }, [this] {
-    const OutputSurface* stage = outputs_.StageSurface();
-    return stage && PrepareNextPetPicture(stage->Scale());
-  });
+  loop_.Run(
+      [this, paint_all] {
+        paint_all();
+        // Every event of the moment is read: a focus that only moved between
+        // the saver's own surfaces is back on one of them.
+        if (SeatTaken(SeatNow())) form_->Close();
+      },
+      [this] { Repaint(); },
+      [this] {
+        const OutputSurface* stage = outputs_.StageSurface();
+        return stage && PrepareNextPetPicture(stage->Scale());
+      });
 }
 
 bool SaverSurfaces::FirstFramesShown() const {

@@ -33,7 +33,6 @@ static PixelRect PetPixels(const SaverScene& scene, const DeviceScale& scale, co
   return {scale.ToPixels(scene.pet.left), scale.ToPixels(scene.pet.top), image->w, image->h};
 }
 
-
 PixelRect ScenePixels::PetRect(const SaverScene& scene, const DeviceScale& scale) const {
   return PetPixels(scene, scale, PictureFor(scene.pet_picture, scale));
 }
@@ -70,8 +69,7 @@ void ScenePixels::Paint(ShmBuffer& buffer, const PixelRect& r, const SaverScene&
   Execute(rows, plan_.Whole(s, Intersection(r, area)), scene, scale.PointsToPixels(scene.clock_font.points));
 }
 
-void ScenePixels::Execute(const XrgbRows& rows, const std::vector<PaintOp>& ops, const SaverScene& scene,
-                          int pixels) {
+void ScenePixels::Execute(const XrgbRows& rows, const std::vector<PaintOp>& ops, const SaverScene& scene, int pixels) {
   const auto copy = [&rows](const PaintOp& op, const std::uint32_t* from, int from_w) {
     const PixelRect& r = op.to;
     for (int y = 0; y < r.h; ++y) {

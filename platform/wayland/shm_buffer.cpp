@@ -2,10 +2,10 @@
 
 #include <sys/mman.h>
 #include <unistd.h>
+#include <wayland-client.h>
 
 #include <algorithm>
 #include <utility>
-#include <wayland-client.h>
 
 namespace nupika::wayland {
 

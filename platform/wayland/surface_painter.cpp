@@ -124,9 +124,8 @@ void SurfacePainter::PaintSprites(SurfaceCanvas& out, const SaverScene& scene) {
   if (!out.configured || out.frame || out.buffer_w <= 0 || (out.damage.empty() && !out.backdrop_due)) return;
   const DeviceScale scale = out.Scale();
   const PixelRect whole{0, 0, out.buffer_w, out.buffer_h};
-  const PixelRect wanted[2] = {
-      Snapped(Intersection(scene_pixels_.PetRect(scene, scale), whole), out.applied_scale),
-      Snapped(Intersection(scene_pixels_.ClockRect(scene, scale), whole), out.applied_scale)};
+  const PixelRect wanted[2] = {Snapped(Intersection(scene_pixels_.PetRect(scene, scale), whole), out.applied_scale),
+                               Snapped(Intersection(scene_pixels_.ClockRect(scene, scale), whole), out.applied_scale)};
   bool changed = out.backdrop_due, waiting = false;
   for (std::size_t i = 0; i < 2; ++i) {
     Sprite& sprite = out.sprites[i];
@@ -189,8 +188,8 @@ bool SurfacePainter::PaintSprite(SurfaceCanvas& out, Sprite& sprite, const Pixel
   buffer->SetOrigin(area.x, area.y);
   scene_pixels_.Paint(*buffer, area, scene, out.Scale(), {0, 0, out.buffer_w, out.buffer_h});
   // Its place counts in logical pixels: a new scale moves it too.
-  const bool moved = sprite.area.Empty() || area.x != sprite.area.x || area.y != sprite.area.y ||
-                     sprite.scale != out.applied_scale;
+  const bool moved =
+      sprite.area.Empty() || area.x != sprite.area.x || area.y != sprite.area.y || sprite.scale != out.applied_scale;
   if (sprite.scale != out.applied_scale) {
     wl_surface_set_buffer_scale(sprite.surface, out.applied_scale);
     sprite.scale = out.applied_scale;

@@ -52,8 +52,8 @@ struct SurfaceCanvas {
   bool sprites_on = false;
   ShmBuffer buffers[2];
   ShmBuffer backdrop;
-  bool backdrop_due = false;  // to be attached with the next commit
-  Sprite sprites[2];          // the pet, the clock, in that order upwards
+  bool backdrop_due = false;      // to be attached with the next commit
+  Sprite sprites[2];              // the pet, the clock, in that order upwards
   std::vector<PixelRect> damage;  // to be sent with the next commit (with sprites: the scene's changes)
   wl_callback* frame = nullptr;
 

@@ -2,9 +2,9 @@
 // selected first goes back before the DC goes.
 #pragma once
 
-#include <algorithm>
-
 #include "windows_api.h"
+
+#include <algorithm>
 
 namespace nupika::win32 {
 

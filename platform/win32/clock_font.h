@@ -2,11 +2,12 @@
 // them.
 #pragma once
 
+#include "windows_api.h"
+
 #include <string>
 
 #include "device_scale.h"
 #include "forms.h"
-#include "windows_api.h"
 
 namespace nupika::win32 {
 

@@ -18,7 +18,8 @@ int CALLBACK AddFace(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM dat
   face.japanese = font->lfCharSet == SHIFTJIS_CHARSET;
   face.proportional = (font->lfPitchAndFamily & 0x03) != FIXED_PITCH;
   face.serif = (font->lfPitchAndFamily & 0xF0) == FF_ROMAN;
-  const bool known = std::any_of(faces.begin(), faces.end(), [&](const InstalledFace& f) { return f.name == face.name; });
+  const bool known =
+      std::any_of(faces.begin(), faces.end(), [&](const InstalledFace& f) { return f.name == face.name; });
   if (!known) faces.push_back(face);
   return TRUE;
 }

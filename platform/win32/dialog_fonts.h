@@ -2,9 +2,10 @@
 // first face of its order the system has.
 #pragma once
 
+#include "windows_api.h"
+
 #include "device_scale.h"
 #include "forms.h"
-#include "windows_api.h"
 
 namespace nupika::win32 {
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "dialog_fonts.h"
-#include "dialog_window_rules.h"
-#include "message_box.h"
 #include "dialog_look.h"
+#include "dialog_window_rules.h"
 #include "look_fonts.h"
+#include "message_box.h"
 #include "picture_cache.h"
 #include "text.h"
 
@@ -234,10 +234,9 @@ void CreateControls(DialogWindow& w, HINSTANCE instance) {
     const std::wstring text = e.kind == ElementKind::Picture ? std::wstring() : Utf16(e.text);
     // Siblings clip each other so the later of two overlapping controls is
     // drawn over the earlier one (InfoPanel over TitlePanel).
-    HWND control = CreateWindowExW(0, native.class_name, text.c_str(),
-                                   WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | native.style, 0, 0, 0, 0, w.hwnd,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + i)), instance,
-                                   nullptr);
+    HWND control = CreateWindowExW(
+        0, native.class_name, text.c_str(), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | native.style, 0, 0, 0, 0, w.hwnd,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + i)), instance, nullptr);
     if (!control) continue;
     w.controls[i] = control;
     SetWindowPos(control, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -302,8 +301,8 @@ void ReleaseDrawing(DialogWindow& w) {
 // looked up at run time so older systems still start.
 UINT WindowDpi(HWND hwnd) {
   using Fn = UINT(WINAPI*)(HWND);
-  static const Fn fn = reinterpret_cast<Fn>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  static const Fn fn =
+      reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
   return fn ? fn(hwnd) : 0;
 }
 
@@ -383,8 +382,8 @@ void RunDialogWindow(HINSTANCE instance, DialogForm& form, const DeviceScale& sc
 
 // Owned by the dialog that is showing, at its scale.
 void ShowDialogMessage(const std::string& title, const std::string& text) {
-  const auto* dialog = g_dialog ? reinterpret_cast<const DialogWindow*>(GetWindowLongPtrW(g_dialog, GWLP_USERDATA))
-                                : nullptr;
+  const auto* dialog =
+      g_dialog ? reinterpret_cast<const DialogWindow*>(GetWindowLongPtrW(g_dialog, GWLP_USERDATA)) : nullptr;
   ShowMessageBox(g_dialog, dialog ? dialog->scale : DeviceScale(), title, text);
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "windows_api.h"
+
 #include <string>
 
 #include "device_scale.h"
 #include "forms.h"
-#include "windows_api.h"
 
 namespace nupika::win32 {
 

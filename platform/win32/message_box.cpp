@@ -41,8 +41,8 @@ void LayOutMessage(HWND box, const Message& m) {
   const HWND label = CreateWindowExW(0, L"STATIC", m.text.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX,
                                      margin, margin, measured.right, measured.bottom, box, nullptr, instance, nullptr);
   const HWND button = CreateWindowExW(0, L"BUTTON", Utf16(kMessageCloseCaption).c_str(),
-                                      WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
-                                      (client_w - button_w) / 2, measured.bottom + 2 * margin, button_w, button_h, box,
+                                      WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, (client_w - button_w) / 2,
+                                      measured.bottom + 2 * margin, button_w, button_h, box,
                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDOK)), instance, nullptr);
   for (HWND control : {label, button}) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(m.font), FALSE);
 
@@ -93,8 +93,8 @@ void ShowMessageBox(HWND owner, const DeviceScale& scale, const std::string& tit
     WORD menu, window_class, title;
   } box{};
   box.head.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-  const INT_PTR shown = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), &box.head, m.owner, MessageProc,
-                                                reinterpret_cast<LPARAM>(&m));
+  const INT_PTR shown =
+      DialogBoxIndirectParamW(GetModuleHandleW(nullptr), &box.head, m.owner, MessageProc, reinterpret_cast<LPARAM>(&m));
   if (shown == -1 || shown == 0) MessageBoxW(m.owner, m.text.c_str(), m.title.c_str(), MB_OK | MB_ICONWARNING);
   DeleteObject(m.font);
 }

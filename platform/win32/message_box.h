@@ -1,10 +1,11 @@
 // The dialog's message box.
 #pragma once
 
+#include "windows_api.h"
+
 #include <string>
 
 #include "device_scale.h"
-#include "windows_api.h"
 
 namespace nupika::win32 {
 

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "windows_api.h"
+
 #include "device_scale.h"
 #include "forms.h"
-#include "windows_api.h"
 
 namespace nupika::win32 {
 

@@ -184,8 +184,8 @@ void RunSaverWindow(HINSTANCE instance, SaverForm& form, SaverLayout& layout) {
   const std::wstring title = SaverName(instance);
   const PixelRect& r = layout.window;
   HWND owner = CreateWindowExW(0, kOwnerClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
-  w.hwnd = CreateWindowExW(WS_EX_TOPMOST, kClassName, title.c_str(), WS_POPUP, r.x, r.y, r.w,
-                           r.h, owner, nullptr, instance, &w);
+  w.hwnd = CreateWindowExW(WS_EX_TOPMOST, kClassName, title.c_str(), WS_POPUP, r.x, r.y, r.w, r.h, owner, nullptr,
+                           instance, &w);
   if (!w.hwnd) {
     if (owner) DestroyWindow(owner);
     return;

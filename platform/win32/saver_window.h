@@ -1,8 +1,9 @@
 #pragma once
 
+#include "windows_api.h"
+
 #include "forms.h"
 #include "screen_layout.h"
-#include "windows_api.h"
 
 namespace nupika::win32 {
 

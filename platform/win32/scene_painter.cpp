@@ -42,7 +42,7 @@ void ScenePainter::DrawClockText(HDC dc, int x, int y, const RECT* clip) {
 }
 
 void ScenePainter::Execute(HDC target, const std::vector<PaintOp>& ops) {
-  HDC dc = target;  // where the operations draw: the window, or the compose canvas
+  HDC dc = target;     // where the operations draw: the window, or the compose canvas
   int ox = 0, oy = 0;  // the window position dc's corner stands for
   bool picture_ready = false;
   for (const PaintOp& op : ops) {

@@ -2,13 +2,14 @@
 // last events changed, and what the system asks to have painted again.
 #pragma once
 
+#include "windows_api.h"
+
 #include <vector>
 
 #include "canvas.h"
 #include "forms.h"
 #include "paint_plan.h"
 #include "screen_layout.h"
-#include "windows_api.h"
 
 namespace nupika::win32 {
 
@@ -38,7 +39,7 @@ class ScenePainter {
   // No full-screen bitmap: the plan copies straight to the window but
   // where the pet and the clock meet, which is composed in here first.
   Canvas compose_;
-  Canvas text_;  // the clock's text on black, as the plan last asked it drawn
+  Canvas text_;               // the clock's text on black, as the plan last asked it drawn
   HDC picture_dc_ = nullptr;  // the pet's frame is selected in here to be copied
   HGDIOBJ picture_original_ = nullptr;
 };

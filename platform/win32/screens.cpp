@@ -1,9 +1,10 @@
 #include "screens.h"
 
+#include "windows_api.h"
+
 #include <vector>
 
 #include "system_library.h"
-#include "windows_api.h"
 
 namespace nupika::win32 {
 

@@ -5,9 +5,9 @@
 #include <ctime>
 #include <utility>
 
+#include "clock_font.h"
 #include "dialog_window.h"
 #include "picture_cache.h"
-#include "clock_font.h"
 #include "saver_window.h"
 #include "screens.h"
 #include "system_library.h"
@@ -101,9 +101,7 @@ std::optional<std::string> Win32Runtime::CodePageText(std::string_view bytes) { 
 
 void Win32Runtime::EndProgram() { ExitProcess(0); }
 
-void Win32Runtime::ShowModal(SaverForm& form) {
-  RunSaverWindow(instance_, form, stage_.Layout());
-}
+void Win32Runtime::ShowModal(SaverForm& form) { RunSaverWindow(instance_, form, stage_.Layout()); }
 
 namespace {
 
@@ -115,9 +113,9 @@ void InitDialogControls() {
   using InitFn = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
   static const bool done = [] {
     HMODULE library = LoadSystemLibrary(L"comctl32.dll");
-    const auto init = library ? reinterpret_cast<InitFn>(reinterpret_cast<void*>(
-                                    GetProcAddress(library, "InitCommonControlsEx")))
-                              : nullptr;
+    const auto init =
+        library ? reinterpret_cast<InitFn>(reinterpret_cast<void*>(GetProcAddress(library, "InitCommonControlsEx")))
+                : nullptr;
     const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     return init && init(&controls);
   }();
@@ -131,8 +129,6 @@ void Win32Runtime::ShowModal(DialogForm& form) {
   RunDialogWindow(instance_, form, DisplayScale());
 }
 
-void Win32Runtime::ShowMessage(const std::string& title, const std::string& text) {
-  ShowDialogMessage(title, text);
-}
+void Win32Runtime::ShowMessage(const std::string& title, const std::string& text) { ShowDialogMessage(title, text); }
 
 }  // namespace nupika::win32

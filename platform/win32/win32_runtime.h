@@ -1,6 +1,8 @@
 // The Windows backend: the Win32 API and GDI.
 #pragma once
 
+#include "windows_api.h"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,7 +11,6 @@
 #include "runtime.h"
 #include "saver_stage.h"
 #include "time_of_day_text.h"
-#include "windows_api.h"
 
 namespace nupika::win32 {
 

@@ -8,6 +8,7 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+
 #include <windowsx.h>
 
 namespace nupika::win32 {

@@ -59,16 +59,13 @@ FileError ErrorOf(DWORD error) {
   }
 }
 
-
 std::int64_t Ticks(const FILETIME& t) {
   return static_cast<std::int64_t>((static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
 }
 
 FileStamp StampOf(const BY_HANDLE_FILE_INFORMATION& info) {
-  return {info.dwVolumeSerialNumber,
-          (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
-          (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow, Ticks(info.ftLastWriteTime),
-          0};
+  return {info.dwVolumeSerialNumber, (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
+          (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow, Ticks(info.ftLastWriteTime), 0};
 }
 
 std::wstring FolderOf(const std::wstring& name) {
@@ -137,9 +134,9 @@ class WindowsFiles final : public FileSystem {
       return FileError::None;
     }
     // Asking for no access is refused by no other program's sharing.
-    const HANDLE file = ::CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file =
+        ::CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return ErrorOf(::GetLastError());
     BY_HANDLE_FILE_INFORMATION info{};
     const bool known = ::GetFileType(file) == FILE_TYPE_DISK && ::GetFileInformationByHandle(file, &info);
@@ -154,9 +151,9 @@ class WindowsFiles final : public FileSystem {
   }
 
   FileError Read(const std::string& path, std::string& bytes, FileStamp& stamp) override {
-    const HANDLE file = ::CreateFileW(SystemPath(path).c_str(), GENERIC_READ,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file =
+        ::CreateFileW(SystemPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return ErrorOf(::GetLastError());
     BY_HANDLE_FILE_INFORMATION info{};
     if (::GetFileType(file) != FILE_TYPE_DISK || !::GetFileInformationByHandle(file, &info)) {
@@ -231,7 +228,8 @@ class WindowsFiles final : public FileSystem {
       if (!::SetFilePointerEx(file_, now, nullptr, FILE_BEGIN)) return ErrorOf(::GetLastError());
       const std::string zeros(1u << 16, '\0');
       FileError error = FileError::None;
-      for (std::uint64_t left = size - static_cast<std::uint64_t>(now.QuadPart); left > 0 && error == FileError::None;) {
+      for (std::uint64_t left = size - static_cast<std::uint64_t>(now.QuadPart);
+           left > 0 && error == FileError::None;) {
         DWORD n = 0;
         const DWORD chunk = static_cast<DWORD>(std::min<std::uint64_t>(left, zeros.size()));
         if (!::WriteFile(file_, zeros.data(), chunk, &n, nullptr)) error = ErrorOf(::GetLastError());
@@ -262,8 +260,7 @@ class WindowsFiles final : public FileSystem {
   FileError Finish(std::uint64_t size) override {
     LARGE_INTEGER end{};
     end.QuadPart = static_cast<LONGLONG>(size);
-    if (!::SetFilePointerEx(file_, end, nullptr, FILE_BEGIN) || !::SetEndOfFile(file_) ||
-        !::FlushFileBuffers(file_)) {
+    if (!::SetFilePointerEx(file_, end, nullptr, FILE_BEGIN) || !::SetEndOfFile(file_) || !::FlushFileBuffers(file_)) {
       return ErrorOf(::GetLastError());
     }
     return FileError::None;

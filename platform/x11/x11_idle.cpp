@@ -48,10 +48,9 @@ class X11Idle final : public WaitSource {
     attributes.trigger.test_type = XSyncPositiveComparison;
     attributes.delta = Value(0);
     attributes.events = True;
-    alarm_ = XSyncCreateAlarm(display_,
-                              XSyncCACounter | XSyncCAValueType | XSyncCAValue | XSyncCATestType | XSyncCADelta |
-                                  XSyncCAEvents,
-                              &attributes);
+    alarm_ = XSyncCreateAlarm(
+        display_, XSyncCACounter | XSyncCAValueType | XSyncCAValue | XSyncCATestType | XSyncCADelta | XSyncCAEvents,
+        &attributes);
   }
   ~X11Idle() override {
     if (!gone_) XCloseDisplay(display_);
@@ -160,8 +159,8 @@ class X11Idle final : public WaitSource {
     int format = 0;
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
-    const int status = XGetWindowProperty(display_, window, mark_, 0, 0, False, AnyPropertyType, &type, &format,
-                                          &items, &after, &data);
+    const int status = XGetWindowProperty(display_, window, mark_, 0, 0, False, AnyPropertyType, &type, &format, &items,
+                                          &after, &data);
     if (data) XFree(data);
     return status == Success && type != 0;
   }

@@ -1,8 +1,8 @@
 // The session-bus side of the waiting mode against a real dbus-daemon,
 // started by each test: clients made here call it through the bus, and a
 // test's own connections stand in for the session manager and other hosts.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -96,8 +96,7 @@ class FlagService {
  public:
   FlagService(Peer& peer, const char* name, const char* path, const char* method, std::uint32_t held)
       : held_(held),
-        vtable_{SD_BUS_VTABLE_START(0),
-                SD_BUS_METHOD(method, "u", "b", Answer, 0),
+        vtable_{SD_BUS_VTABLE_START(0), SD_BUS_METHOD(method, "u", "b", Answer, 0),
                 SD_BUS_PROPERTY("InhibitedActions", "u", nullptr, 0, SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE),
                 SD_BUS_VTABLE_END} {
     if (sd_bus_add_object_vtable(peer.bus(), nullptr, path, name, vtable_, &held_) < 0 ||
@@ -134,7 +133,8 @@ class SessionBusTest : public ::testing::Test {
       std::vector<pollfd> fds;
       if (saver_->Open()) fds.push_back({saver_->Fd(), saver_->PollEvents(), 0});
       for (Peer* peer : peers_)
-        if (peer->bus()) fds.push_back({sd_bus_get_fd(peer->bus()), static_cast<short>(sd_bus_get_events(peer->bus())), 0});
+        if (peer->bus())
+          fds.push_back({sd_bus_get_fd(peer->bus()), static_cast<short>(sd_bus_get_events(peer->bus())), 0});
       ::poll(fds.data(), fds.size(), 20);
       saver_->Dispatch();
       for (Peer* peer : peers_)
@@ -157,10 +157,8 @@ class SessionBusTest : public ::testing::Test {
     auto handler = [](sd_bus_message* m, void* userdata, sd_bus_error*) {
       auto& r = *static_cast<Reply*>(userdata);
       r.done = true;
-      if (const sd_bus_error* e = sd_bus_message_get_error(m))
-        r.error = e->name;
-      else if (sd_bus_message_has_signature(m, "u"))
-        sd_bus_message_read(m, "u", &r.cookie);
+      if (const sd_bus_error* e = sd_bus_message_get_error(m)) r.error = e->name;
+      else if (sd_bus_message_has_signature(m, "u")) sd_bus_message_read(m, "u", &r.cookie);
       return 0;
     };
     int r = std::string(member) == "Inhibit"
@@ -173,9 +171,7 @@ class SessionBusTest : public ::testing::Test {
     return reply;
   }
 
-  void Own(Peer& peer, const char* name) {
-    ASSERT_GE(sd_bus_request_name(peer.bus(), name, 0), 0) << name;
-  }
+  void Own(Peer& peer, const char* name) { ASSERT_GE(sd_bus_request_name(peer.bus(), name, 0), 0) << name; }
 
   Daemon daemon_;
   Facts facts_;
@@ -247,11 +243,13 @@ TEST_F(SessionBusTest, WhereAnotherOwnsTheNameTheSessionManagersFlagCounts) {
   EXPECT_TRUE(saver_->Inhibited()) << "the flag as the session manager answered at start";
   flag.Hold(1);  // logout inhibited, idle not
   ASSERT_GE(sd_bus_emit_properties_changed(session_manager.bus(), "/org/gnome/SessionManager",
-                                           "org.gnome.SessionManager", "InhibitedActions", nullptr), 0);
+                                           "org.gnome.SessionManager", "InhibitedActions", nullptr),
+            0);
   EXPECT_TRUE(PumpUntil([&] { return !saver_->Inhibited(); }));
   flag.Hold(9);
   ASSERT_GE(sd_bus_emit_signal(session_manager.bus(), "/org/gnome/SessionManager", "org.gnome.SessionManager",
-                               "InhibitorAdded", "o", "/org/gnome/SessionManager/Inhibitor1"), 0);
+                               "InhibitorAdded", "o", "/org/gnome/SessionManager/Inhibitor1"),
+            0);
   EXPECT_TRUE(PumpUntil([&] { return saver_->Inhibited(); })) << "an inhibitor added";
   session_manager.Leave();
   EXPECT_TRUE(PumpUntil([&] { return !saver_->Inhibited(); })) << "the session manager gone";

@@ -28,14 +28,13 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
-
 #include <sys/select.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 static int CursorState(Display* display) {
   int event_base, error_base;
@@ -216,9 +215,9 @@ static int SaverHost(Display* display, char** geometry) {
   a.background_pixmap = None;
   a.border_pixel = 0;
   a.override_redirect = True;
-  const Window window = XCreateWindow(display, DefaultRootWindow(display), x, y, w, h, 0, depth, InputOutput,
-                                      visual.visual, CWColormap | CWBackPixmap | CWBorderPixel | CWOverrideRedirect,
-                                      &a);
+  const Window window =
+      XCreateWindow(display, DefaultRootWindow(display), x, y, w, h, 0, depth, InputOutput, visual.visual,
+                    CWColormap | CWBackPixmap | CWBorderPixel | CWOverrideRedirect, &a);
   XSelectInput(display, window, StructureNotifyMask);
   XMapWindow(display, window);
   for (XEvent e;;) {
@@ -226,8 +225,9 @@ static int SaverHost(Display* display, char** geometry) {
     if (e.type == MapNotify) break;
   }
   const GC gc = XCreateGC(display, window, 0, nullptr);
-  XSetForeground(display, gc, Component(0x12, visual.red_mask) | Component(0xF0, visual.green_mask) |
-                                  Component(0x34, visual.blue_mask));
+  XSetForeground(
+      display, gc,
+      Component(0x12, visual.red_mask) | Component(0xF0, visual.green_mask) | Component(0x34, visual.blue_mask));
   XFillRectangle(display, window, gc, 0, 0, w, h);
   XSync(display, False);
   std::printf("0x%lx\n", window);
@@ -241,8 +241,8 @@ static int Popup(Display* display, char** geometry) {
   XVisualInfo visual;
   if (!XMatchVisualInfo(display, DefaultScreen(display), 24, TrueColor, &visual)) return 2;
   XSetWindowAttributes a{};
-  a.background_pixel = Component(0x12, visual.red_mask) | Component(0xF0, visual.green_mask) |
-                       Component(0x34, visual.blue_mask);
+  a.background_pixel =
+      Component(0x12, visual.red_mask) | Component(0xF0, visual.green_mask) | Component(0x34, visual.blue_mask);
   a.override_redirect = True;
   const Window window = XCreateWindow(display, DefaultRootWindow(display), x, y, w, h, 0, CopyFromParent, InputOutput,
                                       CopyFromParent, CWBackPixel | CWOverrideRedirect, &a);
@@ -260,8 +260,8 @@ static int Popup(Display* display, char** geometry) {
 static int Grabs(Display* display) {
   const Window root = DefaultRootWindow(display);
   const bool keyboard = XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
-  const bool pointer = XGrabPointer(display, root, False, 0, GrabModeAsync, GrabModeAsync, None, None,
-                                    CurrentTime) == GrabSuccess;
+  const bool pointer =
+      XGrabPointer(display, root, False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
   XUngrabKeyboard(display, CurrentTime);
   XUngrabPointer(display, CurrentTime);
   std::printf("%s\n", keyboard && pointer ? "free" : "held");
@@ -272,8 +272,8 @@ static int EachGrab(Display* display) {
   const Window root = DefaultRootWindow(display);
   const bool keyboard = XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
   XUngrabKeyboard(display, CurrentTime);
-  const bool pointer = XGrabPointer(display, root, False, 0, GrabModeAsync, GrabModeAsync, None, None,
-                                    CurrentTime) == GrabSuccess;
+  const bool pointer =
+      XGrabPointer(display, root, False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
   XUngrabPointer(display, CurrentTime);
   std::printf("keyboard %s pointer %s\n", keyboard ? "free" : "held", pointer ? "free" : "held");
   return 0;
@@ -300,19 +300,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot open display\n");
     return 2;
   }
-  const int rc = std::strcmp(argv[1], "cursor") == 0    ? CursorState(display)
-                 : std::strcmp(argv[1], "windows") == 0 ? Windows(display)
-                 : std::strcmp(argv[1], "keywindow") == 0 ? KeyWindow(display)
-                 : std::strcmp(argv[1], "host") == 0 ? Host(display)
-                 : std::strcmp(argv[1], "wm") == 0 ? WindowManager(display)
-                 : argc == 3 && std::strcmp(argv[1], "titled") == 0 ? Titled(display, argv[2])
-                 : argc == 3 && std::strcmp(argv[1], "close") == 0  ? Close(display, argv[2])
-                 : std::strcmp(argv[1], "grabs") == 0 ? Grabs(display)
-                 : std::strcmp(argv[1], "eachgrab") == 0 ? EachGrab(display)
-                 : std::strcmp(argv[1], "holdkeyboard") == 0 ? HoldKeyboard(display)
+  const int rc = std::strcmp(argv[1], "cursor") == 0                   ? CursorState(display)
+                 : std::strcmp(argv[1], "windows") == 0                ? Windows(display)
+                 : std::strcmp(argv[1], "keywindow") == 0              ? KeyWindow(display)
+                 : std::strcmp(argv[1], "host") == 0                   ? Host(display)
+                 : std::strcmp(argv[1], "wm") == 0                     ? WindowManager(display)
+                 : argc == 3 && std::strcmp(argv[1], "titled") == 0    ? Titled(display, argv[2])
+                 : argc == 3 && std::strcmp(argv[1], "close") == 0     ? Close(display, argv[2])
+                 : std::strcmp(argv[1], "grabs") == 0                  ? Grabs(display)
+                 : std::strcmp(argv[1], "eachgrab") == 0               ? EachGrab(display)
+                 : std::strcmp(argv[1], "holdkeyboard") == 0           ? HoldKeyboard(display)
                  : argc == 7 && std::strcmp(argv[1], "saverhost") == 0 ? SaverHost(display, argv + 2)
-                 : argc == 6 && std::strcmp(argv[1], "popup") == 0 ? Popup(display, argv + 2)
-                                                                    : 2;
+                 : argc == 6 && std::strcmp(argv[1], "popup") == 0     ? Popup(display, argv + 2)
+                                                                       : 2;
   XCloseDisplay(display);
   return rc;
 }

@@ -38,17 +38,15 @@ void Global(void*, wl_registry* registry, std::uint32_t name, const char* interf
   }
 }
 const wl_registry_listener kRegistry = {Global, [](void*, wl_registry*, std::uint32_t) {}};
-const xdg_wm_base_listener kWmBase = {[](void*, xdg_wm_base* base, std::uint32_t serial) {
-  xdg_wm_base_pong(base, serial);
-}};
+const xdg_wm_base_listener kWmBase = {
+    [](void*, xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_pong(base, serial); }};
 const xdg_surface_listener kXdgSurface = {[](void*, xdg_surface* surface, std::uint32_t serial) {
   xdg_surface_ack_configure(surface, serial);
   configured = true;
 }};
-const xdg_toplevel_listener kToplevel = {[](void*, xdg_toplevel*, std::int32_t, std::int32_t, wl_array*) {},
-                                         [](void*, xdg_toplevel*) {},
-                                         [](void*, xdg_toplevel*, std::int32_t, std::int32_t) {},
-                                         [](void*, xdg_toplevel*, wl_array*) {}};
+const xdg_toplevel_listener kToplevel = {
+    [](void*, xdg_toplevel*, std::int32_t, std::int32_t, wl_array*) {}, [](void*, xdg_toplevel*) {},
+    [](void*, xdg_toplevel*, std::int32_t, std::int32_t) {}, [](void*, xdg_toplevel*, wl_array*) {}};
 
 // A grey buffer of w x h.
 wl_buffer* Buffer(int w, int h) {

@@ -22,8 +22,8 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -89,8 +89,8 @@ BOOL CALLBACK AddChild(HWND hwnd, LPARAM data) {
 void ListAll(HWND dialog) {
   RECT w;
   GetWindowRect(dialog, &w);
-  Line("window " + std::to_string(w.left) + " " + std::to_string(w.top) + " " + std::to_string(w.right - w.left) +
-       " " + std::to_string(w.bottom - w.top));
+  Line("window " + std::to_string(w.left) + " " + std::to_string(w.top) + " " + std::to_string(w.right - w.left) + " " +
+       std::to_string(w.bottom - w.top));
   RECT c;
   GetClientRect(dialog, &c);
   POINT origin{0, 0};
@@ -110,8 +110,7 @@ void ListAll(HWND dialog) {
 
   std::vector<HWND> children;
   EnumChildWindows(dialog, AddChild, reinterpret_cast<LPARAM>(&children));
-  std::sort(children.begin(), children.end(),
-            [](HWND a, HWND b) { return GetDlgCtrlID(a) < GetDlgCtrlID(b); });
+  std::sort(children.begin(), children.end(), [](HWND a, HWND b) { return GetDlgCtrlID(a) < GetDlgCtrlID(b); });
   for (HWND child : children) {
     wchar_t name[64] = {};
     GetClassNameW(child, name, 64);
@@ -121,10 +120,9 @@ void ListAll(HWND dialog) {
     const LRESULT check = button ? SendMessageW(child, BM_GETCHECK, 0, 0) : -1;
     char style[16];
     std::snprintf(style, sizeof style, "%08lx", static_cast<unsigned long>(GetWindowLongW(child, GWL_STYLE)));
-    Line("control " + NameOf(child) + " " + Utf8(name) + " " +
-         std::to_string(r.left - origin.x) + " " + std::to_string(r.top - origin.y) + " " +
-         std::to_string(r.right - r.left) + " " + std::to_string(r.bottom - r.top) + " " + std::to_string(check) +
-         " " + style);
+    Line("control " + NameOf(child) + " " + Utf8(name) + " " + std::to_string(r.left - origin.x) + " " +
+         std::to_string(r.top - origin.y) + " " + std::to_string(r.right - r.left) + " " +
+         std::to_string(r.bottom - r.top) + " " + std::to_string(check) + " " + style);
   }
 }
 
@@ -201,8 +199,7 @@ int ExtraInk(HFONT font, const wchar_t* text) {
 void ListCaptions(HWND dialog) {
   std::vector<HWND> children;
   EnumChildWindows(dialog, AddChild, reinterpret_cast<LPARAM>(&children));
-  std::sort(children.begin(), children.end(),
-            [](HWND a, HWND b) { return GetDlgCtrlID(a) < GetDlgCtrlID(b); });
+  std::sort(children.begin(), children.end(), [](HWND a, HWND b) { return GetDlgCtrlID(a) < GetDlgCtrlID(b); });
   for (HWND child : children) {
     const nupika::DialogElement* element = ElementOf(child);
     if (!element) continue;
@@ -228,9 +225,8 @@ void ListCaptions(HWND dialog) {
     const int room = CaptionRoom(child, kind, GetWindowLongW(child, GWL_STYLE), r.right - r.left, dpi);
     const int extra_ink = ExtraInk(font, text);
     DeleteObject(font);
-    Line("caption " + std::string(element->name) + " " + std::to_string(extent.cx) + " " +
-         std::to_string(room) + " " + std::to_string(metrics.tmWeight) + " " + std::to_string(extra_ink) + " " +
-         Utf8(face));
+    Line("caption " + std::string(element->name) + " " + std::to_string(extent.cx) + " " + std::to_string(room) + " " +
+         std::to_string(metrics.tmWeight) + " " + std::to_string(extra_ink) + " " + Utf8(face));
   }
 }
 

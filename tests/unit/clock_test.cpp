@@ -44,16 +44,16 @@ TEST(ClockSetup, Placements) {
       {"17", 60, "0", {13100, 7100}, {6380, 4760}},
       {"18", 60, "0", {20, 15200}, {20, 10520}},
       {"19", 60, "0", {26150, 15200}, {12710, 10520}},
-      {"1", 60, "", {960, 6120}, {960, 6120}},  // no choice: the design place, unset mode
-      {"", 0, "", {960, 6120}, {960, 6120}},    // nothing at all
-      {"123", 60, "", {13100, 7100}, {6380, 4760}},     // two rows: unset mode, the later rules win
+      {"1", 60, "", {960, 6120}, {960, 6120}},            // no choice: the design place, unset mode
+      {"", 0, "", {960, 6120}, {960, 6120}},              // nothing at all
+      {"123", 60, "", {13100, 7100}, {6380, 4760}},       // two rows: unset mode, the later rules win
       {"1259", 60, "1", {26150, 15200}, {12710, 10520}},  // one row, two places: scrolling
-      {"125", 60, "0", {13100, 20}, {6380, 20}},        // one of each kind: fixed wins
-      {"3", 0, "1", {13100, 7100}, {6380, 4760}},       // clock off: placed but never run
+      {"125", 60, "0", {13100, 20}, {6380, 20}},          // one of each kind: fixed wins
+      {"3", 0, "1", {13100, 7100}, {6380, 4760}},         // clock off: placed but never run
   };
   for (const auto& c : cases) {
-    for (const auto& [stage, place] : {std::pair{TwipSize{28800, 16200}, c.on_1920x1080},
-                                       std::pair{TwipSize{15360, 11520}, c.on_1024x768}}) {
+    for (const auto& [stage, place] :
+         {std::pair{TwipSize{28800, 16200}, c.on_1920x1080}, std::pair{TwipSize{15360, 11520}, c.on_1024x768}}) {
       FakeRuntime rt;
       rt.stage = stage;
       Timer clock_timer;

@@ -49,8 +49,8 @@ TEST_F(Damage, ClockRedrawsOnlyWhenItsTextColourOrPlaceChanges) {
 
 TEST_F(Damage, ScrollingClockRedrawsWhenItReachesANewPixel) {
   Load(true);
-  nocto.clock_timer.tag = "1";  // scrolling: 10 twips a tick, 15 twips a pixel
-  nocto.clock_label.left = 3000;  // pixel 200
+  nocto.clock_timer.tag = "1";         // scrolling: 10 twips a tick, 15 twips a pixel
+  nocto.clock_label.left = 3000;       // pixel 200
   nocto.TimerTick(nocto.clock_timer);  // 2990: pixel 199
   nocto.TakeDamage();
   std::vector<int> redrawn;

@@ -26,9 +26,13 @@ TEST(DialogFonts, FacesAreTakenInTheirOrder) {
        {},
        {Japanese("Meiryo UI"), Japanese("MS UI Gothic"), Japanese("ＭＳ Ｐゴシック"), Japanese("MS Gothic", false)},
        "ＭＳ Ｐゴシック"},
-      {"another language's Windows names it in English", {}, {Japanese("Yu Gothic UI"), Japanese("MS PGothic")},
+      {"another language's Windows names it in English",
+       {},
+       {Japanese("Yu Gothic UI"), Japanese("MS PGothic")},
        "MS PGothic"},
-      {"then MS UI Gothic", {}, {Japanese("Meiryo UI"), Japanese("Yu Gothic UI"), Japanese("MS UI Gothic")},
+      {"then MS UI Gothic",
+       {},
+       {Japanese("Meiryo UI"), Japanese("Yu Gothic UI"), Japanese("MS UI Gothic")},
        "MS UI Gothic"},
       {"then Yu Gothic UI", {}, {Japanese("Meiryo UI"), Japanese("Yu Gothic UI")}, "Yu Gothic UI"},
       {"then Meiryo UI", {}, {Japanese("IPAPGothic"), Japanese("Meiryo UI")}, "Meiryo UI"},
@@ -80,7 +84,8 @@ TEST(DialogFonts, FacesByNameTheDesignsFirstThenTheSystemsPickThenTheFreeGothics
       {"no pick at all",
        "",
        "",
-       {"ＭＳ Ｐゴシック", "MS PGothic", "MS UI Gothic", "Yu Gothic UI", "Meiryo UI", "IPAPGothic", "Noto Sans CJK JP"}},
+       {"ＭＳ Ｐゴシック", "MS PGothic", "MS UI Gothic", "Yu Gothic UI", "Meiryo UI", "IPAPGothic",
+        "Noto Sans CJK JP"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

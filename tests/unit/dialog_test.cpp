@@ -98,9 +98,9 @@ TEST(NupElements, TheTableHoldsTogether) {
   // The rows stand where the program's names for them say.
   // Each option's box is the one its key stands for: "Val1" shows the
   // clock, "Val2" to "Val4" are the rows, "Val5" to "Val9" the places.
-  const char* const boxes[][2] = {{"ClockBox", "表示する"},     {"UpperRowBox", "上　段"},  {"MiddleRowBox", "中　段"},
-                                  {"LowerRowBox", "下　段"},    {"UpperLeftBox", "左上"},   {"UpperRightBox", "右上"},
-                                  {"CentreBox", "センター"},    {"LowerLeftBox", "左下"},   {"LowerRightBox", "右下"}};
+  const char* const boxes[][2] = {{"ClockBox", "表示する"},  {"UpperRowBox", "上　段"}, {"MiddleRowBox", "中　段"},
+                                  {"LowerRowBox", "下　段"}, {"UpperLeftBox", "左上"},  {"UpperRightBox", "右上"},
+                                  {"CentreBox", "センター"}, {"LowerLeftBox", "左下"},  {"LowerRightBox", "右下"}};
   for (int n = 1; n <= 9; ++n) {
     EXPECT_STREQ(table[OptionBox(n)].name, boxes[n - 1][0]) << "Val" << n;
     EXPECT_STREQ(table[OptionBox(n)].text, boxes[n - 1][1]) << "Val" << n;
@@ -194,8 +194,9 @@ TEST(NupElements, TheLayoutShowsEveryControlWhereItsNameSays) {
 
 TEST(Nup, TabVisitsTheRoundInOrderAndWraps) {
   Dialog d;
-  const std::vector<int> round = {ClockBox, UpperRowBox, MiddleRowBox, LowerRowBox, FixedHeading, UpperLeftBox,
-                                  UpperRightBox, CentreBox, LowerLeftBox, LowerRightBox, ScrollingHeading, CancelButton};
+  const std::vector<int> round = {ClockBox,     UpperRowBox,   MiddleRowBox,     LowerRowBox,
+                                  FixedHeading, UpperLeftBox,  UpperRightBox,    CentreBox,
+                                  LowerLeftBox, LowerRightBox, ScrollingHeading, CancelButton};
   EXPECT_EQ(d.nup.FirstFocus(), ClockBox);
   int at = d.nup.FirstFocus();
   for (std::size_t i = 1; i <= 2 * round.size(); ++i) {
@@ -219,7 +220,7 @@ TEST(Nup, KeysAsTheRulesHaveThem) {
   using E = KeyEffect::Kind;
   struct Case {
     DialogKey key;
-    int focused;  // -1: none of the dialog's controls
+    int focused;                      // -1: none of the dialog's controls
     std::optional<KeyEffect> effect;  // nothing: the program ends, storing nothing
   };
   const std::optional<KeyEffect> ends;
@@ -308,7 +309,9 @@ TEST(DialogWindowRules, AKeysEffectCarriedOut) {
     SCOPED_TRACE(::testing::Message() << "effect " << static_cast<int>(c.effect.kind) << " on " << c.effect.element);
     int focused = -1;
     bool boxes_shown = false;
-    EXPECT_EQ(CarryOut(c.effect, [&](int element) { focused = element; }, [&] { boxes_shown = true; }), c.spent);
+    EXPECT_EQ(CarryOut(
+                  c.effect, [&](int element) { focused = element; }, [&] { boxes_shown = true; }),
+              c.spent);
     EXPECT_EQ(focused, c.focused);
     EXPECT_EQ(boxes_shown, c.boxes_shown);
   }
@@ -352,13 +355,13 @@ TEST(Nup, ClickRules) {
     const char* after;
   };
   const Case cases[] = {
-      {"101000000", {5}, "100010000"},  // one place at a time
-      {"100010000", {5}, "100000000"},  // the only place clicked off: none left
-      {"100000100", {1}, "000000000"},  // hiding the clock forgets its place
+      {"101000000", {5}, "100010000"},     // one place at a time
+      {"100010000", {5}, "100000000"},     // the only place clicked off: none left
+      {"100000100", {1}, "000000000"},     // hiding the clock forgets its place
       {"100000100", {1, 1}, "100000000"},  // showing it again picks none
-      {"000000000", {6}, "000001000"},  // a place without the clock shown
-      {"000001000", {1}, "100001000"},  // showing the clock keeps the place
-      {"000020000", {5}, "000010000"},  // greyed: a click checks it
+      {"000000000", {6}, "000001000"},     // a place without the clock shown
+      {"000001000", {1}, "100001000"},     // showing the clock keeps the place
+      {"000020000", {5}, "000010000"},     // greyed: a click checks it
       {"200000000", {1}, "100000000"},
       {"100000002", {3}, "101000000"},  // a greyed place is another place
       {"100000000", {2, 3, 4, 9, 8}, "100000010"},
@@ -447,7 +450,8 @@ TEST(Nup, AFailedSaveSaysWhyAndStaysOpen) {
       {FileError::FolderGone, "ファイルを置くフォルダーが見つかりません。"},
       {FileError::ForeignLink, "このファイルは他のユーザーが作ったリンクなので、書き込みません。"},
       {FileError::NotAFile, "この名前のものは設定ファイルではありません。"},
-      {FileError::InUse, "このファイルは他のプログラムが使用中です。そのプログラムを閉じてから、もう一度お試しください。"},
+      {FileError::InUse,
+       "このファイルは他のプログラムが使用中です。そのプログラムを閉じてから、もう一度お試しください。"},
       {FileError::KeptChanging, "保存している間に、他のプログラムがこのファイルを書き換え続けました。"},
       {FileError::Other, "このファイルか、そのフォルダーに書き込めません。"},
   };
@@ -513,13 +517,14 @@ TEST(Nup, AFailedSaveNamesItsRealCause) {
   d.nup.Click(OkButton);
   ASSERT_EQ(d.rt.messages.size(), 1u);
   EXPECT_EQ(d.rt.messages[0].second, head + "/data/pelvo.ini\n（" + kIni + " のリンク先）\n\nこのファイルは " +
-                                         std::to_string(kLargestProfile + 5) + " バイトあり、" + limit + "を超えています。");
+                                         std::to_string(kLargestProfile + 5) + " バイトあり、" + limit +
+                                         "を超えています。");
 }
 
 // -- where it opens --------------------------------------------------------
 
 TEST(VisiblePlace, KeepsAMostlyVisibleWindowAndBringsBackALostOne) {
-  const TwipRect hd{0, 0, 28800, 16200};           // 1920 x 1080
+  const TwipRect hd{0, 0, 28800, 16200};               // 1920 x 1080
   const TwipRect left_of_it{-19200, 0, 19200, 10800};  // 1280 x 720 to the left
   const TwipRect tiny{0, 0, 4000, 3000};
   struct Case {
@@ -585,10 +590,9 @@ TEST(ConfigureOwner, OnlyAColonAndADecimalWindowNumber) {
     std::optional<std::uint64_t> owner;
   };
   const Case cases[] = {
-      {"/c:1234", 1234},  {"/C:65538", 65538}, {"/c", {}},       {"/C", {}},
-      {"/c:", {}},        {"/c:0", {}},        {"/c:12x", {}},   {"/c 1234", {}},
-      {"/c:-5", {}},      {"/c:99999999999999999999999", {}},    {"/cx:12", {}},
-      {"/c:0x10", {}},    {"/c: 12", {}},
+      {"/c:1234", 1234}, {"/C:65538", 65538}, {"/c", {}},      {"/C", {}},    {"/c:", {}},
+      {"/c:0", {}},      {"/c:12x", {}},      {"/c 1234", {}}, {"/c:-5", {}}, {"/c:99999999999999999999999", {}},
+      {"/cx:12", {}},    {"/c:0x10", {}},     {"/c: 12", {}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ConfigureOwner(c.text), c.owner) << c.text;

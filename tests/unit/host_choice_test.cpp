@@ -24,10 +24,14 @@ std::string Outcome(const std::string& text, std::optional<std::string> variable
     return std::string("window ") + id;
   }
   switch (ChooseMode(text)) {
-    case Mode::Saver: return "saver";
-    case Mode::Settings: return "settings";
-    case Mode::Idle: return "idle";
-    case Mode::None: break;
+    case Mode::Saver:
+      return "saver";
+    case Mode::Settings:
+      return "settings";
+    case Mode::Idle:
+      return "idle";
+    case Mode::None:
+      break;
   }
   return "none";
 }

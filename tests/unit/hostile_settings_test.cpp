@@ -1,8 +1,8 @@
 // The Linux profile functions against settings files no editor would write:
 // things that are not plain files, files of hundreds of thousands of lines,
 // of any bytes, and files too large to be settings.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -35,7 +35,6 @@ ssize_t CountingRead(int fd, void* data, std::size_t size) {
   return n;
 }
 constexpr posix::FileCalls kCounting{::write, ::fsync, CountingRead};
-
 
 // Every key, as one load reads them through the counting reads; "d" for
 // one that is missing.
@@ -239,8 +238,7 @@ TEST(HostileSettings, TextsTheFuzzerFound) {
   using namespace std::string_view_literals;
   const Case cases[] = {
       // The line walk took the line break in front of a section for a line of its own.
-      {"a line break before the section", "\n[time]\n="sv, "time", "Val1", std::nullopt,
-       "\n[time]\n=\nVal1=7\n"sv},
+      {"a line break before the section", "\n[time]\n="sv, "time", "Val1", std::nullopt, "\n[time]\n=\nVal1=7\n"sv},
       {"a line break before the key", "\n[time]\n\nVal1=1"sv, "time", "Val1", "1", "\n[time]\n\nVal1=7"sv},
   };
   for (const Case& c : cases) {

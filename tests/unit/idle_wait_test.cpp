@@ -21,15 +21,15 @@ TEST(NextStep, FromTheFacts) {
   const Case cases[] = {
       {{false, false, false, false, false}, WaitStep::Sleep},
       {{true, false, false, false, false}, WaitStep::StartSaver},
-      {{true, true, false, false, false}, WaitStep::Sleep},        // a video plays
+      {{true, true, false, false, false}, WaitStep::Sleep},  // a video plays
       {{false, true, false, false, false}, WaitStep::Sleep},
-      {{true, false, true, false, false}, WaitStep::StandDown},    // XScreenSaver serves it
+      {{true, false, true, false, false}, WaitStep::StandDown},  // XScreenSaver serves it
       {{false, false, true, false, false}, WaitStep::StandDown},
       {{true, true, true, false, false}, WaitStep::StandDown},
-      {{true, false, false, true, false}, WaitStep::Sleep},        // never two savers
-      {{false, false, true, true, false}, WaitStep::Sleep},        // the showing saver ends first
+      {{true, false, false, true, false}, WaitStep::Sleep},  // never two savers
+      {{false, false, true, true, false}, WaitStep::Sleep},  // the showing saver ends first
       {{true, false, false, false, true}, WaitStep::End},
-      {{false, false, false, true, true}, WaitStep::End},          // and no saver is left
+      {{false, false, false, true, true}, WaitStep::End},  // and no saver is left
       {{true, true, true, true, true}, WaitStep::End},
   };
   for (const Case& c : cases) {
@@ -113,8 +113,7 @@ class FakeWaiting final : public WaitingSystem {
   std::vector<std::string> lines;
 
   bool TakeWaitingLock() override { return lock_free; }
-  std::vector<std::unique_ptr<WaitSource>> ConnectSources(std::int64_t idle_ms,
-                                                          std::vector<std::string>&) override {
+  std::vector<std::unique_ptr<WaitSource>> ConnectSources(std::int64_t idle_ms, std::vector<std::string>&) override {
     connected_ms = idle_ms;
     std::vector<std::unique_ptr<WaitSource>> owned;
     for (ScriptedSource* source : sources) owned.emplace_back(source);

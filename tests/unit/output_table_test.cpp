@@ -103,14 +103,13 @@ TEST_P(StageGone, IsChosenAnewAmongTheOutputsLeft) {
   EXPECT_EQ(alive, static_cast<int>(c.added.size()) - 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Outputs, StageGone,
-    ::testing::Values(StageGoneCase{"next_reported", {5, 3, 8}, std::nullopt, 5, 3},
-                      StageGoneCase{"the_pointers", {5, 3, 8}, 8, 5, 8},
-                      // The pointer was on the stage itself: that says nothing now.
-                      StageGoneCase{"pointer_went_with_it", {5, 3, 8}, 5, 5, 3},
-                      StageGoneCase{"last_one", {5}, std::nullopt, 5, std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Outputs, StageGone,
+                         ::testing::Values(StageGoneCase{"next_reported", {5, 3, 8}, std::nullopt, 5, 3},
+                                           StageGoneCase{"the_pointers", {5, 3, 8}, 8, 5, 8},
+                                           // The pointer was on the stage itself: that says nothing now.
+                                           StageGoneCase{"pointer_went_with_it", {5, 3, 8}, 5, 5, 3},
+                                           StageGoneCase{"last_one", {5}, std::nullopt, 5, std::nullopt}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Outputs, AnOutputAfterNoneBecomesTheStage) {
   Add(1);

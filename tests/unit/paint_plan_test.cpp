@@ -181,8 +181,8 @@ struct Case {
   int window_w, window_h;
   PixelRect stage;
   std::vector<Step> steps;
-  int redraws;         // of the text layer, over the whole run
-  bool composes;       // whether the pet and the clock ever share pixels
+  int redraws;    // of the text layer, over the whole run
+  bool composes;  // whether the pet and the clock ever share pixels
 };
 
 SaverScene SceneOf(const Step& s, const DeviceScale& scale) {
@@ -288,16 +288,15 @@ std::vector<Case> Cases() {
   }
   {
     Case c{"exposures", 96, 40, 30, {0, 0, 40, 30}, Walk({100, 100}, {40, 10}, 8, TwipPoint{150, 120}), 1, true};
-    c.steps[2].expose = PixelRect{5, 5, 20, 12};   // over the pet and the clock
-    c.steps[5].expose = PixelRect{0, 0, 40, 30};   // all of it
+    c.steps[2].expose = PixelRect{5, 5, 20, 12};    // over the pet and the clock
+    c.steps[5].expose = PixelRect{0, 0, 40, 30};    // all of it
     c.steps[6].expose = PixelRect{30, 20, 30, 30};  // reaching past the window
     cases.push_back(c);
   }
   {
     // The primary on the right; the pet and the clock leave the stage over
     // its left edge, where the other monitor must stay black.
-    Case c{"two monitors", 96, 70, 30, {30, 0, 40, 30}, Walk({100, 200}, {-40, 0}, 8, TwipPoint{-100, 20}), 1,
-           false};
+    Case c{"two monitors", 96, 70, 30, {30, 0, 40, 30}, Walk({100, 200}, {-40, 0}, 8, TwipPoint{-100, 20}), 1, false};
     c.steps[4].expose = PixelRect{0, 0, 70, 30};
     cases.push_back(c);
   }
@@ -341,9 +340,8 @@ TEST(PaintPlan, EveryStepShowsTheSceneDrawnWhole) {
         for (const TwipRect& d : damage) within = within || Intersection(op.to, layout.ToWindow(d)) == op.to;
         EXPECT_TRUE(within) << where << ": an operation beyond the damage";
         if (op.kind == PaintOp::Kind::BeginCompose) {
-          const PixelRect both =
-              Bounds({layout.WindowX(scene.pet.left), layout.WindowY(scene.pet.top), pet.w, pet.h},
-                     layout.ToWindow(scene.clock));
+          const PixelRect both = Bounds({layout.WindowX(scene.pet.left), layout.WindowY(scene.pet.top), pet.w, pet.h},
+                                        layout.ToWindow(scene.clock));
           EXPECT_EQ(Intersection(op.to, both), op.to) << where << ": composed beyond the pet and the clock";
         }
       }

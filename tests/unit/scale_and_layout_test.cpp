@@ -81,8 +81,8 @@ TEST(DeviceScale, AnUnknownDpiIsTheStandard) {
 }
 
 TEST(DeviceScale, KeepsToHalfToSixTimesTheStandard) {
-  const std::pair<int, int> cases[] = {{1, 48},     {47, 48},    {48, 48},    {96, 96},
-                                       {576, 576},  {577, 576},  {9999, 576}, {2147483647, 576}};
+  const std::pair<int, int> cases[] = {{1, 48},    {47, 48},   {48, 48},    {96, 96},
+                                       {576, 576}, {577, 576}, {9999, 576}, {2147483647, 576}};
   for (const auto& [dpi, taken] : cases) EXPECT_EQ(DeviceScale(dpi).Dpi(), taken) << dpi;
   EXPECT_FLOAT_EQ(DeviceScale(9999).Factor(), 6.0f);
 }
@@ -129,8 +129,7 @@ TEST(PictureSets, EachScaleShowsTheMatchingSetElseTheNearestLargerScaledDown) {
     int frame_pixels;  // a 100-pixel frame as shown
   };
   for (const Case c : {Case{96, 0, 100}, Case{72, 0, 75}, Case{110, 1, 115}, Case{120, 1, 125}, Case{144, 1, 150},
-                       Case{168, 2, 175}, Case{192, 2, 200}, Case{240, 3, 250}, Case{288, 3, 300},
-                       Case{384, 3, 400}}) {
+                       Case{168, 2, 175}, Case{192, 2, 200}, Case{240, 3, 250}, Case{288, 3, 300}, Case{384, 3, 400}}) {
     SCOPED_TRACE(c.dpi);
     const DeviceScale scale(c.dpi);
     const PictureSetChoice choice = ChoosePictureSet(scale);

@@ -58,9 +58,7 @@ class FakeFiles : public FileSystem {
   bool change_always = false;
   std::vector<std::string> calls;
 
-  void Put(const std::string& path, const std::string& bytes) {
-    files[path] = File{bytes, true, clock, ++ids_};
-  }
+  void Put(const std::string& path, const std::string& bytes) { files[path] = File{bytes, true, clock, ++ids_}; }
   std::optional<std::string> Text(const std::string& path) const {
     const auto f = files.find(path);
     if (f == files.end()) return std::nullopt;
@@ -349,8 +347,8 @@ TEST(FileReplace, FilesItMustNotReplaceAreLeftAsTheyAre) {
       {"marked read-only", [](FakeFiles& f) { f.read_only = true; }, FileError::NoPermission},
       {"not the user's to write", [](FakeFiles& f) { f.writable = false; }, FileError::NoPermission},
       {"no plain file", [](FakeFiles& f) { f.plain = false; }, FileError::NotAFile},
-      {"larger than a settings file can be",
-       [](FakeFiles& f) { f.files[kPath].claimed_size = kLargestProfile + 1; }, FileError::TooLarge},
+      {"larger than a settings file can be", [](FakeFiles& f) { f.files[kPath].claimed_size = kLargestProfile + 1; },
+       FileError::TooLarge},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -31,7 +31,7 @@ PathFacts Owned(std::uint32_t owner, std::string reached = "") {
 TEST(SettingsLocation, BesideTheProgramOnlyWhereItsFolderOrThatFileIsTheUsersOwn) {
   struct Case {
     const char* name;
-    const char* folder;         // the program's
+    const char* folder;  // the program's
     std::uint32_t folder_owner;
     std::optional<std::uint32_t> file_owner;  // of the pelvo.ini beside it; none: no file
     std::optional<UserConfigFacts> user;

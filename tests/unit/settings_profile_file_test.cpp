@@ -1,9 +1,9 @@
 // The Linux profile-file reader and writer on real files: the shared case
 // table (which the Wine agreement test runs against Windows' functions), and
 // the atomic replacement of the file.
-#include <gtest/gtest.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -22,20 +22,20 @@
 #include "file_replace.h"
 #include "linux_settings.h"
 #include "profile_cases.h"
-#include "temp_files.h"
 #include "settings.h"
+#include "temp_files.h"
 
 namespace nupika {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::kProfileCases;
-using testing::Shown;
-using testing::TempFolder;
-using testing::Put;
 using testing::Get;
+using testing::kProfileCases;
+using testing::Put;
 using testing::ReadKey;
+using testing::Shown;
 using testing::StoreKey;
+using testing::TempFolder;
 
 mode_t Mode(const std::string& path) {
   struct stat st {};
@@ -86,9 +86,7 @@ int SyncFails(int) {
   errno = EIO;
   return -1;
 }
-ssize_t WriteOneByteAtATime(int fd, const void* data, std::size_t size) {
-  return ::write(fd, data, size ? 1 : 0);
-}
+ssize_t WriteOneByteAtATime(int fd, const void* data, std::size_t size) { return ::write(fd, data, size ? 1 : 0); }
 
 TEST(ProfileFile, FailedReplacementLeavesTheOldFileByteForByte) {
   struct Failure {
@@ -188,8 +186,10 @@ std::string AccessList() {
   };
   put(2, 4);  // version
   const std::uint32_t kNone = 0xFFFFFFFF;
-  const struct { std::uint16_t tag, perm; std::uint32_t id; } entries[] = {
-      {0x01, 6, kNone}, {0x02, 4, 65534}, {0x04, 0, kNone}, {0x10, 4, kNone}, {0x20, 0, kNone}};
+  const struct {
+    std::uint16_t tag, perm;
+    std::uint32_t id;
+  } entries[] = {{0x01, 6, kNone}, {0x02, 4, 65534}, {0x04, 0, kNone}, {0x10, 4, kNone}, {0x20, 0, kNone}};
   for (const auto& e : entries) put(e.tag, 2), put(e.perm, 2), put(e.id, 4);
   return acl;
 }
@@ -278,9 +278,11 @@ TEST(ProfileFile, AFileTheUserMayWriteButNotReplaceIsWrittenInPlace) {
     ASSERT_EQ(::chmod(path.c_str(), c.file_mode), 0);
     ASSERT_EQ(::chmod(folder.Path().c_str(), c.folder_mode), 0);
     const ino_t inode = Inode(path);
-    EXPECT_EQ(AsAnotherUser(group, [](const std::string& p) { return StoreKey("time", "Val1", "1", p) == FileError::None ? 1 : 0; },
-                            path),
-              1);
+    EXPECT_EQ(
+        AsAnotherUser(
+            group, [](const std::string& p) { return StoreKey("time", "Val1", "1", p) == FileError::None ? 1 : 0; },
+            path),
+        1);
     EXPECT_EQ(Shown(Get(path)), Shown("[time]\r\nVal1=1\r\n"));
     EXPECT_EQ(Inode(path), inode);
     struct stat st {};

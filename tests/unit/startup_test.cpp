@@ -27,7 +27,7 @@ TEST(ChooseMode, ExactSaverSwitchAndTwoCharacterConfigurePrefix) {
       {"", Mode::None},           {"/c", Mode::Settings},    {"/C", Mode::Settings},
       {"/c:123", Mode::Settings}, {"/C 45", Mode::Settings}, {"/cx", Mode::Settings},
       {"c", Mode::None},          {"/", Mode::None},         {" /s", Mode::None},
-      {"/p 1234", Mode::None},    {"/\xC3\xA7", Mode::None},  {std::string("/s\0", 3), Mode::None},
+      {"/p 1234", Mode::None},    {"/\xC3\xA7", Mode::None}, {std::string("/s\0", 3), Mode::None},
       {"/s\n", Mode::None},       {"\t/c", Mode::None},      {"--idle", Mode::Idle},
       {"--idle ", Mode::None},    {"-idle", Mode::None},     {"--IDLE", Mode::None},
       {"--idle 5", Mode::None},
@@ -110,8 +110,8 @@ struct StartCase {
   bool copy_runs;     // another copy holds the lock
   bool has_terminal;  // false: as on Windows
   SaverHostFacts host;
-  const char* runs;   // the window opened, "usage" for the usage printed, or "nothing"
-  bool takes_lock;    // whether the start asked for the lock
+  const char* runs;  // the window opened, "usage" for the usage printed, or "nothing"
+  bool takes_lock;   // whether the start asked for the lock
 };
 
 TEST(MainProcedure, WhatAStartRuns) {
@@ -193,7 +193,8 @@ TEST(MainProcedure, WithoutAFaceForItsTextsTheDialogSaysSoAndEndsWithThree) {
   const Case cases[] = {
       {TextCoverage::Covered, ""},
       {TextCoverage::Missing,
-       "nupika: no fonts: no installed font has the settings dialog's Japanese glyphs (Debian: fonts-ipafont-gothic)\n"},
+       "nupika: no fonts: no installed font has the settings dialog's Japanese glyphs (Debian: "
+       "fonts-ipafont-gothic)\n"},
       {TextCoverage::NoFonts,
        "nupika: no fonts: none is installed, and the settings dialog needs one with Japanese glyphs "
        "(Debian: fonts-ipafont-gothic)\n"},

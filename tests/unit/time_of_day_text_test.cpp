@@ -16,8 +16,8 @@ TEST(TimeOfDayText, FormatsOnlyWhenTheSecondChanges) {
   // The clock asks many times a second; set back, it is another second too.
   // -1 is a second as well: time() answers it when it fails.
   const Ask asks[] = {
-      {-1, "t1"}, {1000, "t2"}, {1000, "t2"}, {1000, "t2"}, {1001, "t3"},
-      {1001, "t3"}, {999, "t4"}, {1001, "t5"}, {0, "t6"},
+      {-1, "t1"},   {1000, "t2"}, {1000, "t2"}, {1000, "t2"}, {1001, "t3"},
+      {1001, "t3"}, {999, "t4"},  {1001, "t5"}, {0, "t6"},
   };
   TimeOfDayText text;
   int calls = 0;

@@ -1,5 +1,3 @@
-#include "timer_schedule.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
@@ -9,6 +7,7 @@
 #include "clock.h"
 #include "fake_runtime.h"
 #include "nocto.h"
+#include "timer_schedule.h"
 #include "two_timer_form.h"
 
 namespace nupika {
@@ -149,7 +148,8 @@ TEST(TimerSchedule, ADrivenFormsTimersStartAgainWhenSetAndAreLetGoWithTheSchedul
   int replans = 0;
   {
     TimerSchedule schedule;
-    schedule.Drive(form, [&now] { return now; }, [&replans] { ++replans; });
+    schedule.Drive(
+        form, [&now] { return now; }, [&replans] { ++replans; });
     EXPECT_EQ(replans, 1);  // the first wakeup
     EXPECT_EQ(schedule.NextWake(), 80);
     now = 50;
@@ -179,7 +179,8 @@ TEST(TimerSchedule, TheScrollingClockRidesOnThePetsWakeupsAndShowsEveryColour) {
   Nocto nocto(rt);
   nocto.Load();
   TimerSchedule schedule;
-  schedule.Drive(nocto, [] { return 0.0; }, [] {});
+  schedule.Drive(
+      nocto, [] { return 0.0; }, [] {});
   // A cycle of colours is 460 ticks, 27.6 s: seven of them meet the pet's
   // 70 ms at every phase a 60 ms tick can have.
   const double until = 7 * (9 * 51 + 1) * 60.0 + 500;

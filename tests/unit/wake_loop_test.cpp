@@ -1,5 +1,3 @@
-#include "wake_loop.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "two_timer_form.h"
+#include "wake_loop.h"
 
 namespace nupika {
 namespace {
@@ -91,8 +90,8 @@ TEST(WakeLoopTest, RunsTheTicksDueThenRepaintsPreparesFramesAndWaits) {
   RunWakeLoop(form, schedule, backend, FakeNow);
   // The frames are made while the first wakeup is far off; the ticks due at
   // one wakeup run apart, the earliest first, and are drawn once after.
-  const std::vector<std::string> expected = {"frame", "frame", "wait 50", "fast", "repaint",
-                                             "wait 100", "fast", "between", "slow", "repaint", "wait 150"};
+  const std::vector<std::string> expected = {"frame", "frame",   "wait 50", "fast",    "repaint", "wait 100",
+                                             "fast",  "between", "slow",    "repaint", "wait 150"};
   EXPECT_EQ(form.trace, expected);
 }
 

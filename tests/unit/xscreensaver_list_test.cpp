@@ -1,9 +1,8 @@
-#include "xscreensaver_list.h"
-
 #include <gtest/gtest.h>
 
 #include "fake_runtime.h"
 #include "main_procedure.h"
+#include "xscreensaver_list.h"
 
 namespace nupika {
 namespace {
@@ -46,8 +45,7 @@ TEST(XScreenSaverList, TheEntryGoesAtTheListsEndAndNothingElseChanges) {
        "timeout: 1:00:00\nprograms: maze -root \\n\\\n" + entry + "\nlock: True\n"},
       {"a one-line list without its \\n, no timeout", "programs: maze -root",
        "timeout:\t0:10:00\nprograms: maze -root\\n\\\n" + entry + "\n"},
-      {"an empty list", "timeout: 0:01:00\nprograms:\n",
-       "timeout: 0:01:00\nprograms:\\\n" + entry + "\n"},
+      {"an empty list", "timeout: 0:01:00\nprograms:\n", "timeout: 0:01:00\nprograms:\\\n" + entry + "\n"},
       {"a continued list whose last entry lacks its \\n", "timeout: 0:01:00\nprograms: \\\n  maze -root \\\n\n",
        "timeout: 0:01:00\nprograms: \\\n  maze -root \\\n\\n" + entry + "\n"},
   };
@@ -60,9 +58,10 @@ TEST(XScreenSaverList, TheEntryGoesAtTheListsEndAndNothingElseChanges) {
 }
 
 TEST(XScreenSaverList, AnEntryRunningNupikaCountsWhereverItsFileIs) {
-  for (const char* listed : {"programs: nupika --root \\n\n", "programs: \"Nupika\" /home/u/.local/lib/nupika/nupika -root\n",
-                             "programs: \\\n  - GL: \"Nupika\"  nupika --root \\n\\\n\n",
-                             "programs: maze -root \\n\\\n\t\t\"Nupika\" /opt/nupika/nupika --root \\n\\\n\n"}) {
+  for (const char* listed :
+       {"programs: nupika --root \\n\n", "programs: \"Nupika\" /home/u/.local/lib/nupika/nupika -root\n",
+        "programs: \\\n  - GL: \"Nupika\"  nupika --root \\n\\\n\n",
+        "programs: maze -root \\n\\\n\t\t\"Nupika\" /opt/nupika/nupika --root \\n\\\n\n"}) {
     EXPECT_EQ(WithNupikaListed(listed, kProgram), listed);
   }
   // A hack that names it in its arguments is another hack.

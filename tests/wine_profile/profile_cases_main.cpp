@@ -46,8 +46,8 @@ std::string Utf8(std::wstring_view text) {
 using nupika::win32::SystemPath;
 
 bool Put(const std::string& path, std::string_view bytes) {
-  const HANDLE file = ::CreateFileW(SystemPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file =
+      ::CreateFileW(SystemPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
   const BOOL ok = ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
@@ -72,8 +72,8 @@ std::optional<std::string> Get(const std::string& path) {
 std::string SystemRead(const std::string& section, const std::string& key, std::size_t capacity,
                        const std::string& path) {
   std::wstring buffer(capacity, L'\0');
-  ::GetPrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(), L"", buffer.data(),
-                             static_cast<DWORD>(capacity), Wide(path).c_str());
+  ::GetPrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(), L"", buffer.data(), static_cast<DWORD>(capacity),
+                             Wide(path).c_str());
   buffer.resize(std::char_traits<wchar_t>::length(buffer.c_str()));
   return Utf8(buffer);
 }
@@ -87,9 +87,8 @@ bool SystemWrite(const std::string& section, const std::string& key, const std::
 // What OK does: one key stored by the Windows build's own procedure.
 nupika::FileError Store(const std::string& section, const std::string& key, const std::string& value,
                         const std::string& path) {
-  return nupika::EditFile(*nupika::win32::WindowsFileSystem(), path, [&](const std::string& old) {
-    return nupika::profile::SetValue(old, section, key, value);
-  });
+  return nupika::EditFile(*nupika::win32::WindowsFileSystem(), path,
+                          [&](const std::string& old) { return nupika::profile::SetValue(old, section, key, value); });
 }
 
 // What the saver and the dialog read, as the settings ask.
@@ -116,15 +115,15 @@ std::string LfEnds(std::string_view text) {
 const char* WineVersion() {
   using Version = const char*(CDECL*)();
   const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-  const auto get = ntdll ? reinterpret_cast<Version>(reinterpret_cast<void*>(::GetProcAddress(ntdll, "wine_get_version"))) : nullptr;
+  const auto get =
+      ntdll ? reinterpret_cast<Version>(reinterpret_cast<void*>(::GetProcAddress(ntdll, "wine_get_version"))) : nullptr;
   return get ? get() : nullptr;
 }
 
 // What this system's profile functions should leave: our bytes on Windows,
 // Wine's rewrite of them where the table says Wine differs. On Windows the
 // LF and CR cases are judged by lines: it ends the line it adds with CRLF.
-bool FileAsExpected(const ProfileCase& c, const std::optional<std::string>& actual, bool wine,
-                    std::string& expected) {
+bool FileAsExpected(const ProfileCase& c, const std::optional<std::string>& actual, bool wine, std::string& expected) {
   const std::optional<std::string_view> bytes = c.write ? c.after : c.before;
   if (!bytes) {
     expected = Shown(std::nullopt);
