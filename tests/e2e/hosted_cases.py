@@ -276,11 +276,13 @@ IDLE_TIMEOUT, IDLE_SECONDS = "0:00:05", 5
 SYSTEM_DESCRIPTIONS = "/usr/share/xscreensaver/config"
 
 
-def preview_shows_the_pet(args, session, program):
-    """The settings tool starts `program` for its preview pane with --root
-    --window-id, and the pane shows the pet."""
+def preview_shows_the_pet(args, session, program, tool_pid):
+    """The settings tool (process `tool_pid`) starts `program` for its preview
+    pane with --root --window-id, and the pane shows the pet. Only the tool's
+    own children count: another case may run the same program meanwhile."""
     def preview_args():
-        for pid in running_copies(program):
+        ours = set(descendants(tool_pid))
+        for pid in (pid for pid in running_copies(program) if pid in ours):
             with open(f"/proc/{pid}/cmdline") as f:
                 return f.read().split("\0")[1:-1]
         return None
@@ -324,7 +326,7 @@ def settings_tool_previews_the_pet(args):
                                     stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
                                     start_new_session=True)
         try:
-            preview_shows_the_pet(args, session, program)
+            preview_shows_the_pet(args, session, program, proc.pid)
         finally:
             stop_keeping_log(args, proc, log_path)
 

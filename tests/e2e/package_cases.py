@@ -215,7 +215,7 @@ def added_to_xscreensaver(args, session, user, home):
         proc = subprocess.Popen([*user, "xscreensaver-settings", "--debug"], stdin=subprocess.DEVNULL, stdout=log,
                                 stderr=subprocess.STDOUT, start_new_session=True)
     try:
-        preview_shows_the_pet(args, session, PROGRAM)
+        preview_shows_the_pet(args, session, PROGRAM, proc.pid)
     finally:
         stop_keeping_log(args, proc, log_path)
     with open(log_path, encoding="utf-8", errors="replace") as f:
