@@ -2,6 +2,7 @@
 tests: start a private X server, start the saver, drive it with xdotool,
 read back the cursor and screenshots, and clean everything up."""
 
+import contextlib
 import ctypes
 import os
 import shutil
@@ -18,6 +19,26 @@ NOBODY = 65534  # the other user of the cases; the daemons will not run as root
 def as_user(user, command):
     """`command` run as that user id, with none of our groups."""
     return ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups", *command]
+
+
+def end_strays(folder):
+    """Kills what outlived a case in `folder`: every process whose HOME lies
+    there. GTK programs run with no session bus start one of their own and an
+    accessibility bus (dbus-launch's autolaunch, at-spi), which belong to no
+    process group of the case and would outlive it."""
+    inside = os.path.join(folder, "")
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/environ", "rb") as f:
+                names = f.read().split(b"\0")
+        except OSError:
+            continue
+        homes = [name[5:].decode(errors="replace") for name in names if name.startswith(b"HOME=")]
+        if homes and os.path.join(homes[0], "").startswith(inside):
+            with contextlib.suppress(ProcessLookupError):
+                os.kill(int(entry), 9)
 
 
 def wait_for(condition, timeout, interval=0.05):
@@ -203,6 +224,7 @@ class Session:
                            stderr=subprocess.DEVNULL)
             subprocess.run(["wineserver", "-w"], env=self.env, stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL)
+        end_strays(self.temp)
         self.x.close()
         shutil.rmtree(self.temp, ignore_errors=True)
 
