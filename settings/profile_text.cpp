@@ -158,15 +158,6 @@ std::optional<std::string> FindValue(std::string_view text, std::string_view sec
   return Reader(std::string(text)).Find(section, key);
 }
 
-std::string ReadResult(std::optional<std::string> found, std::string_view fallback) {
-  std::string text = found ? std::move(*found) : std::string(fallback);
-  if (!found) {
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-  }
-  if (const std::size_t nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
-  return text;
-}
-
 Reader::Reader(std::string text, std::size_t remembered) : text_(TextOf(std::move(text))), remembered_(remembered) {}
 
 std::optional<std::string> Reader::Find(std::string_view section, std::string_view key) {

@@ -27,20 +27,6 @@ namespace nupika::profile {
 // section or the key is missing.
 std::optional<std::string> FindValue(std::string_view text, std::string_view section, std::string_view key);
 
-// What a profile function's read gives for a key whose value is `found`
-// (nothing: the file, section or key is missing, and `fallback` stands in,
-// without its trailing spaces): the text up to its first NUL. The caller's
-// buffer may cut it shorter.
-std::string ReadResult(std::optional<std::string> found, std::string_view fallback);
-
-// What a profile function's read leaves in a buffer of `capacity`
-// characters of one byte: at most capacity - 1 of `text`.
-inline std::string InBuffer(std::string text, std::size_t capacity) {
-  if (capacity == 0) return {};
-  if (text.size() > capacity - 1) text.resize(capacity - 1);
-  return text;
-}
-
 // A text read once and asked for many keys, with the answers FindValue
 // gives. The first question about a section walks the text once as far as
 // it must and remembers where the keys it passed are, so a file of hundreds

@@ -12,8 +12,9 @@ namespace nupika {
 namespace {
 
 std::string FileText(Runtime& runtime, const std::string& path) {
+  // What cannot be read is left empty: a file of no keys.
   std::string bytes;
-  if (ReadWhole(*runtime.Files(), path, bytes) != FileError::None) bytes.clear();
+  ReadWhole(*runtime.Files(), path, bytes);
   // An 8-bit file in a system's own code page is made UTF-8 whole before
   // its lines are read, so that a double-byte character's second byte is
   // never taken for a "[" or a "=".
@@ -28,7 +29,11 @@ std::string FileText(Runtime& runtime, const std::string& path) {
 
 std::string InValueBuffer(std::string text, std::size_t capacity, TextUnit unit) {
   if (capacity == 0) return {};
-  if (unit == TextUnit::Byte || text.size() < capacity) return profile::InBuffer(std::move(text), capacity);
+  if (text.size() < capacity) return text;
+  if (unit == TextUnit::Byte) {
+    text.resize(capacity - 1);
+    return text;
+  }
   std::size_t end = 0;
   for (std::size_t units = 0; end < text.size();) {
     const profile::Utf8Character character = profile::Utf8CharacterAt(text, end);
@@ -47,7 +52,8 @@ SettingsText::SettingsText(Runtime& runtime, const std::string& path)
 std::optional<std::string> SettingsText::Find(std::string_view section, std::string_view key) {
   std::optional<std::string> value = reader_.Find(section, key);
   if (!value) return std::nullopt;
-  return InValueBuffer(profile::ReadResult(std::move(value), ""), kValueCapacity, unit_);
+  if (const std::size_t nul = value->find('\0'); nul != std::string::npos) value->resize(nul);
+  return InValueBuffer(std::move(*value), kValueCapacity, unit_);
 }
 
 }  // namespace nupika

@@ -10,12 +10,11 @@
 
 namespace nupika::posix {
 
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
-         a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
-}
+namespace {
 
+// What is at `target` (a name with no link to follow): Missing when
+// nothing is, Unusable when it is anything but a plain file we can hold (a
+// folder, a device, a pipe, a socket, more than kLargestProfile bytes).
 Found LookAt(const std::string& target, struct stat& st, FileError& error) {
   if (::lstat(target.c_str(), &st) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return Found::Missing;
@@ -32,6 +31,8 @@ Found LookAt(const std::string& target, struct stat& st, FileError& error) {
   }
   return Found::Ok;
 }
+
+}  // namespace
 
 // Only a plain file is ever opened, and without waiting (a pipe put in its
 // place between the look and the open would otherwise block the open until

@@ -22,16 +22,11 @@ struct FileCalls {
 
 enum class Found { Ok, Missing, Unusable };
 
-// Whether two looks saw the same version of one file.
-bool SameFile(const struct stat& a, const struct stat& b);
-
-// What is at `target` (a name with no link to follow): Missing when
-// nothing is, Unusable when it is anything but a plain file we can hold (a
-// folder, a device, a pipe, a socket, more than kLargestProfile bytes).
-Found LookAt(const std::string& target, struct stat& st, FileError& error);
-
-// The whole file at `target`, in one pass; `kept`, where given, holds the
-// file open afterwards.
+// The whole file at `target` (a name with no link to follow), in one pass:
+// Missing when nothing is there, Unusable, with `error`, when it is anything
+// but a plain file we can hold (a folder, a device, a pipe, a socket, more
+// than kLargestProfile bytes). `kept`, where given, holds the file open
+// afterwards.
 Found ReadWholeFile(const std::string& target, std::string& bytes, struct stat& st, FileError& error,
                     const FileCalls& calls, int* kept = nullptr);
 
