@@ -384,12 +384,8 @@ def dialog_failed_save(args):
         before = settings_bytes(session)
         os.chmod(path, 0o444)
         dialog = start_dialog(session, "/c")
-        dialog.click("ClockBox")
-        dialog.click("OkButton", settle=1.0)
-        check(dialog.proc.poll() is None, "OK on a read-only file ended the program")
-        shot = dialog.shot("message")
-        titled = message_windows(dialog)
-        check(titled >= 1, "no message about the failed save")
+        refused_ok(dialog, "on a read-only file", "no message about the failed save")
+        dialog.shot("message")
         check(settings_bytes(session) == before, "the read-only file changed")
         session.xdotool("key", "Return")  # closes the message
         time.sleep(0.5)
@@ -397,7 +393,15 @@ def dialog_failed_save(args):
         dialog.click("CancelButton")
         ends(dialog, "Cancel after the message")
         check(settings_bytes(session) == before, "the read-only file changed")
-        del shot
+
+
+def refused_ok(dialog, what, no_message):
+    """OK with the clock box changed, where the store fails: the dialog stays
+    open, with a message box over it."""
+    dialog.click("ClockBox")
+    dialog.click("OkButton", settle=1.0)
+    check(dialog.proc.poll() is None, f"OK {what} ended the program")
+    check(message_windows(dialog) >= 1, no_message)
 
 
 def message_windows(dialog):
@@ -420,10 +424,7 @@ def dialog_read_only_folder(args):
         os.chmod(session.program, 0o755)
         os.chmod(session.env["XDG_RUNTIME_DIR"], 0o777)
         dialog = start_dialog(session, "/c", user=NOBODY)
-        dialog.click("ClockBox")
-        dialog.click("OkButton", settle=1.0)
-        check(dialog.proc.poll() is None, "OK in a read-only folder ended the program")
-        check(message_windows(dialog) >= 1, "no message about the failed save")
+        refused_ok(dialog, "in a read-only folder", "no message about the failed save")
         dialog.shot("read-only-folder")
         check(read_settings(session) is None, "a settings file appeared")
         dialog.proc.kill()

@@ -9,7 +9,7 @@ import subprocess
 import time
 
 from clock_cases import DARK_YELLOW, pixels_of, settings as clock_settings
-from dialog_cases import message_windows, order, settings_bytes, start_dialog
+from dialog_cases import message_windows, order, refused_ok, settings_bytes, start_dialog
 from harness import NOBODY, Session, Skip, as_user, check, wait_for
 from saver_cases import check_ended
 from registry import case
@@ -132,10 +132,7 @@ def settings_link_of_another_user(args):
         dialog = start_dialog(session, "/c")
         check(dialog.states(dialog.shot("dialog-foreign-link")) == "000000000",
               "the dialog shows the settings another user's link leads to")
-        dialog.click("ClockBox")
-        dialog.click("OkButton", settle=1.0)
-        check(dialog.proc.poll() is None, "OK through another user's link ended the program")
-        check(message_windows(dialog) >= 1, "no message that the settings cannot be saved")
+        refused_ok(dialog, "through another user's link", "no message that the settings cannot be saved")
         with open(private, "rb") as f:
             check(f.read() == secret, "OK wrote through another user's link")
         check(os.path.islink(link), "the link was replaced")

@@ -9,7 +9,7 @@ import subprocess
 import time
 
 from clock_cases import DARK_YELLOW, clock_rect, pixels_of, settings
-from dialog_cases import ends, message_windows, start_dialog
+from dialog_cases import ends, message_windows, refused_ok, start_dialog
 from harness import NOBODY, Session, bind, check, private_mounts, wait_for
 from registry import case
 from session_cases import PALETTE_COLOURS
@@ -132,10 +132,7 @@ def dialog_messages_name_the_cause(args):
         os.chown(config, NOBODY, NOBODY)
         before = listing(home)
         dialog = start_dialog(session, "/c", user=NOBODY)
-        dialog.click("ClockBox")
-        dialog.click("OkButton", settle=1.0)
-        check(dialog.proc.poll() is None, "OK with ~/.config a file ended the program")
-        check(message_windows(dialog) >= 1, "no message about the folder that cannot be made")
+        refused_ok(dialog, "with ~/.config a file", "no message about the folder that cannot be made")
         dialog.shot("message-config-is-a-file")
         check(listing(home) == before, "OK changed the home")
         dialog.proc.kill()
@@ -152,10 +149,7 @@ def dialog_messages_name_the_cause(args):
         subprocess.run(["chown", "-R", "-h", f"{NOBODY}:{NOBODY}", config], check=True)
         before = listing(home)
         dialog = start_dialog(session, "/c", user=NOBODY)
-        dialog.click("ClockBox")
-        dialog.click("OkButton", settle=1.0)
-        check(dialog.proc.poll() is None, "OK through a link into a read-only folder ended the program")
-        check(message_windows(dialog) >= 1, "no message about the read-only target")
+        refused_ok(dialog, "through a link into a read-only folder", "no message about the read-only target")
         dialog.shot("message-read-only-target")
         check(listing(home) == before and os.listdir(read_only) == [], "OK wrote something")
         dialog.proc.kill()
